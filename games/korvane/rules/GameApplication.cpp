@@ -1,0 +1,87 @@
+#include "rules/GameApplication.h"
+
+#include "core/FrameTimer.h"
+#include "graphics/HostedDisplayWindow.h"
+#include "tessaly2/GameHost.h"
+#include "tessaly2/HostWindow.h"
+
+#include <stdexcept>
+
+namespace korvane {
+
+using namespace tessaly2;
+
+GameApplication* GameApplication::s_current = nullptr;
+bool GameApplication::s_failNextInit = false;
+
+namespace {
+constexpr int32_t framesPerSecond = 60;
+}
+
+bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
+                           int32_t height)
+{
+    try {
+        startUp(host, window, parameterText, width, height);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void GameApplication::startUp(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
+                              int32_t height)
+{
+    Application::init(host, window, parameterText, width, height);
+    HostedDisplayWindow::createInstance(window, width, height);
+    if (s_failNextInit) {
+        s_failNextInit = false;
+        throw std::runtime_error("start-up failure requested by a test");
+    }
+    if (DisplayWindow* display = DisplayWindow::instance())
+        display->setCursorShape(CursorAppStarting);
+
+    FrameTimer* timer = FrameTimer::create();
+    timer->setRate(framesPerSecond);
+    timer->add(DisplayWindow::instance());
+}
+
+GameApplication::~GameApplication()
+{
+    // Each step only when its object exists, so that a start-up that failed
+    // half-way is taken down the same way.
+    try {
+        if (DisplayWindow* display = DisplayWindow::instance())
+            display->releaseDisplay();
+        FrameTimer::destroyInstance();
+        DisplayWindow::destroyInstance();
+    } catch (...) {
+    }
+}
+
+void GameApplication::onNotification(int32_t, int32_t)
+{
+}
+
+void GameApplication::tick()
+{
+    if (FrameTimer* timer = FrameTimer::instance())
+        timer->tick();
+}
+
+void GameApplication::onThreadStarted()
+{
+    if (auto* display = kindCast<HostedDisplayWindow>(DisplayWindow::instance()))
+        display->enablePresenting();
+    if (DisplayWindow* display = DisplayWindow::instance())
+        display->setCursorShape(CursorArrow);
+}
+
+void sendHostCommand(const std::string& name, const std::string& value)
+{
+    GameApplication* game = GameApplication::current();
+    if (game && game->getHost())
+        game->getHost()->sendCommand(name.c_str(), value.c_str());
+}
+
+} // namespace korvane

@@ -1,0 +1,41 @@
+#pragma once
+// The host's command line and its input scripts.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvane::host {
+
+struct ScriptedMessage {
+    uint32_t atMs = 0; // since the game started
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+struct HostOptions {
+    bool headless = false;
+    bool help = false;
+    uint32_t frames = 120;
+    int32_t width = 800;
+    int32_t height = 600;
+    std::string screenshot;
+    std::string scriptPath;
+    std::string library;
+    std::string dataFolder;
+    std::map<std::string, std::string> parameters;
+};
+
+// False with a message in `error` when the arguments are wrong.
+bool parseOptions(const std::vector<std::string>& arguments, HostOptions& options, std::string& error);
+
+// One message a line: TIME MESSAGE [WPARAM [LPARAM]]. MESSAGE is a WM_ name
+// or a number; WPARAM a number, a VK_ or MK_ name, or such names joined by
+// '|'; LPARAM a number or "x,y". '#' starts a comment. Sorted by time.
+bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std::string& error);
+
+const char* usage();
+
+} // namespace korvane::host

@@ -1,0 +1,222 @@
+// korvane: loads the game library and gives it a window, a real one or, with
+// --headless, one in memory.
+
+#include "ConsoleHost.h"
+#include "HostOptions.h"
+
+#include "platform/Clock.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/MemoryWindow.h"
+#include "platform/PngWriter.h"
+#include "platform/Process.h"
+#include "platform/SdlWindow.h"
+#include "tessaly2/GameExports.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace korvane::host;
+namespace platform = tessaly2::platform;
+
+namespace {
+
+struct GameLibrary {
+    platform::DynamicLibrary library;
+    CreateVantuGameFn create = nullptr;
+    ProcessVantuMsgFn process = nullptr;
+    ReceiveVantuNotificationFn notify = nullptr;
+    ReleaseVantuGameFn release = nullptr;
+    StartVantuGameFn start = nullptr;
+
+    bool load(const std::string& path, std::string& error)
+    {
+        if (!library.open(path)) {
+            error = library.error();
+            return false;
+        }
+        create = reinterpret_cast<CreateVantuGameFn>(library.symbol("CreateVantuGame"));
+        process = reinterpret_cast<ProcessVantuMsgFn>(library.symbol("ProcessVantuMsg"));
+        notify = reinterpret_cast<ReceiveVantuNotificationFn>(library.symbol("ReceiveVantuNotification"));
+        release = reinterpret_cast<ReleaseVantuGameFn>(library.symbol("ReleaseVantuGame"));
+        start = reinterpret_cast<StartVantuGameFn>(library.symbol("StartVantuGame"));
+        if (!create || !process || !notify || !release || !start) {
+            error = path + " lacks one of the five game functions";
+            return false;
+        }
+        return true;
+    }
+
+    void deliver(uint32_t message, uintptr_t wParam, intptr_t lParam) const
+    {
+        intptr_t result = 0;
+        process(message, wParam, lParam, &result);
+    }
+};
+
+// Sends the scripted messages whose time has come.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptedMessage> messages) : m_messages(std::move(messages)) {}
+    void start() { m_start = platform::timeGetTime(); }
+    template <typename Deliver>
+    void play(const Deliver& deliver)
+    {
+        const uint32_t now = platform::timeGetTime() - m_start;
+        while (m_next < m_messages.size() && m_messages[m_next].atMs <= now) {
+            const ScriptedMessage& m = m_messages[m_next++];
+            deliver(m.message, m.wParam, m.lParam);
+        }
+    }
+    uint32_t lastTime() const { return m_messages.empty() ? 0 : m_messages.back().atMs; }
+
+private:
+    std::vector<ScriptedMessage> m_messages;
+    size_t m_next = 0;
+    uint32_t m_start = 0;
+};
+
+bool saveScreenshot(const std::string& path, std::vector<uint32_t> pixels, int32_t width, int32_t height,
+                    int32_t fallbackWidth, int32_t fallbackHeight)
+{
+    if (width <= 0 || height <= 0) {
+        // Nothing was presented: a black picture of the drawing area's size.
+        width = fallbackWidth;
+        height = fallbackHeight;
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+    }
+    if (!platform::writePng(path, pixels.data(), width, height, width * 4)) {
+        std::fprintf(stderr, "korvane: cannot write the screenshot %s\n", path.c_str());
+        return false;
+    }
+    std::printf("korvane: screenshot written to %s\n", path.c_str());
+    return true;
+}
+
+int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
+{
+    platform::MemoryWindow window(options.width, options.height);
+    ConsoleHost host(options.parameters, false);
+    const std::string text;
+    if (!game.create(&host, &window, &text, options.width, options.height)) {
+        std::fprintf(stderr, "korvane: the game did not start\n");
+        return 1;
+    }
+    if (!game.start()) {
+        std::fprintf(stderr, "korvane: the game thread did not start\n");
+        game.release();
+        return 1;
+    }
+    auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    script.start();
+    // A frame never counts for more than 100 ms, so this bounds the run even
+    // when the game presents nothing.
+    const uint32_t limit = std::max(options.frames * 100u, script.lastTime() + 100u);
+    const uint32_t started = platform::timeGetTime();
+    while (!window.isClosed() && window.framesPresented() < options.frames &&
+           platform::timeGetTime() - started < limit) {
+        script.play(deliver);
+        platform::PostedMessage posted;
+        while (window.takePosted(posted))
+            deliver(posted.message, posted.wParam, posted.lParam);
+        platform::sleepMs(1);
+    }
+    game.release();
+    for (const std::string& box : window.messageBoxes())
+        std::printf("message box: %s\n", box.c_str());
+    if (!options.screenshot.empty()) {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels = window.lastFrame(width, height);
+        if (!saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height))
+            return 1;
+    }
+    return 0;
+}
+
+int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
+{
+    platform::SdlWindow window("Korvane", options.width, options.height);
+    if (!window.isOpen()) {
+        std::fprintf(stderr, "korvane: cannot open a window: %s (try --headless)\n", window.error().c_str());
+        return 1;
+    }
+    ConsoleHost host(options.parameters, true);
+    const std::string text;
+    if (!game.create(&host, &window, &text, options.width, options.height)) {
+        std::fprintf(stderr, "korvane: the game did not start\n");
+        return 1;
+    }
+    if (!game.start()) {
+        std::fprintf(stderr, "korvane: the game thread did not start\n");
+        window.stopServing();
+        game.release();
+        return 1;
+    }
+    auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    script.start();
+    while (window.pump(deliver, 5))
+        script.play(deliver);
+    window.stopServing();
+    game.release();
+    if (!options.screenshot.empty()) {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels = window.lastFrame(width, height);
+        if (!saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), usage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", usage());
+        return 0;
+    }
+
+    std::vector<ScriptedMessage> messages;
+    if (!options.scriptPath.empty()) {
+        std::ifstream file(options.scriptPath);
+        if (!file) {
+            std::fprintf(stderr, "korvane: cannot read the script %s\n", options.scriptPath.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!parseScript(text.str(), messages, error)) {
+            std::fprintf(stderr, "korvane: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    ScriptPlayer script(std::move(messages));
+
+    // Paths given on the command line are taken before the data folder becomes the working folder.
+    const std::string programFolder = platform::executableFolder();
+    std::string library = options.library.empty() ? programFolder + "/libkorvane.so" : options.library;
+    if (library.find('/') == std::string::npos)
+        library = "./" + library;
+    if (library[0] != '/')
+        library = platform::currentFolder() + "/" + library;
+    if (!options.screenshot.empty() && options.screenshot[0] != '/')
+        options.screenshot = platform::currentFolder() + "/" + options.screenshot;
+    const std::string dataFolder = options.dataFolder.empty() ? programFolder : options.dataFolder;
+    if (!platform::changeFolder(dataFolder)) {
+        std::fprintf(stderr, "korvane: cannot enter the data folder %s\n", dataFolder.c_str());
+        return 2;
+    }
+
+    GameLibrary game;
+    if (!game.load(library, error)) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 1;
+    }
+    return options.headless ? runHeadless(game, options, script) : runWindowed(game, options, script);
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Korvane (as root), builds it, and either
+# plays it or runs every test.
+#   bash setup.sh play    install, build, start the game
+#   bash setup.sh test    install, build and test: sanitizer builds, then the normal one
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libcurl4-openssl-dev
+  libtinyxml-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
+  libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
+  xvfb xauth
+)
+
+install_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: these packages are missing; run as root to install them: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+run_tests() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$@" ctest --output-on-failure -j"$jobs" --timeout 600)
+}
+
+# ThreadSanitizer cannot map its shadow memory when the kernel randomises
+# addresses with many bits; run it with randomisation off where that is allowed.
+no_aslr() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    echo setarch "$(uname -m)" -R
+  fi
+}
+
+case "${1:-}" in
+  play)
+    install_packages
+    build build
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec build/run/korvane
+    fi
+    echo "setup: no display here; running the game headless for a few seconds"
+    build/run/korvane --headless --frames 300 --screenshot "$PWD/korvane-screenshot.png"
+    ;;
+  test)
+    install_packages
+    build build-asan -DKORVANE_SANITIZE=address -DKORVANE_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      run_tests build-asan
+    build build-tsan -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_BENCH=OFF
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan $(no_aslr)
+    build build
+    run_tests build
+    ;;
+  *)
+    echo "usage: bash setup.sh play|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,49 @@
+#pragma once
+// The window that the host owns. The game receives a pointer to it as its
+// window handle and never touches the windowing system itself.
+
+#include <cstdint>
+#include <string>
+
+namespace tessaly2 {
+
+enum class PixelFormat : int32_t {
+    Rgb565 = 2,
+    Argb8888 = 4,
+};
+
+// Cursor shapes as the display numbers them.
+enum CursorShape : int32_t {
+    CursorHidden = 0,
+    CursorAppStarting = 1,
+    CursorArrow = 2,
+    CursorHand = 3,
+    CursorHelp = 4,
+    CursorWait = 5,
+    CursorIBeam = 6,
+};
+
+class HostWindow {
+public:
+    // May be called from any thread: the host copies the pixels before it
+    // returns and shows them on its own thread, stretched to the client area.
+    virtual void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch,
+                              PixelFormat format) = 0;
+    virtual void setCursorShape(int32_t shape) = 0;
+    // Clipboard text in the engine's 8-bit form (Latin-1).
+    virtual std::string getClipboardText() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+    // Blocks until the player answers; returns the button code (IDOK = 1).
+    virtual int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) = 0;
+    virtual void minimize() = 0;
+    // Queues a message that the host later passes to ProcessVantuMsg on its own thread.
+    virtual void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+    // Destroys the window: the host leaves its loop and releases the game.
+    virtual void close() = 0;
+    virtual void getClientSize(int32_t& width, int32_t& height) = 0;
+
+protected:
+    ~HostWindow() = default;
+};
+
+} // namespace tessaly2

@@ -1,0 +1,7 @@
+#include "core/Task.h"
+
+namespace tessaly2 {
+
+TESSALY2_DEFINE_CLASS_INFO(Task, &Object::classInfo);
+
+} // namespace tessaly2

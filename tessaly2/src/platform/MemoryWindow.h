@@ -1,0 +1,70 @@
+#pragma once
+// A window with no screen: it keeps the last presented frame as ARGB8888 and
+// records what the game asked of it. For the headless host and tests.
+
+#include "tessaly2/HostWindow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessaly2::platform {
+
+struct PostedMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+class MemoryWindow : public HostWindow {
+public:
+    MemoryWindow(int32_t width, int32_t height);
+    virtual ~MemoryWindow() = default;
+
+    void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format) override;
+    void setCursorShape(int32_t shape) override;
+    std::string getClipboardText() override;
+    void setClipboardText(const std::string& text) override;
+    // Answers IDOK at once; the text is kept.
+    int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+    void minimize() override;
+    void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void close() override;
+    void getClientSize(int32_t& width, int32_t& height) override;
+
+    // All below are thread-safe.
+    void setClientSize(int32_t width, int32_t height);
+    uint32_t framesPresented() const { return m_frames.load(); }
+    // The last frame as 0xAARRGGBB rows of the frame's width.
+    std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
+    int32_t cursorShape() const { return m_cursor.load(); }
+    bool isClosed() const { return m_closed.load(); }
+    bool isMinimized() const { return m_minimized.load(); }
+    std::vector<std::string> messageBoxes() const;
+    // Takes the messages posted to the window, oldest first.
+    bool takePosted(PostedMessage& out);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<uint32_t> m_frame; // guarded by m_lock
+    int32_t m_frameWidth = 0;      // guarded by m_lock
+    int32_t m_frameHeight = 0;     // guarded by m_lock
+    int32_t m_clientWidth;         // guarded by m_lock
+    int32_t m_clientHeight;        // guarded by m_lock
+    std::string m_clipboard;       // guarded by m_lock
+    std::vector<std::string> m_boxes;   // guarded by m_lock
+    std::deque<PostedMessage> m_posted; // guarded by m_lock
+    std::atomic<uint32_t> m_frames{0};
+    std::atomic<int32_t> m_cursor{CursorArrow};
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_minimized{false};
+};
+
+// Converts one frame row by row into 0xAARRGGBB, opaque.
+void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                  std::vector<uint32_t>& out);
+
+} // namespace tessaly2::platform

@@ -1,0 +1,51 @@
+#include "platform/Process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+extern char** environ;
+
+namespace tessaly2::platform {
+
+std::string executableFolder()
+{
+    std::vector<char> path(PATH_MAX + 1, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), PATH_MAX);
+    if (length <= 0)
+        return {};
+    std::string text(path.data(), static_cast<size_t>(length));
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+bool changeFolder(const std::string& folder)
+{
+    return !folder.empty() && chdir(folder.c_str()) == 0;
+}
+
+std::string currentFolder()
+{
+    std::vector<char> path(PATH_MAX + 1, '\0');
+    return getcwd(path.data(), path.size()) ? std::string(path.data()) : std::string();
+}
+
+bool openUrl(const std::string& url)
+{
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return false;
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // xdg-open hands over to the browser and returns; reap it so no zombie stays.
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace tessaly2::platform

@@ -1,0 +1,526 @@
+#include "platform/SdlWindow.h"
+
+#include "platform/WindowMessages.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace tessaly2::platform {
+
+namespace {
+
+SDL_Window* asWindow(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Renderer* asRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Texture* asTexture(void* p) { return static_cast<SDL_Texture*>(p); }
+
+uintptr_t mouseFlags(uint32_t buttons, uint16_t modifiers)
+{
+    uintptr_t flags = 0;
+    if (buttons & SDL_BUTTON_LMASK)
+        flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK)
+        flags |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK)
+        flags |= MK_MBUTTON;
+    if (modifiers & KMOD_SHIFT)
+        flags |= MK_SHIFT;
+    if (modifiers & KMOD_CTRL)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// The characters that arrive as WM_CHAR after their key, as on the desktop.
+uint32_t controlCharOf(uint32_t virtualKey)
+{
+    switch (virtualKey) {
+    case VK_BACK:
+    case VK_TAB:
+    case VK_ESCAPE:
+        return virtualKey;
+    case VK_RETURN:
+        return 13;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+uint32_t virtualKeyOf(int32_t key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<uint32_t>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<uint32_t>('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + static_cast<uint32_t>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return VK_NUMPAD0 + 1 + static_cast<uint32_t>(key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+std::string latin1FromUtf8(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        uint32_t code = '?';
+        size_t length = 1;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            code = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            length = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            code = 0x10000; // beyond Latin-1 whatever it is
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            code = 0x10000;
+        }
+        out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+        i += length;
+    }
+    return out;
+}
+
+std::string utf8FromLatin1(const std::string& latin1)
+{
+    std::string out;
+    for (const char ch : latin1) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+struct SdlWindow::Request {
+    enum Kind { Cursor, GetClipboard, SetClipboard, MessageBox, Minimize, Post } kind;
+    int32_t number = 0;
+    std::string text;
+    std::string caption;
+    PostedMessage message{};
+    bool done = false;
+    bool waited = false;
+};
+
+SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
+    : m_clientWidth(width), m_clientHeight(height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        m_error = SDL_GetError();
+        return;
+    }
+    m_wakeEvent = SDL_RegisterEvents(1);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        m_error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        m_error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    m_window = window;
+    m_renderer = renderer;
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
+
+SdlWindow::~SdlWindow()
+{
+    stopServing();
+    if (m_cursor)
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(m_cursor));
+    if (m_texture)
+        SDL_DestroyTexture(asTexture(m_texture));
+    if (m_renderer)
+        SDL_DestroyRenderer(asRenderer(m_renderer));
+    if (m_window) {
+        SDL_DestroyWindow(asWindow(m_window));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void SdlWindow::wake()
+{
+    if (!m_wakeEvent || m_wakeEvent == static_cast<uint32_t>(-1))
+        return;
+    SDL_Event event{};
+    event.type = m_wakeEvent;
+    SDL_PushEvent(&event);
+}
+
+void SdlWindow::stopServing()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_serving = false;
+    for (const auto& request : m_requests)
+        request->done = true;
+    m_requests.clear();
+    m_answered.notify_all();
+}
+
+bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (!m_serving)
+        return false;
+    m_requests.push_back(request);
+    guard.unlock();
+    wake();
+    if (!request->waited)
+        return true;
+    guard.lock();
+    m_answered.wait(guard, [&] { return request->done; });
+    return true;
+}
+
+void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<uint32_t> frame;
+    convertFrame(pixels, width, height, pitch, format, frame);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_frame.swap(frame);
+        m_frameWidth = width;
+        m_frameHeight = height;
+        m_frameDirty = true;
+    }
+    wake();
+}
+
+std::vector<uint32_t> SdlWindow::lastFrame(int32_t& width, int32_t& height) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    width = m_frameWidth;
+    height = m_frameHeight;
+    return m_frame;
+}
+
+void SdlWindow::setCursorShape(int32_t shape)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Cursor;
+    request->number = shape;
+    runRequest(request);
+}
+
+std::string SdlWindow::getClipboardText()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::GetClipboard;
+    request->waited = true;
+    if (!runRequest(request))
+        return {};
+    std::lock_guard<std::mutex> guard(m_lock);
+    return request->text;
+}
+
+void SdlWindow::setClipboardText(const std::string& text)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::SetClipboard;
+    request->text = text;
+    runRequest(request);
+}
+
+int32_t SdlWindow::messageBox(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::MessageBox;
+    request->text = text;
+    request->caption = caption;
+    request->number = static_cast<int32_t>(flags);
+    request->waited = true;
+    runRequest(request);
+    return IDOK;
+}
+
+void SdlWindow::minimize()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Minimize;
+    runRequest(request);
+}
+
+void SdlWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Post;
+    request->message = {message, wParam, lParam};
+    runRequest(request);
+}
+
+void SdlWindow::close()
+{
+    m_closed.store(true);
+    wake();
+}
+
+void SdlWindow::getClientSize(int32_t& width, int32_t& height)
+{
+    width = m_clientWidth.load();
+    height = m_clientHeight.load();
+}
+
+void SdlWindow::applyCursor(int32_t shape)
+{
+    if (shape == CursorHidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW; // also the help cursor, which SDL lacks
+    switch (shape) {
+    case CursorAppStarting: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+    case CursorHand: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case CursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case CursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    default: break;
+    }
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(id);
+    if (cursor) {
+        SDL_SetCursor(cursor);
+        if (m_cursor)
+            SDL_FreeCursor(static_cast<SDL_Cursor*>(m_cursor));
+        m_cursor = cursor;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlWindow::serveRequests(const Deliver& deliver)
+{
+    std::vector<std::shared_ptr<Request>> requests;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        requests.swap(m_requests);
+    }
+    for (const auto& request : requests) {
+        switch (request->kind) {
+        case Request::Cursor:
+            applyCursor(request->number);
+            break;
+        case Request::GetClipboard:
+            if (char* text = SDL_GetClipboardText()) {
+                request->text = latin1FromUtf8(text);
+                SDL_free(text);
+            }
+            break;
+        case Request::SetClipboard:
+            SDL_SetClipboardText(utf8FromLatin1(request->text).c_str());
+            break;
+        case Request::MessageBox: {
+            const uint32_t kind = (request->number & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(kind, utf8FromLatin1(request->caption).c_str(),
+                                     utf8FromLatin1(request->text).c_str(), asWindow(m_window));
+            break;
+        }
+        case Request::Minimize:
+            SDL_MinimizeWindow(asWindow(m_window));
+            break;
+        case Request::Post:
+            deliver(request->message.message, request->message.wParam, request->message.lParam);
+            break;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        request->done = true;
+    }
+    m_answered.notify_all();
+}
+
+void SdlWindow::showFrame()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (m_frameWidth > 0 && (m_frameWidth != m_textureWidth || m_frameHeight != m_textureHeight)) {
+        if (m_texture)
+            SDL_DestroyTexture(asTexture(m_texture));
+        m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      m_frameWidth, m_frameHeight);
+        m_textureWidth = m_texture ? m_frameWidth : 0;
+        m_textureHeight = m_texture ? m_frameHeight : 0;
+    }
+    if (m_texture && m_frameDirty)
+        SDL_UpdateTexture(asTexture(m_texture), nullptr, m_frame.data(), m_frameWidth * 4);
+    m_frameDirty = false;
+    guard.unlock();
+    SDL_SetRenderDrawColor(asRenderer(m_renderer), 0, 0, 0, 255);
+    SDL_RenderClear(asRenderer(m_renderer));
+    // Stretched to the whole client area.
+    if (m_texture)
+        SDL_RenderCopy(asRenderer(m_renderer), asTexture(m_texture), nullptr, nullptr);
+    SDL_RenderPresent(asRenderer(m_renderer));
+}
+
+bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
+{
+    if (!m_window)
+        return false;
+    SDL_Event event;
+    bool redraw = false;
+    int32_t wait = timeoutMs;
+    while (SDL_WaitEventTimeout(&event, wait)) {
+        wait = 0;
+        if (event.type == m_wakeEvent) {
+            redraw = true;
+            continue;
+        }
+        switch (event.type) {
+        case SDL_QUIT:
+            deliver(WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                deliver(WM_CLOSE, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                deliver(WM_SETFOCUS, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                deliver(WM_KILLFOCUS, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                m_clientWidth.store(event.window.data1);
+                m_clientHeight.store(event.window.data2);
+                deliver(WM_SIZE, SIZE_RESTORED, makeLParam(event.window.data1, event.window.data2));
+                redraw = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                deliver(WM_SIZE, SIZE_MINIMIZED, 0);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                deliver(WM_SIZE, SIZE_RESTORED, makeLParam(m_clientWidth.load(), m_clientHeight.load()));
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                deliver(WM_PAINT, 0, 0);
+                redraw = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            deliver(WM_MOUSEMOVE, mouseFlags(event.motion.state, SDL_GetModState()),
+                    makeLParam(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            uint32_t message = 0;
+            switch (event.button.button) {
+            case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+            case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+            case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+            default: break;
+            }
+            if (!message)
+                break;
+            // The second press of a double click arrives as its own message:
+            // down, up, double-click, up.
+            if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0)
+                message += 2;
+            deliver(message, mouseFlags(SDL_GetMouseState(nullptr, nullptr), SDL_GetModState()),
+                    makeLParam(event.button.x, event.button.y));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const uint32_t key = virtualKeyOf(event.key.keysym.sym);
+            if (!key)
+                break;
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            // lParam: repeat count 1, scan code, the context bit for Alt, the
+            // previous-state bit for auto-repeat and the transition bit for releases.
+            uint32_t bits = 1u | (static_cast<uint32_t>(event.key.keysym.scancode & 0xFF) << 16);
+            if (alt)
+                bits |= 1u << 29;
+            if (!down)
+                bits |= 3u << 30;
+            else if (event.key.repeat)
+                bits |= 1u << 30;
+            const bool system = alt || key == VK_MENU || key == VK_F1 + 9;
+            const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+            deliver(message, key, static_cast<intptr_t>(bits));
+            if (down && !alt)
+                if (const uint32_t ch = controlCharOf(key))
+                    deliver(WM_CHAR, ch, static_cast<intptr_t>(bits));
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (const char ch : latin1FromUtf8(event.text.text))
+                deliver(WM_CHAR, static_cast<unsigned char>(ch), 1);
+            break;
+        default:
+            break;
+        }
+    }
+    serveRequests(deliver);
+    if (redraw)
+        showFrame();
+    return !m_closed.load();
+}
+
+} // namespace tessaly2::platform

@@ -1,0 +1,92 @@
+#pragma once
+// The real window of the host: an SDL2 window that shows the frames the game
+// hands over and turns SDL's events into window messages.
+//
+// Only the thread that made it (the host's) may call pump(); every
+// HostWindow operation may be called from any thread and is marshalled to
+// the host's thread.
+
+#include "platform/MemoryWindow.h"
+#include "tessaly2/HostWindow.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessaly2::platform {
+
+class SdlWindow : public HostWindow {
+public:
+    using Deliver = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
+
+    // Opens the window; check isOpen(), and error() for why it failed.
+    SdlWindow(const std::string& title, int32_t width, int32_t height);
+    ~SdlWindow();
+
+    bool isOpen() const { return m_window != nullptr; }
+    const std::string& error() const { return m_error; }
+
+    // Waits up to timeoutMs for events, hands each translated message to
+    // deliver and serves the game's requests. False once the window closed.
+    bool pump(const Deliver& deliver, int32_t timeoutMs);
+    // From now on requests that need the host's thread are answered at once
+    // (empty clipboard, IDOK), so a game thread being released never waits on
+    // a host thread that no longer pumps.
+    void stopServing();
+    bool isClosed() const { return m_closed.load(); }
+
+    void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format) override;
+    void setCursorShape(int32_t shape) override;
+    std::string getClipboardText() override;
+    void setClipboardText(const std::string& text) override;
+    int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+    void minimize() override;
+    void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void close() override;
+    void getClientSize(int32_t& width, int32_t& height) override;
+
+    // The last frame shown, as 0xAARRGGBB, for screenshots.
+    std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
+
+private:
+    struct Request;
+    void wake();
+    void serveRequests(const Deliver& deliver);
+    void showFrame();
+    void applyCursor(int32_t shape);
+    bool runRequest(const std::shared_ptr<Request>& request);
+
+    void* m_window = nullptr;   // SDL_Window
+    void* m_renderer = nullptr; // SDL_Renderer
+    void* m_texture = nullptr;  // SDL_Texture
+    int32_t m_textureWidth = 0;
+    int32_t m_textureHeight = 0;
+    void* m_cursor = nullptr; // SDL_Cursor
+    uint32_t m_wakeEvent = 0;
+    std::string m_error;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_answered;
+    std::vector<uint32_t> m_frame;  // guarded by m_lock
+    int32_t m_frameWidth = 0;       // guarded by m_lock
+    int32_t m_frameHeight = 0;      // guarded by m_lock
+    bool m_frameDirty = false;      // guarded by m_lock
+    std::vector<std::shared_ptr<Request>> m_requests; // guarded by m_lock
+    bool m_serving = true;          // guarded by m_lock
+    std::atomic<int32_t> m_clientWidth;
+    std::atomic<int32_t> m_clientHeight;
+    std::atomic<bool> m_closed{false};
+};
+
+// Virtual key code of an SDL key code (SDL_Keycode), 0 when there is none.
+uint32_t virtualKeyOf(int32_t sdlKey);
+// The engine's 8-bit text of UTF-8 text: Latin-1, '?' for what has no Latin-1 form.
+std::string latin1FromUtf8(const std::string& utf8);
+std::string utf8FromLatin1(const std::string& latin1);
+
+} // namespace tessaly2::platform
