@@ -13,16 +13,19 @@ function(korvane_folder_library)
   endif()
 endfunction()
 
-# A GoogleTest executable from every *Test.cpp of a test folder.
-#   korvane_test_folder(NAME <target> DIR <folder> LIBS ...)
+# One GoogleTest executable per *Test.cpp of a test folder, named
+# <prefix>-<file stem>, so that a test file is built and run on its own.
+#   korvane_test_folder(NAME <prefix> DIR <folder> LIBS ...)
 function(korvane_test_folder)
   cmake_parse_arguments(ARG "" "NAME;DIR" "LIBS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  if(NOT _sources)
-    return()
-  endif()
-  add_executable(${ARG_NAME} ${_sources})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane-test-support GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*Test.cpp)
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_stem ${_source} NAME_WE)
+    set(_target ${ARG_NAME}-${_stem})
+    add_executable(${_target} ${_source})
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} korvane-test-support GTest::gtest_main GTest::gmock)
+    get_filename_component(_dir ${_source} DIRECTORY)
+    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "KORVANE_TEST_DATA=${_dir}")
+  endforeach()
 endfunction()
