@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev
   libtinyxml-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
-  xvfb xauth
+  xvfb xauth locales
 )
 
 install_packages() {
@@ -27,6 +27,15 @@ install_packages() {
   fi
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The value model's tests run under a German numeric locale (a decimal comma).
+install_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  [ -f /etc/locale.gen ] || return 0
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
 }
 
 jobs=$(nproc)
@@ -64,6 +73,7 @@ case "${1:-}" in
     ;;
   test)
     install_packages
+    install_locale
     build build-asan -DKORVANE_SANITIZE=address -DKORVANE_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       run_tests build-asan
