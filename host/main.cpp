@@ -109,9 +109,9 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     }
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
-    // A frame never counts for more than 100 ms, so this bounds the run even
-    // when the game presents nothing.
-    const uint32_t limit = std::max(options.frames * 100u, script.lastTime() + 100u);
+    // Bounds the run even when the game presents nothing: three times the
+    // time the frames take at full speed.
+    const uint32_t limit = std::max(options.frames * 50u, script.lastTime() + 100u);
     const uint32_t started = platform::timeGetTime();
     while (!window.isClosed() && window.framesPresented() < options.frames &&
            platform::timeGetTime() - started < limit) {

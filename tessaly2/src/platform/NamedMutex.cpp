@@ -22,12 +22,28 @@ std::shared_ptr<NamedMutex> NamedMutex::open(const std::string& name)
 
 bool NamedMutex::lock(uint32_t timeoutMs)
 {
-    return m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs));
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (m_depth > 0 && m_owner == self) {
+        ++m_depth;
+        return true;
+    }
+    if (!m_released.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_depth == 0; }))
+        return false;
+    m_owner = self;
+    m_depth = 1;
+    return true;
 }
 
 void NamedMutex::unlock()
 {
-    m_mutex.unlock();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_depth == 0 || m_owner != std::this_thread::get_id())
+        return; // not ours to release
+    if (--m_depth == 0) {
+        m_owner = std::thread::id();
+        m_released.notify_one();
+    }
 }
 
 } // namespace tessaly2::platform

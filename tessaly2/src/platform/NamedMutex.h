@@ -2,10 +2,12 @@
 // Named mutexes: recursive, with timed waits, shared by name within this
 // process only (never across processes, so no other program can stall ours).
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace tessaly2::platform {
 
@@ -24,7 +26,12 @@ public:
 
 private:
     std::string m_name;
-    std::recursive_timed_mutex m_mutex;
+    // A recursive timed mutex of our own: owner and depth under a plain lock,
+    // which the thread sanitizer follows exactly.
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    std::thread::id m_owner;   // guarded by m_lock
+    uint32_t m_depth = 0;      // guarded by m_lock
 };
 
 } // namespace tessaly2::platform

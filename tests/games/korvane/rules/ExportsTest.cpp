@@ -1,0 +1,177 @@
+#include "rules/GameApplication.h"
+
+#include "HeadlessWindow.h"
+#include "TestHost.h"
+#include "core/MessageListenerList.h"
+#include "graphics/DisplayWindow.h"
+#include "platform/Clock.h"
+#include "platform/WindowMessages.h"
+#include "tessaly2/GameExports.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+extern "C" {
+void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
+bool ProcessVantuMsg(uint32_t, uintptr_t, intptr_t, intptr_t*);
+void ReceiveVantuNotification(int32_t, int32_t);
+void ReleaseVantuGame();
+bool StartVantuGame();
+}
+
+using korvane::GameApplication;
+using korvane::testing::HeadlessWindow;
+using korvane::testing::TestHost;
+namespace platform = tessaly2::platform;
+
+namespace {
+
+class Exports : public ::testing::Test {
+protected:
+    void TearDown() override { ReleaseVantuGame(); }
+
+    void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
+
+    TestHost host;
+    HeadlessWindow window{800, 600};
+    std::string text;
+};
+
+class RecordingListener : public tessaly2::MessageListener {
+public:
+    explicit RecordingListener(int id, std::vector<int>& order) : m_id(id), m_order(order) {}
+    void onMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        if (message == platform::WM_MOUSEMOVE)
+            m_order.push_back(m_id);
+    }
+
+private:
+    int m_id;
+    std::vector<int>& m_order;
+};
+
+} // namespace
+
+TEST_F(Exports, CreateStartReleaseWorksTwiceInOneProcess)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        void* game = create();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(GameApplication::current(), game);
+        ASSERT_TRUE(StartVantuGame());
+        platform::sleepMs(40); // a few frames
+        ReleaseVantuGame();
+        EXPECT_EQ(GameApplication::current(), nullptr);
+        EXPECT_EQ(tessaly2::DisplayWindow::instance(), nullptr);
+    }
+}
+
+TEST_F(Exports, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
+{
+    void* first = create();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(StartVantuGame());
+    HeadlessWindow otherWindow(320, 200);
+    EXPECT_EQ(CreateVantuGame(&host, &otherWindow, &text, 320, 200), nullptr);
+    EXPECT_EQ(GameApplication::current(), first);
+    EXPECT_TRUE(GameApplication::current()->isRunning());
+}
+
+TEST_F(Exports, ReleaseRightAfterStartWaitsForTheThread)
+{
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_NE(create(), nullptr);
+        ASSERT_TRUE(StartVantuGame());
+        ReleaseVantuGame();
+        EXPECT_EQ(GameApplication::current(), nullptr);
+    }
+}
+
+TEST_F(Exports, ReleaseWithoutStartTearsDownAtOnce)
+{
+    ASSERT_NE(create(), nullptr);
+    ReleaseVantuGame();
+    EXPECT_EQ(GameApplication::current(), nullptr);
+}
+
+TEST_F(Exports, FailedStartUpLeavesNoGameAndReleaseDoesNothing)
+{
+    GameApplication::failNextInitForTesting();
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_EQ(GameApplication::current(), nullptr);
+    EXPECT_EQ(tessaly2::DisplayWindow::instance(), nullptr); // the half-built display was taken down
+    ReleaseVantuGame();
+    EXPECT_EQ(GameApplication::current(), nullptr);
+    EXPECT_NE(create(), nullptr); // and a following start-up works
+}
+
+TEST_F(Exports, MessagesReachTheListenersInOrder)
+{
+    intptr_t result = 123;
+    EXPECT_FALSE(ProcessVantuMsg(platform::WM_MOUSEMOVE, 0, 0, &result)); // no display yet
+    EXPECT_EQ(result, 0);
+
+    ASSERT_NE(create(), nullptr);
+    std::vector<int> order;
+    RecordingListener first(1, order), second(2, order);
+    tessaly2::MessageListenerList* listeners = tessaly2::DisplayWindow::instance()->getMessageListeners();
+    ASSERT_NE(listeners, nullptr);
+    listeners->add(&first);
+    listeners->add(&second);
+    // Before the start, on the host's thread.
+    ProcessVantuMsg(platform::WM_MOUSEMOVE, 0, platform::makeLParam(3, 4), &result);
+    ASSERT_TRUE(StartVantuGame());
+    ProcessVantuMsg(platform::WM_MOUSEMOVE, 0, platform::makeLParam(5, 6), &result);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2}));
+    listeners->remove(&first);
+    listeners->remove(&second);
+}
+
+TEST_F(Exports, CloseGoesToTheWindowsDefaultHandling)
+{
+    ASSERT_NE(create(), nullptr);
+    ASSERT_TRUE(StartVantuGame());
+    intptr_t result = 0;
+    ProcessVantuMsg(platform::WM_CLOSE, 0, 0, &result);
+    EXPECT_TRUE(window.isClosed());
+}
+
+TEST_F(Exports, GameThreadSetsTheArrowCursorAndNotificationsChangeNothing)
+{
+    ASSERT_NE(create(), nullptr);
+    EXPECT_EQ(window.cursorShape(), tessaly2::CursorAppStarting);
+    ReceiveVantuNotification(1, 2);
+    ASSERT_TRUE(StartVantuGame());
+    for (int i = 0; i < 2000 && window.cursorShape() != tessaly2::CursorArrow; ++i)
+        platform::sleepMs(1);
+    EXPECT_EQ(window.cursorShape(), tessaly2::CursorArrow);
+    ReceiveVantuNotification(3, 4);
+    EXPECT_TRUE(GameApplication::current()->isRunning());
+}
+
+TEST(ExportsWithoutGame, EveryCallIsHarmless)
+{
+    intptr_t result = 9;
+    EXPECT_FALSE(StartVantuGame());
+    EXPECT_FALSE(ProcessVantuMsg(platform::WM_PAINT, 0, 0, &result));
+    EXPECT_EQ(result, 0);
+    ReceiveVantuNotification(0, 0);
+    ReleaseVantuGame();
+    EXPECT_EQ(GameApplication::current(), nullptr);
+}
+
+TEST(HostCommands, GoToTheCurrentGamesHost)
+{
+    TestHost host;
+    HeadlessWindow window(800, 600);
+    const std::string text;
+    korvane::sendHostCommand("ignored", "no game"); // nothing to send to
+    ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
+    korvane::sendHostCommand("restartGame", "");
+    ReleaseVantuGame();
+    EXPECT_EQ(host.commands(), (std::vector<std::pair<std::string, std::string>>{{"restartGame", ""}}));
+}

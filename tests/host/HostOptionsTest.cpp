@@ -1,0 +1,85 @@
+#include "ConsoleHost.h"
+#include "HostOptions.h"
+
+#include "platform/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane::host;
+namespace platform = tessaly2::platform;
+
+TEST(HostOptions, ReadsEveryOption)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--headless", "--frames", "30", "--size", "640x480", "--screenshot", "s.png",
+                              "--param", "language=en", "--param", "adUrl=http://x/?a=b", "--script", "in.txt"},
+                             options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 30u);
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 480);
+    EXPECT_EQ(options.screenshot, "s.png");
+    EXPECT_EQ(options.scriptPath, "in.txt");
+    EXPECT_EQ(options.parameters.at("language"), "en");
+    EXPECT_EQ(options.parameters.at("adUrl"), "http://x/?a=b"); // only the first '=' splits
+}
+
+TEST(HostOptions, RefusesWrongArgumentsWithAReason)
+{
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--size", "800"}, {"--size", "0x600"},
+        {"--param", "novalue"}, {"--param", "=x"}, {"--bogus"},
+    };
+    for (const auto& arguments : wrong) {
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(parseOptions(arguments, options, error)) << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(HostOptions, ScriptLinesBecomeTimedMessages)
+{
+    std::vector<ScriptedMessage> messages;
+    std::string error;
+    ASSERT_TRUE(parseScript("# a click\n"
+                            "200 WM_LBUTTONUP 0 100,50\n"
+                            "100 WM_LBUTTONDOWN MK_LBUTTON|MK_SHIFT 100,50\n"
+                            "\n"
+                            "300 WM_KEYDOWN VK_ESCAPE\n"
+                            "310 WM_CHAR a\n"
+                            "400 0x10\n",
+                            messages, error))
+        << error;
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0].atMs, 100u); // sorted by time
+    EXPECT_EQ(messages[0].message, platform::WM_LBUTTONDOWN);
+    EXPECT_EQ(messages[0].wParam, platform::MK_LBUTTON | platform::MK_SHIFT);
+    EXPECT_EQ(messages[0].lParam, platform::makeLParam(100, 50));
+    EXPECT_EQ(messages[2].wParam, platform::VK_ESCAPE);
+    EXPECT_EQ(messages[3].wParam, static_cast<uintptr_t>('a'));
+    EXPECT_EQ(messages[4].message, platform::WM_CLOSE);
+}
+
+TEST(HostOptions, ScriptErrorsNameTheLine)
+{
+    std::vector<ScriptedMessage> messages;
+    std::string error;
+    EXPECT_FALSE(parseScript("100 WM_CLOSE\nsoon WM_CLOSE\n", messages, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_FALSE(parseScript("100 WM_NOTHING\n", messages, error));
+}
+
+TEST(ConsoleHost, AnswersParametersTheWayTheGameReadsThem)
+{
+    ConsoleHost host({{"country", "DE"}}, false);
+    std::string probe(16384, '\0');
+    EXPECT_EQ(host.getParameter("country", probe), 2u);
+    std::string exact(2, '\0');
+    EXPECT_EQ(host.getParameter("country", exact), 2u);
+    EXPECT_EQ(exact, "DE");
+    std::string none(4, '\0');
+    EXPECT_EQ(host.getParameter("missing", none), 0u);
+}
