@@ -1,0 +1,111 @@
+#pragma once
+// Storage modes and the zip media archive through which every file of the
+// engine is read.
+
+#include "core/DataBuffer.h"
+#include "core/Object.h"
+#include "core/Ref.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessaly2 {
+
+// How a file is stored. Modes 3 and 4 store the name with ".!" appended and
+// the bytes passed through descrambleBuffer.
+using StorageMode = int32_t;
+inline constexpr StorageMode STORAGE_DEFAULT = 0;          // the process-wide default
+inline constexpr StorageMode STORAGE_FILE = 1;             // "file"
+inline constexpr StorageMode STORAGE_ARCHIVE = 2;          // "zip"
+inline constexpr StorageMode STORAGE_SCRAMBLED_FILE = 3;   // "encryptfile"
+inline constexpr StorageMode STORAGE_SCRAMBLED_ARCHIVE = 4; // "encryptzip"
+
+// The mode that mode 0 stands for; set by MediaArchive::create. A font
+// resource swaps it while it loads its image. Callable on any thread.
+StorageMode getDefaultStorageMode();
+void setDefaultStorageMode(StorageMode mode);
+// `mode` when not 0; else the default when the archive object exists, else 1.
+StorageMode effectiveStorageMode(StorageMode mode);
+
+// The central-directory fields of the current member.
+struct ArchiveFileInfo {
+    uint32_t versionMadeBy = 0;
+    uint32_t versionNeeded = 0;
+    uint32_t flags = 0;
+    uint32_t compressionMethod = 0;
+    uint32_t dosDate = 0;
+    uint32_t crc32 = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint32_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    std::string name;
+    std::string extra;   // always empty
+    std::string comment; // always empty
+};
+
+class MediaArchive : public Object {
+    TESSALY2_CLASS_INFO
+public:
+    // Makes the process-wide archive. With "media.dat" in the current folder
+    // the path becomes it and the mode 2; a mode of 0 becomes 4; the default
+    // storage mode becomes the mode. The archive file opens on first lookup.
+    static MediaArchive* create(const std::string& path, StorageMode mode);
+    // The process-wide archive, or null. Callable on any thread.
+    static Ref<MediaArchive> instance();
+    static bool exists();
+    // Drops the process-wide archive (teardown).
+    static void releaseInstance();
+
+    // Reads a whole file of any mode into `buffer`: 0 when it was read,
+    // 1 when it was not (missing, empty disk file, damaged member, refused
+    // size); on 1 the buffer is either untouched or left empty, never
+    // half-filled. Holds the archive's lock for the whole read.
+    // Callable on any thread.
+    static int32_t readFile(const std::string& path, DataBuffer& buffer, StorageMode mode = STORAGE_DEFAULT);
+
+    explicit MediaArchive(std::string path = {});
+    ~MediaArchive() override;
+
+    virtual void addName(const std::string& text);
+    virtual void setPath(const std::string& path);
+    virtual std::string getPath() const;
+    virtual void open();
+    virtual void close();
+    virtual bool goToFirstFile();
+    virtual bool goToNextFile();
+    // Finds a member by normalised name, ignoring letter case.
+    virtual bool locateFile(const std::string& name);
+    virtual bool openFile(const std::string& name);
+    virtual bool openCurrentFile();
+    virtual bool readFileInfo();
+    // False when the member failed its check (a CRC-32 mismatch after a
+    // whole read); that closes the archive.
+    virtual bool closeCurrentFile();
+    virtual ArchiveFileInfo getFileInfo() const;
+    virtual int32_t readByte();
+    // Count read, or a negative minizip code (which closes the archive).
+    virtual int32_t read(void* buffer, uint32_t size);
+    // The whole current member; false (buffer emptied) when it cannot all be
+    // read or its recorded size is not believable.
+    virtual bool readCurrentFile(DataBuffer& buffer);
+    virtual bool isEndOfFile();
+    virtual bool isOpen() const;
+    virtual bool isFileOpen() const;
+
+    // Held across a lookup and the read that follows it.
+    std::recursive_mutex& lock() { return m_lock; }
+
+private:
+    mutable std::recursive_mutex m_lock; // guards everything below
+    std::vector<std::string> m_names;
+    void* m_handle = nullptr; // minizip's unzFile
+    std::string m_path;
+    bool m_openAttempted = false;
+    bool m_memberOpen = false;
+    ArchiveFileInfo m_info;
+};
+
+} // namespace tessaly2

@@ -1,0 +1,193 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tessaly2::platform {
+
+namespace {
+
+std::atomic<WriteStep> g_writeFault{WriteStep::None};
+
+bool faultAt(WriteStep step)
+{
+    return g_writeFault.load() == step;
+}
+
+// Removes everything inside the open folder `folder`; closes it.
+bool removeContents(int folder)
+{
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : names) {
+        struct stat info;
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            // O_NOFOLLOW: should the folder have become a link since fstatat,
+            // the open fails instead of walking into the link's target.
+            const int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0 || !removeContents(child))
+                ok = false;
+            if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (unlinkat(folder, name.c_str(), 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(listing); // closes `folder`
+    return ok;
+}
+
+bool writeAll(int file, const uint8_t* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(file, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& path)
+{
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+PathKind pathKind(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0)
+        return PathKind::Missing;
+    if (S_ISLNK(info.st_mode))
+        return PathKind::Link;
+    if (S_ISDIR(info.st_mode))
+        return PathKind::Folder;
+    if (S_ISREG(info.st_mode))
+        return PathKind::File;
+    return PathKind::Other;
+}
+
+bool pathExists(const std::string& path)
+{
+    return pathKind(path) != PathKind::Missing;
+}
+
+bool makeFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (mkdir(path.c_str(), 0700) == 0)
+        return true;
+    struct stat info;
+    return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool removeFolderTree(const std::string& path)
+{
+    if (pathKind(path) != PathKind::Folder)
+        return false;
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    bool ok = removeContents(folder);
+    if (rmdir(path.c_str()) != 0)
+        ok = false;
+    return ok;
+}
+
+std::string userDataFolder()
+{
+    // The base-directory rules: a relative XDG_DATA_HOME is ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        return dataHome;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share";
+    return {};
+}
+
+std::string moduleFolder()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || !info.dli_fname || !info.dli_fname[0])
+        return {};
+    char* resolved = realpath(info.dli_fname, nullptr);
+    std::string path = resolved ? resolved : info.dli_fname;
+    std::free(resolved);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+void setWriteFaultForTests(WriteStep step)
+{
+    g_writeFault.store(step);
+}
+
+bool writeFileReplacing(const std::string& path, const void* bytes, size_t size)
+{
+    if (path.empty() || path.back() == '/')
+        return false;
+    std::string temporary = path + ".XXXXXX";
+    const int file = faultAt(WriteStep::CreateTemp) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    bool ok = false;
+    if (faultAt(WriteStep::Write))
+        writeAll(file, data, size / 2); // a write that stops halfway
+    else
+        ok = writeAll(file, data, size);
+    ok = ok && !faultAt(WriteStep::Flush) && fsync(file) == 0;
+    ok = ::close(file) == 0 && ok && !faultAt(WriteStep::Close);
+    ok = ok && !faultAt(WriteStep::Rename) && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(path);
+    return true;
+}
+
+} // namespace tessaly2::platform

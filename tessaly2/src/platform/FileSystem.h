@@ -1,0 +1,47 @@
+#pragma once
+// Files and folders of the operating system. Every call is callable on any
+// thread; paths use '/'.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tessaly2::platform {
+
+enum class PathKind { Missing, File, Folder, Link, Other };
+
+// lstat: a symbolic link is reported as Link, never followed.
+PathKind pathKind(const std::string& path);
+bool pathExists(const std::string& path);
+
+// One folder, owner-only (0700 under the umask). True when it was made or
+// already exists as a folder.
+bool makeFolder(const std::string& path);
+
+// Removes the folder's contents and the folder without following any
+// symbolic link: links are unlinked, folders are walked by descriptor so a
+// folder swapped for a link mid-walk is not entered. Failures are counted
+// and the walk goes on; true when everything went. A path that is itself a
+// link, or not a folder, gives false and nothing is touched.
+bool removeFolderTree(const std::string& path);
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither is known.
+std::string userDataFolder();
+
+// The folder of the module (shared library or executable) that holds this
+// code, without a trailing '/'; empty when unknown.
+std::string moduleFolder();
+
+// The steps of writeFileReplacing, for tests that break one of them.
+enum class WriteStep { None, CreateTemp, Write, Flush, Close, Rename };
+// Makes the given step fail (Write fails after half the bytes went out)
+// until reset with WriteStep::None. Only for tests.
+void setWriteFaultForTests(WriteStep step);
+
+// Writes to a new owner-only temporary file beside `path`, syncs it, renames
+// it over `path` and syncs the folder. On failure the temporary file is
+// removed and `path` is as it was.
+bool writeFileReplacing(const std::string& path, const void* bytes, size_t size);
+
+} // namespace tessaly2::platform
