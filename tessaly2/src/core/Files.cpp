@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include "core/ConstantRegistry.h"
+
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 
@@ -46,11 +48,6 @@ bool isSafeFolderName(const std::string& name)
            name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
 }
 
-std::string gameNameConstant()
-{
-    return {};
-}
-
 std::string sharedFolderLocked()
 {
     if (!g_sharedFolder.empty())
@@ -78,7 +75,7 @@ std::string gameFolderLocked(bool& final)
         g_gameFolder = shared;
         return g_gameFolder;
     }
-    const std::string name = gameNameConstant();
+    const std::string name = ConstantRegistry::getGameName();
     if (!isSafeFolderName(name)) {
         final = false;
         return shared;

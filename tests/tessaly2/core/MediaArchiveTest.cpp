@@ -1,0 +1,234 @@
+#include "core/MediaArchive.h"
+#include "core/Scrambler.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace tessaly2;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Member {
+    std::string name;
+    std::string content;
+    bool stored = false; // no compression, so the bytes can be found in the file
+};
+
+void writeArchive(const fs::path& path, const std::vector<Member>& members)
+{
+    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const Member& member : members) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      member.stored ? 0 : Z_DEFLATED, member.stored ? 0 : Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, member.content.data(), static_cast<unsigned>(member.content.size())),
+                  ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string scrambled(std::string text)
+{
+    descrambleBuffer(text.data(), text.size());
+    return text;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void putWord(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+const std::string kBoard = "<board squares=\"73\"/>";
+const std::string kSecret = "<players><player name=\"Ana\"/></players>";
+
+// Runs each test in a folder of its own, which becomes the current folder,
+// so that "media.dat" is found the way start-up finds it.
+class ArchiveFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device device;
+        m_folder = fs::temp_directory_path() / ("korvane-archive-" + std::to_string(device()));
+        fs::create_directories(m_folder);
+        m_previous = fs::current_path();
+        fs::current_path(m_folder);
+        MediaArchive::releaseInstance();
+    }
+
+    void TearDown() override
+    {
+        MediaArchive::releaseInstance();
+        setDefaultStorageMode(STORAGE_FILE);
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+    }
+
+    void makeMediaArchive()
+    {
+        writeArchive(m_folder / "media.dat",
+                     {{"media/properties/board.xml", kBoard},
+                      {"media/empty.txt", ""},
+                      {"media/secret.xml.!", scrambled(kSecret)},
+                      {"media/damaged.bin", std::string(64, 'D'), true}});
+        MediaArchive::create("", STORAGE_FILE);
+    }
+
+    fs::path m_folder;
+    fs::path m_previous;
+};
+
+} // namespace
+
+TEST_F(ArchiveFolder, MembersAreFoundByNameWhateverTheCaseAndSeparators)
+{
+    makeMediaArchive();
+    EXPECT_EQ(getDefaultStorageMode(), STORAGE_ARCHIVE);
+    for (const char* name : {"Media\\Properties\\Board.xml", "MEDIA/PROPERTIES/BOARD.XML", "media//properties/board.xml"}) {
+        DataBuffer buffer;
+        ASSERT_EQ(MediaArchive::readFile(name, buffer), 0) << name;
+        EXPECT_EQ(buffer.view(), kBoard);
+        EXPECT_EQ(buffer.data()[buffer.size()], 0); // parseable in place
+    }
+    DataBuffer missing;
+    missing.assign("old", 3);
+    EXPECT_EQ(MediaArchive::readFile("media/none.xml", missing), 1);
+    EXPECT_EQ(missing.view(), "old");
+    EXPECT_EQ(MediaArchive::readFile(std::string(300, 'a'), missing), 1);
+}
+
+TEST_F(ArchiveFolder, ScrambledFilesAndMembersReadBackInTheClear)
+{
+    makeMediaArchive();
+    writeBytes(m_folder / "profile.plrs.!", scrambled(kSecret));
+    DataBuffer member, file;
+    ASSERT_EQ(MediaArchive::readFile("media/secret.xml", member, STORAGE_SCRAMBLED_ARCHIVE), 0);
+    EXPECT_EQ(member.view(), kSecret);
+    ASSERT_EQ(MediaArchive::readFile("profile.plrs", file, STORAGE_SCRAMBLED_FILE), 0);
+    EXPECT_EQ(file.view(), kSecret);
+}
+
+TEST_F(ArchiveFolder, EmptyMemberIsReadButEmptyFileIsNot)
+{
+    makeMediaArchive();
+    DataBuffer member;
+    ASSERT_EQ(MediaArchive::readFile("media/empty.txt", member), 0);
+    EXPECT_EQ(member.size(), 0);
+    ASSERT_NE(member.data(), nullptr);
+    EXPECT_EQ(member.data()[0], 0);
+
+    writeBytes(m_folder / "empty.txt", "");
+    DataBuffer file;
+    file.assign("kept", 4);
+    EXPECT_EQ(MediaArchive::readFile("empty.txt", file, STORAGE_FILE), 1);
+    EXPECT_EQ(file.view(), "kept");
+}
+
+TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
+{
+    MediaArchive::create("", STORAGE_FILE);
+    EXPECT_EQ(getDefaultStorageMode(), STORAGE_FILE);
+    fs::create_directories(m_folder / "media");
+    writeBytes(m_folder / "media" / "board.xml", kBoard);
+    DataBuffer buffer;
+    ASSERT_EQ(MediaArchive::readFile("media\\board.xml", buffer), 0);
+    EXPECT_EQ(buffer.view(), kBoard);
+    DataBuffer zip;
+    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
+    EXPECT_EQ(zip.data(), nullptr);
+
+    MediaArchive::releaseInstance();
+    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
+    EXPECT_EQ(MediaArchive::create("", STORAGE_DEFAULT)->getPath(), "");
+    EXPECT_EQ(getDefaultStorageMode(), STORAGE_SCRAMBLED_ARCHIVE);
+}
+
+TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
+{
+    makeMediaArchive();
+    MediaArchive::releaseInstance();
+    std::string bytes = readBytes(m_folder / "media.dat");
+    const size_t at = bytes.find(std::string(64, 'D'));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 10] = 'X';
+    writeBytes(m_folder / "media.dat", bytes);
+    MediaArchive::create("", STORAGE_FILE);
+
+    DataBuffer buffer;
+    buffer.assign("old", 3);
+    EXPECT_EQ(MediaArchive::readFile("media/damaged.bin", buffer), 1);
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_EQ(buffer.data(), nullptr);
+    // The archive reopens for the next lookup.
+    DataBuffer board;
+    EXPECT_EQ(MediaArchive::readFile("media/properties/board.xml", board), 0);
+    EXPECT_EQ(board.view(), kBoard);
+}
+
+TEST_F(ArchiveFolder, ImplausibleMemberSizeIsRefused)
+{
+    writeArchive(m_folder / "media.dat", {{"media/big.bin", std::string(64, 'B'), true}});
+    std::string bytes = readBytes(m_folder / "media.dat");
+    // Claim 2 GB in both the local header (+22) and the directory entry (+24).
+    const size_t local = bytes.find("PK\x03\x04");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    putWord(bytes, local + 22, 0x7FFFFFF0u);
+    putWord(bytes, central + 24, 0x7FFFFFF0u);
+    writeBytes(m_folder / "media.dat", bytes);
+    MediaArchive::create("", STORAGE_FILE);
+
+    DataBuffer buffer;
+    EXPECT_EQ(MediaArchive::readFile("media/big.bin", buffer), 1);
+    EXPECT_EQ(buffer.data(), nullptr);
+}
+
+TEST_F(ArchiveFolder, ConcurrentReadsEachGetTheirOwnMember)
+{
+    std::vector<Member> members;
+    for (int i = 0; i < 8; ++i)
+        members.push_back({"media/m" + std::to_string(i) + ".txt", std::string(3000 + i * 100, char('a' + i))});
+    writeArchive(m_folder / "media.dat", members);
+    MediaArchive::create("", STORAGE_FILE);
+
+    std::vector<std::thread> threads;
+    std::vector<int> failures(members.size(), 0);
+    for (size_t t = 0; t < members.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                DataBuffer buffer;
+                if (MediaArchive::readFile(members[t].name, buffer) != 0 || buffer.view() != members[t].content)
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(members.size(), 0));
+}

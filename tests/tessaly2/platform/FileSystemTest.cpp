@@ -1,0 +1,121 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+using namespace tessaly2::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path makeScratchFolder(const char* tag)
+{
+    std::random_device device;
+    const fs::path folder = fs::temp_directory_path() / (std::string("korvane-") + tag + "-" + std::to_string(device()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override { m_folder = makeScratchFolder("fs"); }
+    void TearDown() override
+    {
+        setWriteFaultForTests(WriteStep::None);
+        fs::remove_all(m_folder);
+    }
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(ScratchFolder, AnInterruptedSaveLeavesTheOldFile)
+{
+    const fs::path target = m_folder / "players.plrs";
+    const std::string before(5000, 'o');
+    const std::string after(9000, 'n');
+    ASSERT_TRUE(writeFileReplacing(target.string(), before.data(), before.size()));
+    for (const WriteStep step : {WriteStep::CreateTemp, WriteStep::Write, WriteStep::Flush, WriteStep::Close,
+                                 WriteStep::Rename}) {
+        setWriteFaultForTests(step);
+        EXPECT_FALSE(writeFileReplacing(target.string(), after.data(), after.size())) << int(step);
+        EXPECT_EQ(readText(target), before) << int(step);
+        // No temporary file is left behind beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1) << int(step);
+    }
+    setWriteFaultForTests(WriteStep::None);
+    ASSERT_TRUE(writeFileReplacing(target.string(), after.data(), after.size()));
+    EXPECT_EQ(readText(target), after);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ScratchFolder, SaveFailsClearlyWhereNoFileCanBeMade)
+{
+    EXPECT_FALSE(writeFileReplacing((m_folder / "missing" / "f").string(), "x", 1));
+    EXPECT_FALSE(writeFileReplacing("", "x", 1));
+    EXPECT_TRUE(writeFileReplacing((m_folder / "empty").string(), nullptr, 0));
+    EXPECT_EQ(fs::file_size(m_folder / "empty"), 0u);
+}
+
+TEST_F(ScratchFolder, FoldersAreMadeOwnerOnlyAndLinksAreSeenAsLinks)
+{
+    const fs::path made = m_folder / "made";
+    EXPECT_TRUE(makeFolder(made.string()));
+    EXPECT_TRUE(makeFolder(made.string()));
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(pathKind(made.string()), PathKind::Folder);
+
+    std::ofstream(m_folder / "file") << "x";
+    EXPECT_FALSE(makeFolder((m_folder / "file").string()));
+    EXPECT_EQ(pathKind((m_folder / "file").string()), PathKind::File);
+
+    fs::create_directory_symlink(made, m_folder / "link");
+    EXPECT_EQ(pathKind((m_folder / "link").string()), PathKind::Link);
+    EXPECT_FALSE(removeFolderTree((m_folder / "link").string()));
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(pathKind((m_folder / "none").string()), PathKind::Missing);
+}
+
+TEST(FileSystem, UserDataFolderFollowsTheBaseDirectoryRules)
+{
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+
+    setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
+    EXPECT_EQ(userDataFolder(), "/tmp/xdg-data");
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ(userDataFolder(), "/home/player/.local/share");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(userDataFolder(), "/home/player/.local/share");
+    unsetenv("HOME");
+    EXPECT_EQ(userDataFolder(), "");
+
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(FileSystem, ModuleFolderIsTheFolderOfThisProgram)
+{
+    const std::string folder = moduleFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_NE(folder.back(), '/');
+}
