@@ -1,0 +1,332 @@
+#include "core/ConstantRegistry.h"
+#include "core/DataFile.h"
+#include "core/ObjectFactory.h"
+#include "core/Scrambler.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace tessaly2;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string scrambled(std::string bytes)
+{
+    descrambleBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void writeArchive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : members) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Two trees are equal when every entry has the same kind, names and text,
+// nodes hold the same ids and vectors the same entries in order.
+::testing::AssertionResult sameTree(const Abstract& a, const Abstract& b, const std::string& where = "root")
+{
+    if (a.getKind() != b.getKind() || a.getTypeName() != b.getTypeName() || a.getId() != b.getId())
+        return ::testing::AssertionFailure() << where << ": entries differ";
+    if (a.isValue() && static_cast<const Value&>(a).getText() != static_cast<const Value&>(b).getText())
+        return ::testing::AssertionFailure() << where << ": texts differ";
+    if (a.isNode()) {
+        const auto& left = static_cast<const Node&>(a).childrenById();
+        const auto& right = static_cast<const Node&>(b).childrenById();
+        if (left.size() != right.size())
+            return ::testing::AssertionFailure() << where << ": child counts differ";
+        for (const auto& [id, child] : left) {
+            auto other = right.find(id);
+            if (other == right.end())
+                return ::testing::AssertionFailure() << where << ": " << id << " missing";
+            if (auto result = sameTree(*child, *other->second, where + "/" + id); !result)
+                return result;
+        }
+    }
+    if (a.isVector() || a.isNode()) {
+        const Vector& left = static_cast<const Vector&>(a);
+        const Vector& right = static_cast<const Vector&>(b);
+        if (left.count() != right.count())
+            return ::testing::AssertionFailure() << where << ": list lengths differ";
+        for (int32_t i = 0; i < left.count(); ++i) {
+            if (auto result = sameTree(*left.get(i), *right.get(i), where + "[" + std::to_string(i) + "]"); !result)
+                return result;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::string kBoard = "<root>\n"
+                           "  <Integer id=\"SQUARES\" value=\"73\"/>\n"
+                           "  <Sprite id=\"s1\" x=\"10\" label=\"caf\xe9\">\n"
+                           "    <Integer id=\"y\">  20  </Integer>\n"
+                           "    <Vector id=\"frames\"><String value=\"a\"/><String value=\"b\"/></Vector>\n"
+                           "  </Sprite>\n"
+                           "</root>\n";
+
+// Each test runs in a folder of its own, which becomes the current folder,
+// so that "media.dat" is found the way start-up finds it.
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device device;
+        m_folder = fs::temp_directory_path() / ("korvane-datafile-" + std::to_string(device()));
+        fs::create_directories(m_folder);
+        m_previous = fs::current_path();
+        fs::current_path(m_folder);
+        MediaArchive::releaseInstance();
+        registerEngineClasses();
+        ConstantRegistry::create();
+    }
+
+    void TearDown() override
+    {
+        platform::setWriteFaultForTests(platform::WriteStep::None);
+        ConstantRegistry::destroyInstance();
+        ObjectFactory::destroyInstance();
+        MediaArchive::releaseInstance();
+        setDefaultStorageMode(STORAGE_FILE);
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+    }
+
+    Ref<DataFile> loaded(const std::string& name, StorageMode mode = STORAGE_DEFAULT)
+    {
+        Ref<DataFile> file = new DataFile();
+        file->setStorageMode(mode);
+        EXPECT_TRUE(file->loadFile(name)) << name;
+        return file;
+    }
+
+    fs::path m_folder;
+    fs::path m_previous;
+};
+
+} // namespace
+
+TEST_F(DataFileTest, ElementsMapToEntries)
+{
+    writeBytes("board.xml", kBoard);
+    Ref<DataFile> file = loaded("board.xml");
+    EXPECT_EQ(file->getTypeName(), "root");
+    EXPECT_EQ(file->getValue("SQUARES")->toInt(), 73);
+
+    Node& sprite = asNode(file->getChild("s1"));
+    ASSERT_NE(&sprite, &DUMMY_NODE);
+    EXPECT_EQ(sprite.getTypeName(), "Sprite");
+    EXPECT_EQ(sprite.getValue("x")->toInt(), 10);
+    EXPECT_EQ(sprite.getValue("x")->getTypeName(), "");
+    EXPECT_EQ(sprite.getValue("label")->getText(), L"caf\u00e9");
+    // Attributes are in the id map only; typed children in document order.
+    ASSERT_EQ(sprite.count(), 2);
+    EXPECT_EQ(sprite.get(0)->getId(), "y");
+    EXPECT_EQ(sprite.getValue("y")->getText(), L"20"); // white space condensed
+    const Abstract* frames = sprite.getChild("frames");
+    ASSERT_TRUE(frames && frames->isVector());
+    EXPECT_EQ(static_cast<const Vector*>(frames)->count(), 2);
+}
+
+TEST_F(DataFileTest, TextChildrenAndUnnamedEntries)
+{
+    writeBytes("texts.xml", "<texts>"
+                            "<String id=\"S\" value=\"attribute\">child</String>"
+                            "<Label id=\"L\" value=\"attribute\">shown<!-- c --></Label>"
+                            "<Integer value=\"1\"/><Integer value=\"2\"/>"
+                            "</texts>");
+    Ref<DataFile> file = loaded("texts.xml");
+    EXPECT_EQ(file->getValue("S")->toString(), "child");
+    Node& label = asNode(file->getChild("L"));
+    EXPECT_EQ(label.getValue("value")->getText(), L"shown");
+    EXPECT_EQ(label.getValue("value")->getTypeName(), "Text");
+    // Two unnamed entries at the top: only the second remains.
+    EXPECT_EQ(file->getValue("")->toInt(), 2);
+    EXPECT_EQ(file->count(), 3);
+}
+
+TEST_F(DataFileTest, ALaterFileOverridesAnEarlierOneById)
+{
+    writeBytes("first.xml", "<root><Integer id=\"A\" value=\"1\"/><Integer id=\"B\" value=\"5\"/></root>");
+    writeBytes("second.xml", "<root><Integer id=\"A\" value=\"2\"/></root>");
+    Ref<DataFile> file = new DataFile("first.xml");
+    file->fileList().push_back("missing.xml");
+    file->fileList().push_back("second.xml");
+    file->load();
+    EXPECT_EQ(file->getValue("A")->toInt(), 2);
+    ASSERT_EQ(file->count(), 2);
+    EXPECT_EQ(file->get(1)->getId(), "A");
+}
+
+TEST_F(DataFileTest, MissingOrBrokenFilesAddNothing)
+{
+    writeBytes("broken.xml", "<root><Integer id=\"A\" value=\"1\"/>");
+    writeBytes("empty.xml", "");
+    Ref<DataFile> file = new DataFile();
+    for (const char* name : {"missing.xml", "broken.xml", "empty.xml"}) {
+        EXPECT_FALSE(file->loadFile(name)) << name;
+        EXPECT_FALSE(file->canLoad(name)) << name;
+    }
+    EXPECT_EQ(file->childrenById().size(), 0u);
+    writeBytes("good.xml", "<root/>");
+    EXPECT_TRUE(file->canLoad("good.xml"));
+}
+
+TEST_F(DataFileTest, SetupTakesTheTemplateFirst)
+{
+    writeBytes("templates.xml", "<root><Node id=\"LOOK\" a=\"template\" b=\"template\"/></root>");
+    Ref<DataFile> properties = loaded("templates.xml");
+    ObjectFactory::instance()->createObjects(*properties);
+
+    writeBytes("dialog.xml", "<root><Button id=\"ok\" setup=\"LOOK\" a=\"own\"/>"
+                             "<Button id=\"plain\" setup=\"NO_SUCH\" c=\"1\"/></root>");
+    Ref<DataFile> file = loaded("dialog.xml");
+    Node& ok = asNode(file->getChild("ok"));
+    EXPECT_EQ(ok.getValue("a")->toString(), "own");
+    EXPECT_EQ(ok.getValue("b")->toString(), "template");
+    EXPECT_EQ(ok.getValue("setup")->toString(), "LOOK");
+    Node& plain = asNode(file->getChild("plain"));
+    EXPECT_EQ(plain.childrenById().size(), 2u); // setup and c
+}
+
+TEST_F(DataFileTest, PlainFileZipMemberAndScrambledFileGiveTheSameTree)
+{
+    writeBytes("media/properties/board.xml", kBoard);
+    writeBytes("media/properties/secret.xml.!", scrambled(kBoard));
+    Ref<DataFile> plain = loaded("media/properties/board.xml", STORAGE_FILE);
+    Ref<DataFile> scrambledFile = loaded("media/properties/secret.xml", STORAGE_SCRAMBLED_FILE);
+
+    writeArchive("media.dat", {{"media/properties/board.xml", kBoard}, {"media/properties/secret.xml.!", scrambled(kBoard)}});
+    MediaArchive::create("", STORAGE_FILE);
+    ASSERT_EQ(getDefaultStorageMode(), STORAGE_ARCHIVE);
+    // The default mode now reads members, found whatever the letter case.
+    Ref<DataFile> member = loaded("Media\\Properties\\Board.XML");
+    Ref<DataFile> scrambledMember = loaded("media/properties/secret.xml", STORAGE_SCRAMBLED_ARCHIVE);
+
+    EXPECT_EQ(plain->getValue("SQUARES")->toInt(), 73);
+    EXPECT_TRUE(sameTree(*plain, *member));
+    EXPECT_TRUE(sameTree(*plain, *scrambledFile));
+    EXPECT_TRUE(sameTree(*plain, *scrambledMember));
+}
+
+TEST_F(DataFileTest, SavedFilesReadBackEqual)
+{
+    Ref<DataFile> file = new DataFile();
+    Node* player = new Node("player", "Player");
+    player->add(new Value("name", std::string("Ana \"<&>\" caf\xe9"), true));
+    player->add(new Value("greeting", std::wstring(L"Hall\u00f6\ttab")));
+    Vector* answers = new Vector("answers");
+    answers->add(new Value("", std::string("first")));
+    answers->add(new Value("", std::string("second")));
+    player->add(answers);
+    file->add(player);
+    file->add(new Value("score", 1200));
+    file->setPath("players.xml");
+    ASSERT_TRUE(file->save());
+
+    const std::string bytes = readBytes("players.xml");
+    EXPECT_EQ(bytes.rfind("<root>", 0), 0u) << bytes; // no declaration, no byte-order mark
+    EXPECT_TRUE(sameTree(*file, *loaded("players.xml")));
+}
+
+TEST_F(DataFileTest, ScrambledSaveNeverWritesTheClearText)
+{
+    Ref<DataFile> file = new DataFile();
+    file->add(new Value("secret", std::string("hidden words")));
+    file->setPath("profile.xml");
+    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    ASSERT_TRUE(file->save());
+    EXPECT_FALSE(fs::exists("profile.xml"));
+    const std::string bytes = readBytes("profile.xml.!");
+    EXPECT_EQ(bytes.find("hidden"), std::string::npos);
+    EXPECT_EQ(scrambled(bytes).rfind("<root>", 0), 0u);
+    EXPECT_TRUE(file->canLoad("profile.xml"));
+    EXPECT_TRUE(sameTree(*file, *loaded("profile.xml", STORAGE_SCRAMBLED_FILE)));
+}
+
+TEST_F(DataFileTest, AnInterruptedSaveLeavesTheOldFile)
+{
+    Ref<DataFile> file = new DataFile();
+    file->add(new Value("generation", 1));
+    file->setPath("profile.xml");
+    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    ASSERT_TRUE(file->save());
+    const std::string old = readBytes("profile.xml.!");
+
+    file->add(new Value("generation", 2));
+    for (platform::WriteStep step : {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
+                                     platform::WriteStep::Flush, platform::WriteStep::Close,
+                                     platform::WriteStep::Rename}) {
+        platform::setWriteFaultForTests(step);
+        EXPECT_FALSE(file->save()) << int(step);
+        EXPECT_EQ(readBytes("profile.xml.!"), old) << int(step);
+    }
+    platform::setWriteFaultForTests(platform::WriteStep::None);
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(loaded("profile.xml", STORAGE_SCRAMBLED_FILE)->getValue("generation")->toInt(), 1);
+
+    ASSERT_TRUE(file->save());
+    EXPECT_EQ(loaded("profile.xml", STORAGE_SCRAMBLED_FILE)->getValue("generation")->toInt(), 2);
+}
+
+TEST_F(DataFileTest, SaveReportsAnUnwritablePath)
+{
+    Ref<DataFile> file = new DataFile();
+    file->setPath("no/such/folder/file.xml");
+    EXPECT_FALSE(file->save());
+    file->setPath("");
+    EXPECT_FALSE(file->save());
+}
+
+TEST_F(DataFileTest, FilesParseOnSeveralThreadsAtOnce)
+{
+    writeBytes("board.xml", kBoard);
+    Ref<DataFile> reference = loaded("board.xml");
+    std::vector<std::thread> threads;
+    std::atomic<int> equal{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                Ref<DataFile> file = new DataFile();
+                if (file->loadFile("board.xml") && sameTree(*reference, *file))
+                    ++equal;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(equal.load(), 80);
+}
