@@ -1,7 +1,9 @@
 // The five functions the host calls. Nothing throws across them.
 
 #include "rules/GameApplication.h"
+#include "rules/GameClasses.h"
 
+#include "core/ObjectFactory.h"
 #include "graphics/DisplayWindow.h"
 #include "tessaly2/GameExports.h"
 
@@ -24,6 +26,9 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
     game->addRef();
     bool started = false;
     try {
+        // The creators outlive every game; registering again changes nothing.
+        korvane::registerGameClasses();
+        tessaly2::registerEngineClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);
     } catch (...) {
         started = false;

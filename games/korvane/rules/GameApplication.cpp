@@ -1,6 +1,9 @@
 #include "rules/GameApplication.h"
 
+#include "core/ConstantRegistry.h"
+#include "core/DataFile.h"
 #include "core/FrameTimer.h"
+#include "core/ObjectFactory.h"
 #include "graphics/HostedDisplayWindow.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
@@ -16,6 +19,9 @@ bool GameApplication::s_failNextInit = false;
 
 namespace {
 constexpr int32_t framesPerSecond = 60;
+// Read in this order: an entry of a later file replaces one of the same id.
+const char* const propertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
+                                     "media/properties/text.xml"};
 }
 
 bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
@@ -33,6 +39,20 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
                               int32_t height)
 {
     Application::init(host, window, parameterText, width, height);
+
+    // The constants and texts first: everything made afterwards may read them.
+    ConstantRegistry::create();
+    ObjectFactory* factory = ObjectFactory::instance();
+    if (!factory)
+        factory = ObjectFactory::create();
+    {
+        Ref<DataFile> properties = new DataFile();
+        for (const char* name : propertyFiles)
+            properties->fileList().push_back(name);
+        properties->load();
+        factory->createObjects(*properties);
+    }
+
     HostedDisplayWindow::createInstance(window, width, height);
     if (s_failNextInit) {
         s_failNextInit = false;
@@ -55,6 +75,8 @@ GameApplication::~GameApplication()
             display->releaseDisplay();
         FrameTimer::destroyInstance();
         DisplayWindow::destroyInstance();
+        ConstantRegistry::destroyInstance();
+        ObjectFactory::destroyInstance();
     } catch (...) {
     }
 }

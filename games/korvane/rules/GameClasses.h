@@ -1,0 +1,10 @@
+#pragma once
+// The game's creatable classes, registered with the object factory by name.
+
+namespace korvane {
+
+// Registers every creatable class of the game; idempotent. CreateVantuGame
+// calls it before each start-up, so the names survive a released factory.
+void registerGameClasses();
+
+} // namespace korvane

@@ -1,0 +1,147 @@
+#include "rules/GameApplication.h"
+
+#include "HeadlessWindow.h"
+#include "TestHost.h"
+#include "core/ConstantRegistry.h"
+#include "core/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern "C" {
+void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
+void ReleaseVantuGame();
+}
+
+using korvane::GameApplication;
+using korvane::testing::HeadlessWindow;
+using korvane::testing::TestHost;
+using tessaly2::ConstantRegistry;
+using tessaly2::ObjectFactory;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Starts games in a folder of the test's own, which becomes the current
+// folder, so that "media/properties/" is found the way start-up finds it.
+class GameStartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device device;
+        m_folder = fs::temp_directory_path() / ("korvane-startup-" + std::to_string(device()));
+        fs::create_directories(m_folder);
+        m_previous = fs::current_path();
+        fs::current_path(m_folder);
+        ConstantRegistry::resetGameNameForTesting();
+    }
+
+    void TearDown() override
+    {
+        ReleaseVantuGame();
+        ConstantRegistry::resetGameNameForTesting();
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+    }
+
+    void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
+
+    void writeProperties(const std::string& name, const std::string& entries)
+    {
+        writeBytes(m_folder / "media/properties" / name, "<properties>" + entries + "</properties>");
+    }
+
+    TestHost host;
+    HeadlessWindow window{800, 600};
+    std::string text;
+    fs::path m_folder;
+    fs::path m_previous;
+};
+
+} // namespace
+
+TEST_F(GameStartUp, PropertyFilesFillTheRegistryLaterFilesWinning)
+{
+    writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>"
+                                   "<Integer id=\"DIALOG_FADE_TIME\" value=\"300\"/>"
+                                   "<Text id=\"T\">from default</Text>");
+    writeProperties("dynamic.xml", "<Integer id=\"DIALOG_FADE_TIME\" value=\"250\"/>");
+    writeProperties("text.xml", "<Text id=\"T\">caf\xe9</Text>");
+
+    ASSERT_NE(create(), nullptr);
+    const ConstantRegistry* registry = ConstantRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->getString("GAME_NAME"), "Korvane");
+    EXPECT_EQ(registry->getInteger("DIALOG_FADE_TIME"), 250);
+    EXPECT_EQ(registry->getText("T"), L"caf\u00e9");
+    EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
+}
+
+TEST_F(GameStartUp, TeardownReleasesTheRegistryAndFactoryAndAGameStartsAgain)
+{
+    writeProperties("default.xml", "<Integer id=\"N\" value=\"0x10\"/>");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(create(), nullptr);
+        ASSERT_NE(ObjectFactory::instance(), nullptr);
+        EXPECT_EQ(ConstantRegistry::instance()->getInteger("N"), 16);
+        ReleaseVantuGame();
+        EXPECT_EQ(ConstantRegistry::instance(), nullptr);
+        EXPECT_EQ(ObjectFactory::instance(), nullptr);
+        EXPECT_TRUE(ObjectFactory::hasCreator("Integer"));
+    }
+}
+
+TEST_F(GameStartUp, MissingPropertyFilesAreNoFailure)
+{
+    ASSERT_NE(create(), nullptr);
+    EXPECT_EQ(ConstantRegistry::instance()->getString("GAME_NAME"), "");
+}
+
+TEST_F(GameStartUp, AFailedStartUpLeavesNoRegistryOrFactory)
+{
+    writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>");
+    GameApplication::failNextInitForTesting();
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_EQ(ConstantRegistry::instance(), nullptr);
+    EXPECT_EQ(ObjectFactory::instance(), nullptr);
+}
+
+TEST_F(GameStartUp, TheGamesOwnPropertyFilesLoad)
+{
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    const fs::path sources = fs::path(testData) / "../../../../media/properties";
+    // Latin-1 without a declaration: the files start with their root element.
+    for (const char* name : {"default.xml", "dynamic.xml", "text.xml"}) {
+        const std::string bytes = readBytes(sources / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes.find("<?xml"), std::string::npos) << name;
+        writeBytes(m_folder / "media/properties" / name, bytes);
+    }
+
+    ASSERT_NE(create(), nullptr);
+    const ConstantRegistry* registry = ConstantRegistry::instance();
+    EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
+    EXPECT_FALSE(registry->getString("PLAYERS_VERSION").empty());
+    EXPECT_EQ(registry->getText("TEXT_DECIMAL_SEPARATOR"), L".");
+}
