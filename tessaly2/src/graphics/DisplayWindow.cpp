@@ -9,12 +9,22 @@ TESSALY2_DEFINE_CLASS_INFO(DisplayWindow, &Task::classInfo);
 
 DisplayWindow* DisplayWindow::s_instance = nullptr;
 
-DisplayWindow::DisplayWindow() = default;
+DisplayWindow::DisplayWindow()
+{
+    InputArea::setCurrent(this);
+}
 
 DisplayWindow::~DisplayWindow()
 {
+    if (InputArea::current() == this)
+        InputArea::setCurrent(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const
+{
+    return m_window && m_window->getCursorPosition(x, y);
 }
 
 void DisplayWindow::destroyInstance()

@@ -2,10 +2,12 @@
 // The one display of the process: the game's window (the host's), the
 // window-message listeners and, once per frame as a task, presenting.
 
+#include "core/InputManager.h"
 #include "core/MessageListenerList.h"
 #include "core/Ref.h"
 #include "core/Task.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -18,7 +20,7 @@ constexpr uint32_t NOTIFY_SCREEN_MODE_CHANGED = 0xAF00FA00u;
 constexpr uint32_t NOTIFY_FOCUS_LOST = 0xAF00FA01u;
 constexpr uint32_t NOTIFY_FOCUS_REGAINED = 0xAF00FA02u;
 
-class DisplayWindow : public Task {
+class DisplayWindow : public Task, public InputArea {
     TESSALY2_CLASS_INFO
 public:
     ~DisplayWindow() override;
@@ -60,6 +62,11 @@ public:
     // the display's own handling. Host thread.
     virtual intptr_t windowProc(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+    bool hasInputFocus() const override { return m_focused; }
+    bool getInputCursor(int32_t& x, int32_t& y) const override;
+    int32_t getInputWidth() const override { return m_width; }
+    int32_t getInputHeight() const override { return m_height; }
+
 protected:
     DisplayWindow();
     void createListenerList();
@@ -73,8 +80,8 @@ private:
     int32_t m_width = 640;
     int32_t m_height = 480;
     int32_t m_cursorShape = -1;
-    // Written by the window procedure, read by the game thread: single bytes, unlocked.
-    volatile bool m_focused = true;
+    // Written by the window procedure, read by the game thread.
+    std::atomic<bool> m_focused{true};
 };
 
 } // namespace tessaly2

@@ -29,7 +29,10 @@ void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pit
     }
 }
 
-MemoryWindow::MemoryWindow(int32_t width, int32_t height) : m_clientWidth(width), m_clientHeight(height) {}
+MemoryWindow::MemoryWindow(int32_t width, int32_t height)
+    : m_clientWidth(width), m_clientHeight(height), m_cursorX(width / 2), m_cursorY(height / 2)
+{
+}
 
 void MemoryWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
@@ -98,6 +101,21 @@ void MemoryWindow::setClientSize(int32_t width, int32_t height)
     std::lock_guard<std::mutex> guard(m_lock);
     m_clientWidth = width;
     m_clientHeight = height;
+}
+
+bool MemoryWindow::getCursorPosition(int32_t& x, int32_t& y)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    x = m_cursorX;
+    y = m_cursorY;
+    return true;
+}
+
+void MemoryWindow::setCursorPosition(int32_t x, int32_t y)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cursorX = x;
+    m_cursorY = y;
 }
 
 std::vector<uint32_t> MemoryWindow::lastFrame(int32_t& width, int32_t& height) const

@@ -34,9 +34,12 @@ public:
     void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void close() override;
     void getClientSize(int32_t& width, int32_t& height) override;
+    bool getCursorPosition(int32_t& x, int32_t& y) override;
 
     // All below are thread-safe.
     void setClientSize(int32_t width, int32_t height);
+    // Where the pointer rests; the middle of the window until set.
+    void setCursorPosition(int32_t x, int32_t y);
     uint32_t framesPresented() const { return m_frames.load(); }
     // The last frame as 0xAARRGGBB rows of the frame's width.
     std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
@@ -57,6 +60,8 @@ private:
     std::string m_clipboard;       // guarded by m_lock
     std::vector<std::string> m_boxes;   // guarded by m_lock
     std::deque<PostedMessage> m_posted; // guarded by m_lock
+    int32_t m_cursorX;             // guarded by m_lock
+    int32_t m_cursorY;             // guarded by m_lock
     std::atomic<uint32_t> m_frames{0};
     std::atomic<int32_t> m_cursor{CursorArrow};
     std::atomic<bool> m_closed{false};

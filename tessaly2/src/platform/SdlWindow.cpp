@@ -326,6 +326,13 @@ void SdlWindow::getClientSize(int32_t& width, int32_t& height)
     height = m_clientHeight.load();
 }
 
+bool SdlWindow::getCursorPosition(int32_t& x, int32_t& y)
+{
+    x = m_cursorX.load();
+    y = m_cursorY.load();
+    return m_cursorKnown.load();
+}
+
 void SdlWindow::applyCursor(int32_t shape)
 {
     if (shape == CursorHidden) {
@@ -520,6 +527,12 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
     serveRequests(deliver);
     if (redraw)
         showFrame();
+    int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    SDL_GetWindowPosition(asWindow(m_window), &windowX, &windowY);
+    m_cursorX.store(globalX - windowX);
+    m_cursorY.store(globalY - windowY);
+    m_cursorKnown.store(true);
     return !m_closed.load();
 }
 

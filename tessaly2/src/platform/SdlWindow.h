@@ -49,6 +49,7 @@ public:
     void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void close() override;
     void getClientSize(int32_t& width, int32_t& height) override;
+    bool getCursorPosition(int32_t& x, int32_t& y) override;
 
     // The last frame shown, as 0xAARRGGBB, for screenshots.
     std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
@@ -81,6 +82,10 @@ private:
     std::atomic<int32_t> m_clientWidth;
     std::atomic<int32_t> m_clientHeight;
     std::atomic<bool> m_closed{false};
+    // Read on the host's thread at every pump, so other threads need not call SDL.
+    std::atomic<int32_t> m_cursorX{0};
+    std::atomic<int32_t> m_cursorY{0};
+    std::atomic<bool> m_cursorKnown{false};
 };
 
 // Virtual key code of an SDL key code (SDL_Keycode), 0 when there is none.
