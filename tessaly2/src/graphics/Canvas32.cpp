@@ -1,0 +1,330 @@
+#include "graphics/Canvas32.h"
+
+#include "graphics/ChannelMask.h"
+#include "graphics/MemorySurface32.h"
+#include "graphics/Pixel.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace tessaly2 {
+
+TESSALY2_DEFINE_CLASS_INFO(Canvas32, &Canvas::classInfo);
+
+namespace rows32 {
+
+namespace {
+
+// The blend of four pixels' colour channels at four weights (each weight in
+// the low 16 bits of its 32-bit lane). Only the low 16 bits of the product
+// (s - d) x a are formed: since d + ((s - d) x a >> 8) lies in 0-255, its
+// low byte, d plus bits 8-15 of the product, is the whole result. The
+// alpha lanes are computed too and replaced by the caller.
+inline __m128i blendFour(__m128i d, __m128i s, __m128i weights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i spread = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+    const __m128i aLow = _mm_unpacklo_epi32(spread, spread);
+    const __m128i aHigh = _mm_unpackhi_epi32(spread, spread);
+    const __m128i dLow = _mm_unpacklo_epi8(d, zero);
+    const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
+    const __m128i tLow = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(s, zero), dLow), aLow), 8);
+    const __m128i tHigh = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHigh), aHigh), 8);
+    return _mm_packus_epi16(_mm_and_si128(_mm_add_epi16(dLow, tLow), lowByte),
+                            _mm_and_si128(_mm_add_epi16(dHigh, tHigh), lowByte));
+}
+
+inline __m128i keepAlphaFour(__m128i d, __m128i s)
+{
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    return _mm_or_si128(_mm_and_si128(d, alphaBytes), _mm_andnot_si128(alphaBytes, s));
+}
+
+inline __m128i load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Global alpha per channel, alpha byte included: d + (s x a >> 8) - (d x a >> 8).
+inline uint32_t globalAlphaPixel(uint32_t d, uint32_t s, int32_t a)
+{
+    uint32_t result = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const int32_t dc = static_cast<int32_t>((d >> shift) & 0xFF);
+        const int32_t sc = static_cast<int32_t>((s >> shift) & 0xFF);
+        const int32_t c = std::min(255, dc + ((sc * a) >> 8) - ((dc * a) >> 8));
+        result |= static_cast<uint32_t>(c) << shift;
+    }
+    return result;
+}
+
+// The fully opaque weight: (255 x 255) >> 8.
+constexpr int32_t OPAQUE_WEIGHT = 254;
+
+} // namespace
+
+void raw(uint32_t* d, const uint32_t* s, int32_t count)
+{
+    std::memmove(d, s, static_cast<size_t>(count) * 4);
+}
+
+void opaque(uint32_t* d, const uint32_t* s, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store(d + i, keepAlphaFour(load(d + i), load(s + i)));
+    for (; i < count; ++i)
+        d[i] = keepAlpha32(d[i], s[i]);
+}
+
+void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(alpha));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i dv = load(d + i);
+        const __m128i sv = load(s + i);
+        const auto half = [&](__m128i dh, __m128i sh) {
+            return _mm_sub_epi16(_mm_add_epi16(dh, _mm_srli_epi16(_mm_mullo_epi16(sh, a), 8)),
+                                 _mm_srli_epi16(_mm_mullo_epi16(dh, a), 8));
+        };
+        const __m128i low = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+        const __m128i high = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+        store(d + i, _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i)
+        d[i] = globalAlphaPixel(d[i], s[i], alpha);
+}
+
+void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+{
+    const __m128i g = _mm_set1_epi32(alpha);
+    const __m128i opaqueWeight = _mm_set1_epi32(OPAQUE_WEIGHT);
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    // Blocks of four are two pairs counted from the row's first pixel.
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = load(s + i);
+        const __m128i weights = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), g), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(weights, zero)) == 0xFFFF)
+            continue;
+        const __m128i dv = load(d + i);
+        const __m128i full = _mm_cmpeq_epi32(weights, opaqueWeight);
+        const __m128i pairFull = _mm_and_si128(full, _mm_shuffle_epi32(full, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128i blended = keepAlphaFour(dv, blendFour(dv, sv, weights));
+        const __m128i copied = keepAlphaFour(dv, sv);
+        store(d + i, _mm_or_si128(_mm_and_si128(pairFull, copied), _mm_andnot_si128(pairFull, blended)));
+    }
+    if (i + 2 <= count) {
+        const int32_t a0 = (static_cast<int32_t>(s[i] >> 24) * alpha) >> 8;
+        const int32_t a1 = (static_cast<int32_t>(s[i + 1] >> 24) * alpha) >> 8;
+        if (a0 == OPAQUE_WEIGHT && a1 == OPAQUE_WEIGHT) {
+            d[i] = keepAlpha32(d[i], s[i]);
+            d[i + 1] = keepAlpha32(d[i + 1], s[i + 1]);
+        } else if (a0 != 0 || a1 != 0) {
+            d[i] = blend32(d[i], s[i], a0);
+            d[i + 1] = blend32(d[i + 1], s[i + 1], a1);
+        }
+        i += 2;
+    }
+    // The odd last pixel: the per-pixel rule without the pair's copy.
+    if (i < count)
+        d[i] = blend32(d[i], s[i], (static_cast<int32_t>(s[i] >> 24) * alpha) >> 8);
+}
+
+void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t alpha)
+{
+    const __m128i g = _mm_set1_epi32(alpha);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colours = _mm_set1_epi32(static_cast<int32_t>(colour));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int32_t four;
+        std::memcpy(&four, m + i, 4);
+        if (four == 0)
+            continue;
+        const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i weights = _mm_srli_epi32(_mm_mullo_epi16(bytes, g), 8);
+        const __m128i dv = load(d + i);
+        store(d + i, keepAlphaFour(dv, blendFour(dv, colours, weights)));
+    }
+    for (; i < count; ++i) {
+        const int32_t a = (m[i] * alpha) >> 8;
+        if (a != 0)
+            d[i] = blend32(d[i], colour, a);
+    }
+}
+
+} // namespace rows32
+
+namespace {
+
+bool is32(const Surface& surface)
+{
+    return surface.bytesPerPixel() == 4;
+}
+
+const ChannelBits CHANNELS[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
+                                 {0x00FF0000u, 0xFF00FFFFu, 16},
+                                 {0x0000FF00u, 0xFFFF00FFu, 8},
+                                 {0x000000FFu, 0xFFFFFF00u, 0}};
+
+// Runs a row loop over the clipped block of two 32-bit surfaces.
+template <typename Row>
+void eachRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
+             Row&& row)
+{
+    if (!is32(source) || !is32(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    for (int32_t j = 0; j < h; ++j)
+        row(target.row32(y + j) + x, source.row32(sy + j) + sx, w);
+}
+
+template <typename Row>
+void eachMaskRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
+                 int32_t h, Row&& row)
+{
+    if (!is32(target) || !mask.getBytes())
+        return;
+    SurfaceLock targetLock(target);
+    if (!targetLock)
+        return;
+    for (int32_t j = 0; j < h; ++j)
+        row(target.row32(y + j) + x, mask.row(sy + j) + sx, w);
+}
+
+} // namespace
+
+void Canvas32::drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+{
+    if (!source)
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    const int32_t alpha = getAlpha();
+    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh) || alpha == 0)
+        return;
+    if (alpha == 255 && !source->hasPerPixelAlpha())
+        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, rows32::opaque);
+    else if (source->hasPerPixelAlpha())
+        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+                [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, alpha); });
+    else
+        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+                [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, alpha); });
+}
+
+void Canvas32::copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+{
+    if (!source)
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, rows32::raw);
+}
+
+void Canvas32::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+{
+    if (!mask)
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    const int32_t alpha = getAlpha();
+    if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh) || alpha == 0)
+        return;
+    const uint32_t colour = colourValue();
+    eachMaskRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [=](uint32_t* d, const uint8_t* m, int32_t n) {
+        rows32::mask(d, m, n, colour, alpha);
+    });
+}
+
+void Canvas32::copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
+                           int32_t sw, int32_t sh)
+{
+    if (!source || !isChannel(channel))
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+        return;
+    const ChannelBits bits = CHANNELS[channel];
+    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
+    });
+}
+
+void Canvas32::setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
+                          int32_t sw, int32_t sh)
+{
+    if (!mask || !isChannel(channel))
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh))
+        return;
+    const ChannelBits bits = CHANNELS[channel];
+    eachMaskRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint8_t* m, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = (d[i] & bits.keep) | (static_cast<uint32_t>(m[i]) << bits.shift);
+    });
+}
+
+void Canvas32::minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                          int32_t sh)
+{
+    if (!source || !isChannel(channel))
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+        return;
+    const ChannelBits bits = CHANNELS[channel];
+    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if ((s[i] & bits.mask) < (d[i] & bits.mask))
+                d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
+        }
+    });
+}
+
+void Canvas32::maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                          int32_t sh)
+{
+    if (!source || !isChannel(channel))
+        return;
+    x += getOriginX();
+    y += getOriginY();
+    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+        return;
+    const ChannelBits bits = CHANNELS[channel];
+    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if ((s[i] & bits.mask) > (d[i] & bits.mask))
+                d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
+        }
+    });
+}
+
+void Canvas32::prepareSource(Surface* source)
+{
+    if (!source || source->getDisplayCopy()->getClass() == &MemorySurface32::classInfo)
+        return;
+    source->setDisplayCopy(source);
+    source->setModified(false);
+}
+
+} // namespace tessaly2

@@ -1,0 +1,51 @@
+#pragma once
+// The canvas for 32-bit ARGB surfaces. Straight blits, masked fills and the
+// channel operations run as row loops that move pixels in pairs (four at a
+// time where the pair rules allow) with SSE2. The pair rules are part of
+// the result: a pair whose two pixels are both fully opaque is copied
+// exactly, while the last pixel of an odd-width row is always blended.
+
+#include "graphics/Canvas.h"
+
+namespace tessaly2 {
+
+class Canvas32 : public Canvas {
+    TESSALY2_CLASS_INFO
+public:
+    explicit Canvas32(Surface* surface) : Canvas(surface) {}
+
+    using Canvas::copyChannel;
+    using Canvas::drawImage;
+    using Canvas::fillMasked;
+    using Canvas::maxChannel;
+    using Canvas::minChannel;
+    using Canvas::setChannel;
+
+    void drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
+    void copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
+    void fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
+    // Channels 0-3 only; any other number draws nothing.
+    void copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                     int32_t sh) override;
+    void setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                    int32_t sh) override;
+    void minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                    int32_t sh) override;
+    void maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
+                    int32_t sh) override;
+    // A source whose display copy is not a plain 32-bit heap surface becomes
+    // its own copy again.
+    void prepareSource(Surface* source) override;
+};
+
+// The row loops, also used directly by the benchmarks. `count` pixels from
+// the row's first pixel; d is written, s (or the mask) read.
+namespace rows32 {
+void raw(uint32_t* d, const uint32_t* s, int32_t count);
+void opaque(uint32_t* d, const uint32_t* s, int32_t count);
+void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
+void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
+void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t alpha);
+} // namespace rows32
+
+} // namespace tessaly2

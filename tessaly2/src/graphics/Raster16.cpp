@@ -1,0 +1,364 @@
+#include "graphics/Raster16.h"
+
+#include "graphics/ChannelMask.h"
+#include "graphics/MemorySurface16.h"
+#include "graphics/Pixel.h"
+#include "graphics/RasterGeometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessaly2 {
+
+namespace {
+
+bool is16(const Surface& surface)
+{
+    return surface.bytesPerPixel() == 2;
+}
+
+// The target's alpha plane row, or null for targets without one.
+uint8_t* alphaRowOf(Surface& target, int32_t y)
+{
+    const MemorySurface16* heap = kindCast<MemorySurface16>(&target);
+    return heap ? heap->alphaRow(y) : nullptr;
+}
+
+// Runs row(d, s, alpha, n) over a block of a 16-bit source and target.
+template <typename Row>
+void eachRow(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+             int32_t y, Row&& row)
+{
+    if (w <= 0 || h <= 0 || !is16(source) || !is16(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    for (int32_t j = 0; j < h; ++j) {
+        const uint8_t* alpha = source.alphaRow(sy + j);
+        row(target.row16(y + j) + x, source.row16(sy + j) + sx, alpha ? alpha + sx : nullptr, w);
+    }
+}
+
+// Groups of four bytes from the row's first pixel, then single pixels.
+template <typename Group, typename Single>
+void inGroups(int32_t count, Group&& group, Single&& single)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        group(i);
+    for (; i < count; ++i)
+        single(i);
+}
+
+bool allBytes(const uint8_t* bytes, uint8_t value)
+{
+    return bytes[0] == value && bytes[1] == value && bytes[2] == value && bytes[3] == value;
+}
+
+// Per-pixel alpha scaled by a global alpha; nothing where the byte is 0.
+void scaledRow(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int32_t globalAlpha,
+               bool sourceIsColour)
+{
+    const auto blendOne = [&](int32_t i) {
+        if (alpha[i] != 0 && globalAlpha != 0)
+            d[i] = blend16(d[i], sourceIsColour ? s[0] : s[i], (alpha[i] * globalAlpha) >> 8);
+    };
+    inGroups(
+        n,
+        [&](int32_t i) {
+            if (allBytes(alpha + i, 0))
+                return;
+            for (int32_t k = i; k < i + 4; ++k)
+                d[k] = blend16(d[k], sourceIsColour ? s[0] : s[k], (alpha[k] * globalAlpha) >> 8);
+        },
+        blendOne);
+}
+
+template <typename Write>
+void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, Write&& write)
+{
+    if (!is16(source) || !is16(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    walkRotated(area, blit.sx, blit.sy, source.getWidth(), source.getHeight(), intersectRect(blit.clip, target.bounds()),
+                blit.x, blit.y, blit.cx, blit.cy, blit.angle, blit.scale,
+                [&](int32_t tx, int32_t ty, const Sample& sample) {
+                    const uint8_t* alpha = source.alphaRow(sample.v);
+                    uint16_t& d = target.row16(ty)[tx];
+                    d = write(d, source.row16(sample.v)[sample.u], alpha ? alpha[sample.u] : 255);
+                });
+}
+
+template <typename Write>
+void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, Write&& write)
+{
+    if (!is16(source) || !is16(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    walkStretched(area, blit.sx, blit.sy, blit.sw, blit.sh, blit.x, blit.y, blit.w, blit.h,
+                  intersectRect(blit.clip, target.bounds()), [&](int32_t tx, int32_t ty, const Sample& sample) {
+                      const uint8_t* alpha = source.alphaRow(sample.v);
+                      uint16_t& d = target.row16(ty)[tx];
+                      d = write(d, source.row16(sample.v)[sample.u], alpha ? alpha[sample.u] : 255);
+                  });
+}
+
+template <typename Plot>
+void eachPixel(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
+{
+    if (w <= 0 || h <= 0 || !is16(target))
+        return;
+    SurfaceLock lock(target);
+    if (!lock)
+        return;
+    for (int32_t j = 0; j < h; ++j) {
+        uint16_t* row = target.row16(y + j) + x;
+        for (int32_t i = 0; i < w; ++i)
+            row[i] = plot(row[i]);
+    }
+}
+
+template <typename Plot>
+void eachAlpha(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
+{
+    if (w <= 0 || h <= 0 || !is16(target) || !alphaRowOf(target, 0))
+        return;
+    for (int32_t j = 0; j < h; ++j) {
+        uint8_t* row = alphaRowOf(target, y + j) + x;
+        for (int32_t i = 0; i < w; ++i)
+            plot(row[i], i, j);
+    }
+}
+
+} // namespace
+
+uint16_t writeChannel16(uint16_t pixel, int32_t channel, int32_t value)
+{
+    const uint32_t byte = static_cast<uint32_t>(value) & 0xFF;
+    switch (channel) {
+    case 1:
+        return static_cast<uint16_t>((pixel & 0x07FFu) | ((byte >> 3) << 11));
+    case 2:
+        return static_cast<uint16_t>((pixel & 0xF81Fu) | ((byte >> 2) << 5));
+    case 3:
+        return static_cast<uint16_t>((pixel & 0xFFE0u) | (byte >> 3));
+    default:
+        return pixel;
+    }
+}
+
+void copyRect16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                int32_t y)
+{
+    eachRow(source, sx, sy, w, h, target, x, y, [](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
+        std::memmove(d, s, static_cast<size_t>(n) * 2);
+    });
+}
+
+void copyAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                 int32_t y)
+{
+    if (!source.getAlphaPlane())
+        return;
+    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) { d = source.alphaRow(sy + j)[sx + i]; });
+}
+
+void blitPixelAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
+                      int32_t x, int32_t y)
+{
+    eachRow(source, sx, sy, w, h, target, x, y, [](uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n) {
+        if (!alpha) {
+            std::memmove(d, s, static_cast<size_t>(n) * 2);
+            return;
+        }
+        inGroups(
+            n,
+            [&](int32_t i) {
+                if (allBytes(alpha + i, 0))
+                    return;
+                if (allBytes(alpha + i, 255)) {
+                    std::memcpy(d + i, s + i, 8);
+                    return;
+                }
+                // A mixed group blends every pixel, an opaque one at 255 too.
+                for (int32_t k = i; k < i + 4; ++k)
+                    d[k] = blend16(d[k], s[k], alpha[k]);
+            },
+            [&](int32_t i) {
+                if (alpha[i] == 255)
+                    d[i] = s[i];
+                else if (alpha[i] != 0)
+                    d[i] = blend16(d[i], s[i], alpha[i]);
+            });
+    });
+}
+
+void blitGlobalAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
+                       int32_t x, int32_t y, int32_t alpha)
+{
+    eachRow(source, sx, sy, w, h, target, x, y, [alpha](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = blend16(d[i], s[i], alpha);
+    });
+}
+
+void blitPixelAlphaScaled16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
+                            int32_t x, int32_t y, int32_t alpha)
+{
+    eachRow(source, sx, sy, w, h, target, x, y,
+            [alpha](uint16_t* d, const uint16_t* s, const uint8_t* bytes, int32_t n) {
+                if (!bytes) {
+                    for (int32_t i = 0; i < n; ++i)
+                        d[i] = blend16(d[i], s[i], (255 * alpha) >> 8);
+                    return;
+                }
+                scaledRow(d, s, bytes, n, alpha, false);
+            });
+}
+
+void fillMasked16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                  int32_t y, uint16_t colour, int32_t alpha)
+{
+    if (w <= 0 || h <= 0 || !is16(target) || !mask.getBytes())
+        return;
+    SurfaceLock lock(target);
+    if (!lock)
+        return;
+    for (int32_t j = 0; j < h; ++j)
+        scaledRow(target.row16(y + j) + x, &colour, mask.row(sy + j) + sx, w, alpha, true);
+}
+
+void blitRotatedOpaque16(MemorySurface16& source, Surface& target, const RotatedBlit& blit)
+{
+    rotated16(source, target, blit, [](uint16_t, uint16_t s, int32_t) { return s; });
+}
+
+void blitRotatedGlobalAlpha16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
+{
+    rotated16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t) { return blend16(d, s, alpha); });
+}
+
+void blitRotatedPixelAlpha16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
+{
+    rotated16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t a) {
+        const int32_t weight = (a * alpha) >> 8;
+        return weight == 0 ? d : blend16(d, s, weight);
+    });
+}
+
+void blitStretchedOpaque16(MemorySurface16& source, Surface& target, const StretchedBlit& blit)
+{
+    stretched16(source, target, blit, [](uint16_t, uint16_t s, int32_t) { return s; });
+}
+
+void blitStretchedGlobalAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
+{
+    stretched16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t) { return blend16(d, s, alpha); });
+}
+
+void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
+{
+    stretched16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t a) {
+        const int32_t weight = (a * alpha) >> 8;
+        return weight == 0 ? d : blend16(d, s, weight);
+    });
+}
+
+void plotPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour)
+{
+    eachPixel(target, x, y, 1, 1, [colour](uint16_t) { return colour; });
+}
+
+void blendPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour, int32_t alpha)
+{
+    eachPixel(target, x, y, 1, 1, [=](uint16_t d) { return blend16(d, colour, alpha); });
+}
+
+void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t colour)
+{
+    eachPixel(target, x1, y, x2 - x1, 1, [colour](uint16_t) { return colour; });
+}
+
+void fillRectOpaque16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)
+{
+    eachPixel(target, x, y, w, h, [colour](uint16_t) { return colour; });
+}
+
+void fillRectBlended16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour, int32_t alpha)
+{
+    eachPixel(target, x, y, w, h, [=](uint16_t d) { return blend16(d, colour, alpha); });
+}
+
+void fillAlphaRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value)
+{
+    eachAlpha(target, x, y, w, h, [value](uint8_t& d, int32_t, int32_t) { d = static_cast<uint8_t>(value); });
+}
+
+void fillChannelRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t channel, int32_t value)
+{
+    if (channel < 1 || channel > 3)
+        return;
+    eachPixel(target, x, y, w, h, [=](uint16_t d) { return writeChannel16(d, channel, value); });
+}
+
+void setAlphaFromMask16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
+                        int32_t x, int32_t y)
+{
+    if (!mask.getBytes())
+        return;
+    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) { d = mask.row(sy + j)[sx + i]; });
+}
+
+void minAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                int32_t y)
+{
+    if (!source.getAlphaPlane())
+        return;
+    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) {
+        d = std::min(d, source.alphaRow(sy + j)[sx + i]);
+    });
+}
+
+void maxAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                int32_t y)
+{
+    if (!source.getAlphaPlane())
+        return;
+    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) {
+        d = std::max(d, source.alphaRow(sy + j)[sx + i]);
+    });
+}
+
+void drawLineOpaque16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour)
+{
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { plotPixel16(target, x, y, colour); });
+}
+
+void drawLineBlended16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour,
+                       int32_t alpha)
+{
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { blendPixel16(target, x, y, colour, alpha); });
+}
+
+void drawAlphaLine16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value)
+{
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { fillAlphaRect16(target, x, y, 1, 1, value); });
+}
+
+void drawChannelLine16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t channel,
+                       int32_t value)
+{
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { fillChannelRect16(target, x, y, 1, 1, channel, value); });
+}
+
+} // namespace tessaly2

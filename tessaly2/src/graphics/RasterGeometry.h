@@ -1,0 +1,254 @@
+#pragma once
+// The geometry of lines and transformed blits, written once and shared by
+// the 32-bit and 16-bit pixel code: each walker finds the pixels and hands
+// them to a visitor that does the format's pixel work.
+
+#include "graphics/Geometry.h"
+#include "graphics/Pixel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace tessaly2 {
+
+// Bresenham: every point once, end points included; ties (|dx| = |dy|)
+// step along x.
+template <typename Plot>
+void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot)
+{
+    const int32_t adx = std::abs(x2 - x1);
+    const int32_t ady = std::abs(y2 - y1);
+    const int32_t sx = x2 >= x1 ? 1 : -1;
+    const int32_t sy = y2 >= y1 ? 1 : -1;
+    int32_t x = x1;
+    int32_t y = y1;
+    if (adx < ady) {
+        int32_t e = 2 * adx - ady;
+        while (y != y2) {
+            plot(x, y);
+            if (e >= 0) {
+                x += sx;
+                e -= 2 * ady;
+            }
+            y += sy;
+            e += 2 * adx;
+        }
+    } else {
+        int32_t e = 2 * ady - adx;
+        while (x != x2) {
+            plot(x, y);
+            if (e >= 0) {
+                y += sy;
+                e -= 2 * adx;
+            }
+            x += sx;
+            e += 2 * ady;
+        }
+    }
+    plot(x, y);
+}
+
+// The anti-aliased line: two pixels across the minor axis share each step's
+// coverage, handed to blend(x, y, alpha). Column 0 and row 0 are never
+// written. A line of no length draws nothing.
+template <typename Blend>
+void walkSmoothLine(int32_t width, int32_t height, float x1, float y1, float x2, float y2, Blend&& blend)
+{
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    if (std::fabs(dx) > std::fabs(dy)) {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        const float g = dy / dx;
+        const auto xs = static_cast<int32_t>(x1 + 0.5f);
+        const auto xe = static_cast<int32_t>(x2 + 0.5f);
+        float yv = y1 + g * (static_cast<float>(xs) - x1) + g;
+        for (int32_t x = xs; x <= xe; ++x) {
+            const auto iy = static_cast<int32_t>(yv);
+            const float f = yv - static_cast<float>(iy);
+            if (x < width && iy < height && x > 0 && iy > 0) {
+                blend(x, iy, static_cast<int32_t>((1.0f - f) * 255.0f));
+                if (iy + 1 < height)
+                    blend(x, iy + 1, static_cast<int32_t>(f * 255.0f));
+            }
+            yv += g;
+        }
+    } else {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        const float g = dx / dy;
+        const auto ys = static_cast<int32_t>(y1 + 0.5f);
+        const auto ye = static_cast<int32_t>(y2 + 0.5f);
+        float xv = x1 + g * (static_cast<float>(ys) - y1) + g;
+        for (int32_t y = ys; y <= ye; ++y) {
+            const auto ix = static_cast<int32_t>(xv);
+            const float f = xv - static_cast<float>(ix);
+            if (y < height && ix < width && y > 0 && ix > 0) {
+                if (g > 0.0f && g < 1.0f) {
+                    if (ix - 1 > 0)
+                        blend(ix - 1, y, static_cast<int32_t>((1.0f - f) * 255.0f));
+                    blend(ix, y, static_cast<int32_t>(f * 255.0f));
+                } else {
+                    blend(ix, y, static_cast<int32_t>((1.0f - f) * 255.0f));
+                    if (ix + 1 < width)
+                        blend(ix + 1, y, static_cast<int32_t>(f * 255.0f));
+                }
+            }
+            xv += g;
+        }
+    }
+}
+
+// The part of a source rectangle that lies on its surface, as half-open
+// ranges: every sample of a transformed blit is taken from inside it.
+struct SampleArea {
+    int32_t x0;
+    int32_t y0;
+    int32_t x1;
+    int32_t y1;
+
+    bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+inline SampleArea sampleArea(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t width, int32_t height)
+{
+    const auto clampTo = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
+    return {clampTo(sx, width), clampTo(sy, height), clampTo(int64_t{sx} + sw, width),
+            clampTo(int64_t{sy} + sh, height)};
+}
+
+inline int32_t saturateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+inline uint32_t fixedFraction(int32_t fixed)
+{
+    return static_cast<uint32_t>(fixed) & 0xFFFFFu;
+}
+
+// One source position of a transformed blit: the sample (u, v) and the
+// 12.20 fixed-point coordinates it came from, for bilinear weights.
+struct Sample {
+    int32_t u;
+    int32_t v;
+    uint32_t fixedU;
+    uint32_t fixedV;
+};
+
+// Rotated and scaled blit geometry. The point (cx, cy) of the source
+// rectangle lands on (x + cx, y + cy) and the image turns about it; the
+// target box is that of the whole source surface turned, clipped. Calls
+// visit(tx, ty, sample) for each target pixel whose sample falls in the
+// source rectangle. Integer steps wrap as 32-bit hardware arithmetic does.
+template <typename Visit>
+void walkRotated(const SampleArea& area, int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight,
+                 const Rect& clip, int32_t x, int32_t y, int32_t cx, int32_t cy, double angle, double scale,
+                 Visit&& visit)
+{
+    if (area.isEmpty())
+        return;
+    const double cosA = std::cos(angle);
+    const double sinA = std::sin(angle);
+    const auto c = static_cast<float>(cosA * scale);
+    const auto s = static_cast<float>(-sinA * scale);
+    const double x0 = double(x) + cx - std::trunc((cx * cosA - cy * sinA) * scale);
+    const double y0 = double(y) + cy - std::trunc((cy * cosA + cx * sinA) * scale);
+
+    const auto fx0 = static_cast<float>(x0);
+    const auto fy0 = static_cast<float>(y0);
+    float minX = 2147483648.0f, minY = 2147483648.0f;
+    float maxX = -2147483648.0f, maxY = -2147483648.0f;
+    const float corners[4][2] = {{0.0f, 0.0f},
+                                 {float(sourceWidth), 0.0f},
+                                 {0.0f, float(sourceHeight)},
+                                 {float(sourceWidth), float(sourceHeight)}};
+    for (const auto& corner : corners) {
+        const float px = fx0 + corner[0] * c + corner[1] * s;
+        const float py = fy0 + corner[1] * c - corner[0] * s;
+        if (px < minX)
+            minX = px;
+        if (px > maxX)
+            maxX = px;
+        if (py < minY)
+            minY = py;
+        if (py > maxY)
+            maxY = py;
+    }
+    const int32_t left = saturateToInt32(std::trunc(minX));
+    const int32_t top = saturateToInt32(std::trunc(minY));
+    const int32_t boxWidth = saturateToInt32(std::trunc(maxX - minX));
+    const int32_t boxHeight = saturateToInt32(std::trunc(maxY - minY));
+    const Rect box = intersectRect({left, top, boxWidth, boxHeight}, clip);
+    if (box.isEmpty())
+        return;
+
+    const uint32_t dC = static_cast<uint32_t>(wrapToInt32(cosA / scale * 1048576.0));
+    const uint32_t dS = static_cast<uint32_t>(wrapToInt32(sinA / scale * 1048576.0));
+    const uint32_t ox = static_cast<uint32_t>(box.x) - static_cast<uint32_t>(wrapToInt32(x0));
+    const uint32_t oy = static_cast<uint32_t>(box.y) - static_cast<uint32_t>(wrapToInt32(y0));
+    uint32_t rowU = ox * dC + oy * dS;
+    uint32_t rowV = oy * dC - ox * dS;
+    for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
+        uint32_t fu = rowU;
+        uint32_t fv = rowV;
+        for (int32_t tx = box.x; tx < box.x + box.w; ++tx) {
+            const int64_t u = int64_t{static_cast<int32_t>(fu) >> 20} + sx;
+            const int64_t v = int64_t{static_cast<int32_t>(fv) >> 20} + sy;
+            if (u >= area.x0 && u < area.x1 && v >= area.y0 && v < area.y1)
+                visit(tx, ty, Sample{static_cast<int32_t>(u), static_cast<int32_t>(v), fu, fv});
+            fu += dC;
+            fv -= dS;
+        }
+        rowU += dS;
+        rowV += dC;
+    }
+}
+
+// Stretched blit geometry: the source rectangle scaled onto the target
+// rectangle (x, y, w, h), clipped, in 12.20 fixed point. Samples are clamped
+// to the source rectangle on its surface, so rounding in the steps can
+// never reach past it.
+template <typename Visit>
+void walkStretched(const SampleArea& area, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x, int32_t y,
+                   int32_t w, int32_t h, const Rect& clip, Visit&& visit)
+{
+    if (area.isEmpty() || w <= 0 || h <= 0)
+        return;
+    const Rect box = intersectRect({x, y, w, h}, clip);
+    if (box.isEmpty())
+        return;
+    const auto stepX = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(sw) / float(w) * 1048576.0f)));
+    const auto stepY = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(sh) / float(h) * 1048576.0f)));
+    const uint32_t startU = static_cast<uint32_t>(
+        wrapToInt32(std::trunc(double(int64_t{box.x} - x) * double(static_cast<int32_t>(stepX)) + double(sx) * 1048576.0)));
+    uint32_t fv = static_cast<uint32_t>(
+        wrapToInt32(std::trunc(double(int64_t{box.y} - y) * double(static_cast<int32_t>(stepY)) + double(sy) * 1048576.0)));
+    for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
+        const int32_t v = static_cast<int32_t>(std::clamp<uint32_t>(fv >> 20, static_cast<uint32_t>(area.y0),
+                                                                     static_cast<uint32_t>(area.y1 - 1)));
+        uint32_t fu = startU;
+        for (int32_t tx = box.x; tx < box.x + box.w; ++tx) {
+            const int32_t u = std::clamp(static_cast<int32_t>(fu) >> 20, area.x0, area.x1 - 1);
+            visit(tx, ty, Sample{u, v, fu, fv});
+            fu += stepX;
+        }
+        fv += stepY;
+    }
+}
+
+} // namespace tessaly2
