@@ -13,12 +13,11 @@ Abstract* Vector::add(Abstract* child)
     return child;
 }
 
-Abstract* Vector::addBoolean(bool value)
+void Vector::addBoolean(bool value)
 {
     Ref<Abstract> entry = Value::typed(std::string(), "Boolean", std::string(value ? "true" : "false"));
     // Through the virtual add, so that a node files it by id.
     add(entry.get());
-    return entry.get();
 }
 
 Abstract* Vector::get(int32_t index) const

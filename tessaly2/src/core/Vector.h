@@ -19,7 +19,7 @@ public:
     // DUMMY_VECTOR nothing is kept: the caller still owns a fresh child.
     virtual Abstract* add(Abstract* child);
     // Appends an unnamed "Boolean" value through add.
-    virtual Abstract* addBoolean(bool value);
+    virtual void addBoolean(bool value);
 
     // The child at that position of the ordered list; null out of range.
     Abstract* get(int32_t index) const;
