@@ -1,0 +1,267 @@
+#include "scene/GameNode.h"
+
+#include "scene/Modifier.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tessaly2 {
+
+TESSALY2_DEFINE_CLASS_INFO(GameNode, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameNodeLayer, &GameNode::classInfo);
+
+GameNode::GameNode(const GameNode& other) : Object(other), m_x(other.getX()), m_y(other.getY()) {}
+
+GameNode::~GameNode()
+{
+    // Nobody counts this node any more, so the chain's link goes without a
+    // release.
+    if (m_parent)
+        unlinkFromParent();
+    releaseSiblingChain(m_firstChild);
+    // A modifier that someone else still holds must not point at a dead node.
+    for (Modifier* modifier : m_modifiers)
+        modifier->m_target = nullptr;
+    for (Modifier* modifier : m_killedAnimations)
+        modifier->m_target = nullptr;
+    clearModifiers();
+    clearAnimations();
+}
+
+void GameNode::setPosition(int32_t x, int32_t y)
+{
+    setX(x);
+    setY(y);
+}
+
+bool GameNode::isSelfOrAncestorOf(const GameNode* node) const
+{
+    for (const GameNode* up = node; up; up = up->m_parent) {
+        if (up == this)
+            return true;
+    }
+    return false;
+}
+
+void GameNode::unlinkFromParent()
+{
+    if (!m_parent)
+        return;
+    GameNode** link = &m_parent->m_firstChild;
+    while (*link && *link != this)
+        link = &(*link)->m_nextSibling;
+    if (*link)
+        *link = m_nextSibling;
+    m_parent = nullptr;
+    m_nextSibling = nullptr;
+}
+
+Ref<GameNode> GameNode::detachFromParent()
+{
+    setRemoved(false);
+    Ref<GameNode> held(this);
+    if (m_parent) {
+        unlinkFromParent();
+        release(); // the chain's reference is now the holder's
+    }
+    return held;
+}
+
+void GameNode::addChild(GameNode* child)
+{
+    if (!child || child->isSelfOrAncestorOf(this))
+        return;
+    child->setRemoved(false);
+    if (child->m_parent)
+        child->unlinkFromParent();
+    else
+        child->addRef();
+    child->m_parent = this;
+    GameNode** link = &m_firstChild;
+    while (*link)
+        link = &(*link)->m_nextSibling;
+    *link = child;
+    child->setRemoved(false);
+}
+
+void GameNode::insertBefore(GameNode* sibling)
+{
+    if (!sibling || !sibling->m_parent || m_nextSibling == sibling || isSelfOrAncestorOf(sibling))
+        return;
+    setRemoved(false);
+    if (m_parent)
+        unlinkFromParent();
+    else
+        addRef();
+    GameNode* const parent = sibling->m_parent;
+    m_parent = parent;
+    m_nextSibling = sibling;
+    setRemoved(false);
+    GameNode** link = &parent->m_firstChild;
+    while (*link && *link != sibling)
+        link = &(*link)->m_nextSibling;
+    *link = this;
+}
+
+void GameNode::releaseSiblingChain(GameNode* first)
+{
+    if (!first)
+        return;
+    if (GameNode* parent = first->m_parent) {
+        GameNode** link = &parent->m_firstChild;
+        while (*link && *link != first)
+            link = &(*link)->m_nextSibling;
+        if (*link)
+            *link = nullptr;
+    }
+    // Reverse in place so the last goes first, without recursion.
+    GameNode* reversed = nullptr;
+    for (GameNode* node = first; node;) {
+        GameNode* next = node->m_nextSibling;
+        node->m_nextSibling = reversed;
+        reversed = node;
+        node = next;
+    }
+    while (reversed) {
+        GameNode* node = reversed;
+        reversed = node->m_nextSibling;
+        node->m_nextSibling = nullptr;
+        node->m_parent = nullptr;
+        node->release();
+    }
+}
+
+int32_t GameNode::getParentOffsetX() const
+{
+    int32_t offset = 0;
+    for (const GameNode* up = m_parent; up; up = up->m_parent)
+        offset += up->getX();
+    return offset;
+}
+
+int32_t GameNode::getParentOffsetY() const
+{
+    int32_t offset = 0;
+    for (const GameNode* up = m_parent; up; up = up->m_parent)
+        offset += up->getY();
+    return offset;
+}
+
+Modifier* GameNode::addModifier(Modifier* modifier, bool append)
+{
+    if (!modifier)
+        return nullptr;
+    modifier->setTreeManaged(false);
+    if (std::find(m_modifiers.begin(), m_modifiers.end(), modifier) != m_modifiers.end())
+        return modifier;
+    if (append)
+        m_modifiers.push_back(modifier);
+    else
+        m_modifiers.insert(m_modifiers.begin(), modifier);
+    modifier->setTarget(this);
+    modifier->addRef();
+    return modifier;
+}
+
+void GameNode::clearModifiers()
+{
+    // Emptied first: a release may run code that looks at this list.
+    std::vector<Modifier*> released;
+    released.swap(m_modifiers);
+    for (Modifier* modifier : released)
+        modifier->release();
+}
+
+void GameNode::runModifiers(int32_t elapsedMs)
+{
+    // A modifier's update may release this node's last other holder; an
+    // uncounted node cannot be released, so only a counted one is held.
+    Ref<GameNode> keepAlive = refCount() > 0 ? this : nullptr;
+    update(elapsedMs);
+    size_t index = 0;
+    while (index < m_modifiers.size()) {
+        Ref<Modifier> modifier = m_modifiers[index];
+        modifier->update(elapsedMs);
+        // The update may have cleared, extended or reordered the list: find
+        // the modifier again. When it has gone, carry on with whatever now
+        // stands at its old place.
+        if (!findModifier(modifier.get(), index))
+            continue;
+        if (modifier->isFinished()) {
+            if (modifier->hasOption(Modifier::removeTargetWhenDone)) {
+                setRemoved(true);
+                if (!findModifier(modifier.get(), index))
+                    continue;
+            }
+            const bool dropEarlier = modifier->hasOption(Modifier::dropEarlier);
+            const size_t from = dropEarlier ? 0 : index;
+            const size_t count = dropEarlier ? index + 1 : 1;
+            // Erased before each release, which may run code that looks at the list.
+            for (size_t n = 0; n < count; ++n) {
+                Modifier* dropped = m_modifiers[from];
+                m_modifiers.erase(m_modifiers.begin() + static_cast<std::ptrdiff_t>(from));
+                dropped->release();
+                if (n + 1 < count && from >= m_modifiers.size())
+                    break;
+            }
+            index = from;
+        } else if (modifier->hasOption(Modifier::blocking)) {
+            return;
+        } else {
+            ++index;
+        }
+    }
+}
+
+bool GameNode::findModifier(const Modifier* modifier, size_t& index) const
+{
+    const auto found = std::find(m_modifiers.begin(), m_modifiers.end(), modifier);
+    if (found == m_modifiers.end())
+        return false;
+    index = static_cast<size_t>(found - m_modifiers.begin());
+    return true;
+}
+
+bool GameNode::addAnimation(Modifier* modifier)
+{
+    if (!modifier || std::find(m_animations.begin(), m_animations.end(), modifier) != m_animations.end())
+        return false;
+    m_animations.push_back(modifier);
+    return true;
+}
+
+void GameNode::killAnimationsUpTo(Modifier* modifier)
+{
+    const auto found = std::find(m_animations.begin(), m_animations.end(), modifier);
+    if (found == m_animations.end()) {
+        for (Modifier* animation : m_animations)
+            animation->setDead(true);
+        return;
+    }
+    const auto end = found + 1;
+    for (auto it = m_animations.begin(); it != end; ++it) {
+        (*it)->setDead(true);
+        m_killedAnimations.push_back(*it);
+    }
+    m_animations.erase(m_animations.begin(), end);
+}
+
+void GameNode::clearAnimations()
+{
+    std::vector<Modifier*> leaving;
+    leaving.swap(m_animations);
+    for (Modifier* modifier : leaving) {
+        modifier->m_target = nullptr;
+        modifier->removeFromTree();
+    }
+}
+
+void GameNode::forgetAnimation(Modifier* modifier)
+{
+    const auto found = std::find(m_animations.begin(), m_animations.end(), modifier);
+    if (found != m_animations.end())
+        m_animations.erase(found);
+    std::erase(m_killedAnimations, modifier);
+}
+
+} // namespace tessaly2
