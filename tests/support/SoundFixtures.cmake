@@ -1,0 +1,11 @@
+# Sound fixtures for the tests. The Ogg Vorbis encoder runs as a process of
+# its own: its library and the engine's decoder export the same function
+# names, which must not meet in one process.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+add_executable(korvane-test-oggenc ${CMAKE_CURRENT_LIST_DIR}/OggEncodeMain.cpp)
+target_link_libraries(korvane-test-oggenc PRIVATE PkgConfig::VORBISENC)
+
+add_library(korvane-sound-fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/SoundFixtures.cpp)
+target_include_directories(korvane-sound-fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(korvane-sound-fixtures PRIVATE KORVANE_TEST_OGGENC="$<TARGET_FILE:korvane-test-oggenc>")
+add_dependencies(korvane-sound-fixtures korvane-test-oggenc)
