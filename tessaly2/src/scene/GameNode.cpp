@@ -1,5 +1,7 @@
 #include "scene/GameNode.h"
 
+#include "core/Node.h"
+#include "core/ObjectFactory.h"
 #include "scene/Modifier.h"
 
 #include <algorithm>
@@ -9,6 +11,48 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(GameNode, &Object::classInfo);
 TESSALY2_DEFINE_CLASS_INFO(GameNodeLayer, &GameNode::classInfo);
+
+namespace {
+
+// A list entry read as a list, or the shared empty one for any other kind.
+const Vector& listAt(const Node& data, const char* key)
+{
+    Abstract* entry = data.getChild(key);
+    return entry && entry->isVector() ? static_cast<const Vector&>(*entry) : DUMMY_VECTOR;
+}
+
+} // namespace
+
+GameNode::GameNode(const Node& data)
+{
+    if (data.hasChild("name"))
+        m_name = data.getValue("name")->toString();
+    if (data.hasChild("tag"))
+        m_tag = data.getValue("tag")->toInt();
+    if (data.hasChild("x"))
+        m_x = data.getValue("x")->toInt();
+    if (data.hasChild("y"))
+        m_y = data.getValue("y")->toInt();
+    if (data.hasChild("suspended"))
+        m_suspended = data.getValue("suspended")->toBool();
+    if (data.hasChild("visible"))
+        m_visible = data.getValue("visible")->toBool();
+    // Only real nodes and modifiers are linked: an element of another kind
+    // would otherwise be taken for one.
+    for (const Ref<Abstract>& element : listAt(data, "children").children()) {
+        if (GameNode* child = ObjectFactory::createObjectOfKind<GameNode>(*element))
+            addChild(child);
+    }
+    for (const Ref<Abstract>& element : listAt(data, "modifiers").children()) {
+        if (Modifier* modifier = ObjectFactory::createObjectOfKind<Modifier>(*element))
+            addModifier(modifier, true);
+    }
+}
+
+Object* GameNode::create(Abstract& entry)
+{
+    return createFromNode<GameNode>(entry);
+}
 
 GameNode::GameNode(const GameNode& other) : Object(other), m_x(other.getX()), m_y(other.getY()) {}
 

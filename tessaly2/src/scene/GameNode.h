@@ -22,10 +22,19 @@ class GameNode : public Object {
     TESSALY2_CLASS_INFO
 public:
     GameNode() = default;
+    // The defaults, then the keys "name", "tag", "x", "y", "suspended",
+    // "visible", "children" and "modifiers" in that order. An entry of the two
+    // lists that the factory cannot make, or that makes the wrong kind, is
+    // skipped. No virtual setter runs.
+    explicit GameNode(const Node& data);
     // Copies the position only (through the virtual getters).
     GameNode(const GameNode& other);
     GameNode& operator=(const GameNode&) = delete;
     ~GameNode() override;
+
+    // The factory's creator for "GameNode".
+    static Object* create(Abstract& entry);
+
 
     virtual int32_t getX() const { return m_x; }
     virtual void setX(int32_t x) { m_x = x; }

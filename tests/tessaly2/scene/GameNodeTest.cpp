@@ -1,5 +1,9 @@
 #include "ScriptedModifier.h"
 
+#include "core/Node.h"
+#include "core/ObjectFactory.h"
+#include "scene/SceneClasses.h"
+
 #include <gtest/gtest.h>
 
 using tessaly2::GameNode;
@@ -217,6 +221,118 @@ TEST(GameNodeClass, LayerAndNodeRecords)
     EXPECT_TRUE(layer.isKindOf(GameNode::classInfo));
     EXPECT_TRUE(layer.isKindOf(tessaly2::Object::classInfo));
     EXPECT_FALSE(GameNode().isKindOf(tessaly2::GameNodeLayer::classInfo));
+}
+
+} // namespace
+
+namespace {
+
+using tessaly2::Abstract;
+using tessaly2::Node;
+using tessaly2::ObjectFactory;
+using tessaly2::Value;
+using tessaly2::Vector;
+
+class DataModifier : public tessaly2::Modifier {
+public:
+    void update(int32_t) override {}
+};
+
+// An element as a data file would give it: attributes as untyped values.
+Node* element(const char* typeName, std::initializer_list<std::pair<const char*, const char*>> attributes = {})
+{
+    auto* node = new Node("", typeName);
+    for (const auto& [key, text] : attributes)
+        node->add(new Value(key, text, true));
+    return node;
+}
+
+Vector* list(const char* id, std::initializer_list<Abstract*> entries)
+{
+    auto* vector = new Vector(id);
+    for (Abstract* entry : entries)
+        vector->add(entry);
+    return vector;
+}
+
+class GameNodeData : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        tessaly2::registerSceneClasses();
+        ObjectFactory::registerCreator("DataModifier", [](Abstract&) -> tessaly2::Object* {
+            return new DataModifier;
+        });
+    }
+};
+
+TEST_F(GameNodeData, ReadsTheScalarKeysWithTheValueModelsConversions)
+{
+    Ref<Node> data = element("GameNode", {{"name", "box"}, {"tag", "#1F"}, {"x", "0x10"}, {"y", "-4"},
+                                          {"suspended", "yes"}, {"visible", "0"}});
+    const GameNode node(*data);
+    EXPECT_EQ(node.getName(), "box");
+    EXPECT_EQ(node.getTag(), 31);
+    EXPECT_EQ(node.getX(), 16);
+    EXPECT_EQ(node.getY(), -4);
+    EXPECT_TRUE(node.isSuspended());
+    EXPECT_TRUE(node.isVisible()); // only "" and "false" are false
+}
+
+TEST_F(GameNodeData, MissingKeysKeepTheDefaultsAndNonScalarsReadAsEmpty)
+{
+    const GameNode plain(tessaly2::DUMMY_NODE);
+    EXPECT_TRUE(plain.isVisible());
+    EXPECT_EQ(plain.getName(), "");
+
+    Ref<Node> data = element("GameNode", {{"visible", "false"}});
+    Ref<Node> oddX = element("GameNode");
+    auto* x = new Node("x", "Node");
+    oddX->add(x);
+    auto* visible = new Node("visible", "Node");
+    oddX->add(visible);
+    const GameNode fromOdd(*oddX);
+    EXPECT_EQ(fromOdd.getX(), 0);
+    EXPECT_FALSE(fromOdd.isVisible());
+    EXPECT_FALSE(GameNode(*data).isVisible());
+}
+
+TEST_F(GameNodeData, LinksOnlyRealNodesAndModifiersFromItsLists)
+{
+    Ref<Node> data = element("GameNode");
+    data->add(list("children", {element("GameNode", {{"name", "a"}}), element("Unregistered"),
+                                element("DataModifier"), element("GameNode", {{"name", "b"}})}));
+    data->add(list("modifiers", {element("DataModifier"), element("GameNode"), element("DataModifier")}));
+    Ref<GameNode> node = kindCast<GameNode>(ObjectFactory::createObject(*data));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->refCount(), 1);
+    EXPECT_EQ(childNames(*node), "a b");
+    EXPECT_EQ(node->getFirstChild()->refCount(), 1);
+    ASSERT_EQ(node->getModifiers().size(), 2u);
+    EXPECT_EQ(node->getModifiers()[0]->getTarget(), node.get());
+    EXPECT_EQ(node->getModifiers()[0]->refCount(), 1);
+}
+
+TEST_F(GameNodeData, ListKeysThatAreNotListsAddNothing)
+{
+    Ref<Node> data = element("GameNode");
+    auto* children = new Node("children", "Node");
+    children->add(element("GameNode"));
+    data->add(children);
+    data->add(new Value("modifiers", "DataModifier", true));
+    const GameNode node(*data);
+    EXPECT_EQ(node.getFirstChild(), nullptr);
+    EXPECT_TRUE(node.getModifiers().empty());
+}
+
+TEST_F(GameNodeData, TheCreatorReadsANonNodeEntryAsEmpty)
+{
+    Ref<Value> entry = Value::typed("", "GameNode", "x");
+    Ref<tessaly2::Object> made = ObjectFactory::createObject(*entry);
+    auto* node = kindCast<GameNode>(made.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getX(), 0);
+    EXPECT_TRUE(node->isVisible());
 }
 
 } // namespace

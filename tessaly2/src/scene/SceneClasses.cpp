@@ -1,0 +1,13 @@
+#include "scene/SceneClasses.h"
+
+#include "core/ObjectFactory.h"
+#include "scene/GameNode.h"
+
+namespace tessaly2 {
+
+void registerSceneClasses()
+{
+    ObjectFactory::registerCreator("GameNode", &GameNode::create);
+}
+
+} // namespace tessaly2
