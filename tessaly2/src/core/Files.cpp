@@ -175,7 +175,9 @@ std::string getTempFolder()
         return g_tempFolder;
     bool final = false;
     const std::string folder = gameFolderLocked(final) + "/" + kTempFolderName;
-    if (platform::makeFolder(folder) && final)
+    // Before the game's name is known nothing is made: the folder would
+    // land beside the other games' folders.
+    if (final && platform::makeFolder(folder))
         g_tempFolder = folder;
     return folder;
 }

@@ -198,6 +198,8 @@ TEST_F(DataFolders, WithoutASafeGameNameNothingIsCached)
 {
     const fs::path shared = m_root / "data" / "Vantu" / "Games";
     EXPECT_EQ(getGameDataFolder(), shared.string());
+    getTempFolder();
+    EXPECT_FALSE(fs::exists(shared / "_temp"));
     setGameName("../escape");
     EXPECT_EQ(getGameDataFolder(), shared.string());
     EXPECT_FALSE(fs::exists(m_root / "data" / "Vantu" / "escape"));
