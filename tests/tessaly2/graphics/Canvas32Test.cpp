@@ -1,0 +1,179 @@
+#include "graphics/Canvas32.h"
+#include "graphics/ChannelMask.h"
+#include "graphics/MemorySurface16.h"
+#include "graphics/Pixel.h"
+#include "SurfaceFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly2;
+using korvane::testing::makeSurface32;
+using korvane::testing::pixel32;
+using korvane::testing::setPixel32;
+using korvane::testing::TestRandom;
+
+namespace {
+
+// The per-pixel rules written plainly, pair rule included, to hold the
+// vector loops to.
+uint32_t referenceGlobal(uint32_t d, uint32_t s, int32_t a)
+{
+    uint32_t r = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const int32_t dc = (d >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
+        r |= static_cast<uint32_t>(std::min(255, dc + ((sc * a) >> 8) - ((dc * a) >> 8))) << shift;
+    }
+    return r;
+}
+
+void referencePixelAlpha(uint32_t* d, const uint32_t* s, int32_t n, int32_t g)
+{
+    for (int32_t i = 0; i < n; i += 2) {
+        const int32_t a0 = ((s[i] >> 24) * g) >> 8;
+        if (i + 1 == n) {
+            d[i] = blend32(d[i], s[i], a0);
+            break;
+        }
+        const int32_t a1 = ((s[i + 1] >> 24) * g) >> 8;
+        if (a0 == 254 && a1 == 254) {
+            d[i] = keepAlpha32(d[i], s[i]);
+            d[i + 1] = keepAlpha32(d[i + 1], s[i + 1]);
+        } else {
+            d[i] = blend32(d[i], s[i], a0);
+            d[i + 1] = blend32(d[i + 1], s[i + 1], a1);
+        }
+    }
+}
+
+} // namespace
+
+TEST(Canvas32, OpaqueSourcePairsAreCopiedAndTheOddLastPixelIsBlended)
+{
+    Ref<MemorySurface32> source = makeSurface32(5, 1, 0xFFFF0000u);
+    Ref<MemorySurface32> target = makeSurface32(5, 1, 0x22000000u);
+    Ref<Canvas> canvas(target->createCanvas());
+    canvas->drawImage(source.get(), 0, 0);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(pixel32(*target, x, 0), 0x22FF0000u);
+    EXPECT_EQ(pixel32(*target, 4, 0), 0x22FD0000u) << "blended with 254: 253";
+}
+
+TEST(Canvas32, APairWithOneTranslucentPixelBlendsBoth)
+{
+    Ref<MemorySurface32> source = makeSurface32(2, 1, 0xFFFF0000u);
+    setPixel32(*source, 1, 0, 0x80FF0000u);
+    Ref<MemorySurface32> target = makeSurface32(2, 1);
+    Ref<Canvas> canvas(target->createCanvas());
+    canvas->drawImage(source.get(), 0, 0);
+    EXPECT_EQ(pixel32(*target, 0, 0), 0x00FD0000u);
+    EXPECT_EQ(pixel32(*target, 1, 0), 0x007E0000u);
+}
+
+TEST(Canvas32, OpaqueAndGlobalAlphaRules)
+{
+    Ref<MemorySurface32> source = makeSurface32(3, 1, 0xFF123456u);
+    source->setPerPixelAlpha(false);
+    Ref<MemorySurface32> target = makeSurface32(3, 1, 0x00000000u);
+    Ref<Canvas> canvas(target->createCanvas());
+    canvas->drawImage(source.get(), 0, 0);
+    EXPECT_EQ(pixel32(*target, 2, 0), 0x00123456u) << "target alpha kept";
+
+    korvane::testing::fill32(*target, 0);
+    canvas->setAlpha(128);
+    Ref<MemorySurface32> white = makeSurface32(3, 1, 0xFFFFFFFFu);
+    white->setPerPixelAlpha(false);
+    canvas->drawImage(white.get(), 0, 0);
+    EXPECT_EQ(pixel32(*target, 1, 0), 0x7F7F7F7Fu) << "the global blend takes the alpha byte too";
+}
+
+TEST(Canvas32, MaskFillAtFullCoverageBlendsWith254)
+{
+    Ref<MemorySurface32> glyphs = makeSurface32(3, 1, 0xFF000000u);
+    setPixel32(*glyphs, 1, 0, 0x00000000u);
+    Ref<ChannelMask> mask(createChannelMask(*glyphs, 0));
+    Ref<MemorySurface32> target = makeSurface32(3, 1, 0x11000000u);
+    Ref<Canvas> canvas(target->createCanvas());
+    canvas->setColor(Color(0xFFFFFF));
+    canvas->fillMasked(mask.get(), 0, 0);
+    EXPECT_EQ(pixel32(*target, 0, 0), 0x11FDFDFDu);
+    EXPECT_EQ(pixel32(*target, 1, 0), 0x11000000u);
+}
+
+TEST(Canvas32, ChannelOperations)
+{
+    Ref<MemorySurface32> source = makeSurface32(2, 1, 0x40506070u);
+    Ref<MemorySurface32> target = makeSurface32(2, 1, 0x40102080u);
+    Ref<Canvas> canvas(target->createCanvas());
+    Ref<ChannelMask> mask(createChannelMask(*source, 3));
+    canvas->copyChannel(source.get(), 4, 0, 0);
+    canvas->setChannel(mask.get(), 4, 0, 0);
+    canvas->minChannel(source.get(), 4, 0, 0);
+    canvas->maxChannel(source.get(), 4, 0, 0);
+    canvas->maxChannel(source.get(), 0, 0, 0); // equal alphas: untouched
+    EXPECT_EQ(pixel32(*target, 0, 0), 0x40102080u);
+    canvas->maxChannel(source.get(), 1, 0, 0);
+    canvas->minChannel(source.get(), 3, 0, 0);
+    EXPECT_EQ(pixel32(*target, 0, 0), 0x40502070u);
+    canvas->copyChannel(source.get(), 2, 0, 0);
+    canvas->setChannel(mask.get(), 0, 0, 0);
+    EXPECT_EQ(pixel32(*target, 1, 0), 0x70506070u);
+}
+
+TEST(Canvas32, PrepareSourceDropsAForeignCopyOnly)
+{
+    Ref<MemorySurface32> image = makeSurface32(2, 2, 0xFF808080u);
+    Ref<Canvas> canvas(image->createCanvas());
+    canvas->prepareSource(image.get());
+    EXPECT_EQ(image->getDisplayCopy(), image.get());
+    Ref<MemorySurface16> copy(convertSurfaceTo16(*image));
+    image->setDisplayCopy(copy.get());
+    image->setModified(true);
+    canvas->prepareSource(image.get());
+    EXPECT_EQ(image->getDisplayCopy(), image.get());
+    EXPECT_FALSE(image->isModified());
+    EXPECT_EQ(copy->refCount(), 1);
+}
+
+TEST(Canvas32, VectorLoopsMatchThePerPixelRules)
+{
+    TestRandom random(7);
+    for (int32_t round = 0; round < 400; ++round) {
+        const int32_t n = random.range(0, 37);
+        std::vector<uint32_t> s(n), d(n), mask32(n);
+        std::vector<uint8_t> m(n);
+        for (int32_t i = 0; i < n; ++i) {
+            // Alphas biased to the fast paths' values.
+            const uint32_t pick = random.next() % 4;
+            const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.next() & 0xFF;
+            s[i] = (alpha << 24) | (random.next() & 0xFFFFFF);
+            d[i] = random.next();
+            m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
+        }
+        const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
+        const uint32_t colour = random.next() & 0xFFFFFF;
+
+        std::vector<uint32_t> got = d, want = d;
+        rows32::pixelAlpha(got.data(), s.data(), n, g);
+        referencePixelAlpha(want.data(), s.data(), n, g);
+        ASSERT_EQ(got, want) << "pixel alpha, width " << n << " alpha " << g;
+
+        got = d;
+        want = d;
+        rows32::globalAlpha(got.data(), s.data(), n, g);
+        for (int32_t i = 0; i < n; ++i)
+            want[i] = referenceGlobal(d[i], s[i], g);
+        ASSERT_EQ(got, want) << "global alpha";
+
+        got = d;
+        want = d;
+        rows32::mask(got.data(), m.data(), n, colour, g);
+        for (int32_t i = 0; i < n; ++i)
+            want[i] = blend32(d[i], colour, (m[i] * g) >> 8);
+        ASSERT_EQ(got, want) << "mask";
+
+        got = d;
+        rows32::opaque(got.data(), s.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
+    }
+}
