@@ -1,0 +1,7 @@
+#include "rules/StateMachine.h"
+
+namespace korvane {
+
+TESSALY2_DEFINE_CLASS_INFO(StateMachine, &tessaly2::GameNode::classInfo);
+
+} // namespace korvane
