@@ -5,6 +5,7 @@
 
 #include "core/ObjectFactory.h"
 #include "graphics/DisplayWindow.h"
+#include "scene/SceneClasses.h"
 #include "tessaly2/GameExports.h"
 
 #include <new>
@@ -29,6 +30,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
         // The creators outlive every game; registering again changes nothing.
         korvane::registerGameClasses();
         tessaly2::registerEngineClasses();
+        tessaly2::registerSceneClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);
     } catch (...) {
         started = false;
