@@ -147,6 +147,14 @@ bool writeArchive(const fs::path& output, std::vector<ArchiveEntry> entries, std
 {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.memberName < b.memberName; });
+    // Entries may come from several source folders.
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].memberName == entries[i - 1].memberName) {
+            error = "two files give the member name " + entries[i].memberName + ": " +
+                    entries[i - 1].source.string() + " and " + entries[i].source.string();
+            return false;
+        }
+    }
     std::error_code code;
     if (output.has_parent_path())
         fs::create_directories(output.parent_path(), code);

@@ -40,7 +40,8 @@ bool collectEntries(const std::filesystem::path& folder, const std::string& pref
                     const PatternList& excluded, std::vector<ArchiveEntry>& entries, std::string& error);
 
 // Writes the entries, sorted, to `output` (through a temporary file renamed
-// into place); scrambled entries are stored in their scrambled form.
+// into place); scrambled entries are stored in their scrambled form. False
+// when two entries have one member name.
 bool writeArchive(const std::filesystem::path& output, std::vector<ArchiveEntry> entries, std::string& error);
 
 // Reads a whole file; false when it cannot.

@@ -1,17 +1,19 @@
 // korvane-media-archive: packs a media folder into media.dat.
-//   korvane-media-archive --source DIR --output FILE [--prefix TEXT]
+//   korvane-media-archive --source DIR [--source DIR]... --output FILE [--prefix TEXT]
 //                         [--scrambled LIST] [--exclude PATTERN]...
 
 #include "ArchiveBuilder.h"
 
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
 int usage()
 {
-    std::cerr << "usage: korvane-media-archive --source DIR --output FILE [--prefix TEXT]\n"
+    std::cerr << "usage: korvane-media-archive --source DIR [--source DIR]... --output FILE [--prefix TEXT]\n"
                  "                             [--scrambled LIST] [--exclude PATTERN]...\n";
     return 2;
 }
@@ -21,12 +23,13 @@ int usage()
 int main(int argc, char** argv)
 {
     using namespace korvane::tools;
-    std::string source, output, prefix, scrambledList;
+    std::vector<std::string> sources;
+    std::string output, prefix, scrambledList;
     PatternList excluded;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--source") == 0 && hasValue)
-            source = argv[++i];
+            sources.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--output") == 0 && hasValue)
             output = argv[++i];
         else if (std::strcmp(argv[i], "--prefix") == 0 && hasValue)
@@ -38,7 +41,7 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (source.empty() || output.empty())
+    if (sources.empty() || output.empty())
         return usage();
 
     std::string error;
@@ -48,8 +51,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<ArchiveEntry> entries;
-    if (!collectEntries(source, prefix, scrambled, excluded, entries, error) ||
-        !writeArchive(output, entries, error)) {
+    for (const std::string& source : sources) {
+        if (!collectEntries(source, prefix, scrambled, excluded, entries, error)) {
+            std::cerr << "korvane-media-archive: " << error << "\n";
+            return 1;
+        }
+    }
+    if (!writeArchive(output, entries, error)) {
         std::cerr << "korvane-media-archive: " << error << "\n";
         return 1;
     }

@@ -12,7 +12,9 @@ DynamicLibrary::~DynamicLibrary()
 bool DynamicLibrary::open(const std::string& path)
 {
     close();
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after close: what the library holds for its lifetime stays
+    // reachable, and its code stays valid for anything still running at exit.
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle) {
         const char* why = dlerror();
         m_error = why ? why : "cannot load " + path;
