@@ -1,6 +1,7 @@
 #include "core/ObjectFactory.h"
 
 #include "core/ConstantRegistry.h"
+#include "core/Player.h"
 
 #include <mutex>
 #include <shared_mutex>
@@ -110,6 +111,8 @@ void registerEngineClasses()
     ObjectFactory::registerCreator("Text", &ConstantRegistry::storeText);
     ObjectFactory::registerCreator("Node", &ConstantRegistry::storeNode);
     ObjectFactory::registerCreator("Vector", &ConstantRegistry::storeVector);
+    // The records of the players list file.
+    ObjectFactory::registerCreator("Player", &createFromNode<Player>);
     if (!ObjectFactory::instance())
         ObjectFactory::create();
 }

@@ -1,0 +1,271 @@
+#include "core/PlayerProfiles.h"
+
+#include "core/ConstantRegistry.h"
+#include "core/DataBuffer.h"
+#include "core/DataFile.h"
+#include "core/Files.h"
+#include "core/ObjectFactory.h"
+
+#include "platform/FileSystem.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tessaly2 {
+
+TESSALY2_DEFINE_CLASS_INFO(PlayerProfiles, &Object::classInfo);
+
+std::atomic<PlayerProfiles*> PlayerProfiles::s_instance{nullptr};
+
+namespace {
+
+const char* const kListFileName = "players.plrs";
+const char* const kPlayerFileExtension = ".plr";
+const char* const kBackupSuffix = ".bak";
+
+// A player's name becomes a file and a folder name. filterFileName escapes
+// the separators, but "", "." and ".." would name the folder above or the
+// folder itself (deleting a player's saved games would then take everything
+// with it), and a zero byte would cut the path short.
+bool isOwnEntryName(const std::string& filtered)
+{
+    return !filtered.empty() && filtered != "." && filtered != ".." &&
+           filtered.find('\0') == std::string::npos && filtered.find('/') == std::string::npos;
+}
+
+// True when `path` names an entry directly inside `folder`.
+bool liesDirectlyInside(const std::string& folder, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path entry = fs::path(path).lexically_normal();
+    const fs::path parent = fs::path(folder).lexically_normal();
+    return !entry.filename().empty() && entry.filename() != "." && entry.filename() != ".." &&
+           entry.parent_path() == parent;
+}
+
+} // namespace
+
+PlayerProfiles::PlayerProfiles(const std::string& version, bool scramble) : m_version(version), m_scramble(scramble)
+{
+}
+
+PlayerProfiles* PlayerProfiles::create(const std::string& version, bool scramble)
+{
+    std::string effectiveVersion = version;
+    if (effectiveVersion.empty()) {
+        if (const ConstantRegistry* registry = ConstantRegistry::instance())
+            effectiveVersion = registry->getString("PLAYERS_VERSION");
+    }
+    PlayerProfiles* profiles = new PlayerProfiles(effectiveVersion, scramble);
+    profiles->addRef();
+    if (PlayerProfiles* old = s_instance.exchange(profiles, std::memory_order_acq_rel))
+        old->release();
+    return profiles;
+}
+
+void PlayerProfiles::destroyInstance()
+{
+    if (PlayerProfiles* profiles = s_instance.exchange(nullptr, std::memory_order_acq_rel))
+        profiles->release();
+}
+
+StorageMode PlayerProfiles::getStorageMode() const
+{
+    return m_scramble ? STORAGE_SCRAMBLED_FILE : STORAGE_FILE;
+}
+
+std::string PlayerProfiles::getListFilePath() const
+{
+    const std::string folder = getGameDataFolder() + "/" + m_playersFolder;
+    createDirectoryChain(folder);
+    return folder + "/" + kListFileName;
+}
+
+std::string PlayerProfiles::getPlayerFilePath(const std::string& name) const
+{
+    const std::string filtered = filterFileName(name, false);
+    if (!isOwnEntryName(filtered))
+        return std::string();
+    const std::string folder = getGameDataFolder() + "/" + m_playersFolder;
+    createDirectoryChain(folder);
+    return folder + "/" + filtered + kPlayerFileExtension;
+}
+
+std::string PlayerProfiles::getSaveGamesPath(const std::string& name) const
+{
+    const std::string filtered = filterFileName(name, false);
+    if (!isOwnEntryName(filtered))
+        return std::string();
+    return getGameDataFolder() + "/" + m_saveGamesFolder + "/" + filtered;
+}
+
+void PlayerProfiles::load()
+{
+    const std::string path = getListFilePath();
+    Ref<DataFile> file = new DataFile();
+    file->setStorageMode(getStorageMode());
+    if (!file->loadFile(path)) {
+        keepUnreadableList(path);
+        return;
+    }
+    Abstract* list = file->getChild("players");
+    readList(list ? *list : DUMMY_NODE);
+    if (!m_players.empty() && m_currentPlayer)
+        loadPlayerFile(*m_currentPlayer);
+}
+
+void PlayerProfiles::keepUnreadableList(const std::string& path) const
+{
+    // The bytes as stored, scrambled or not: the backup is the file itself.
+    const std::string storedName = addScrambleSuffix(getStorageMode(), path);
+    Ref<DataBuffer> bytes = new DataBuffer();
+    if (MediaArchive::readFile(storedName, *bytes, STORAGE_FILE) != 0 || bytes->empty())
+        return; // missing (a first start) or nothing in it worth keeping
+    writeFileReplacing(storedName + kBackupSuffix, bytes->data(), static_cast<size_t>(bytes->size()));
+}
+
+bool PlayerProfiles::save()
+{
+    Ref<Node> list = new Node("players", "Players");
+    writeList(*list);
+    Ref<DataFile> file = new DataFile();
+    file->setPath(getListFilePath());
+    file->setStorageMode(getStorageMode());
+    file->add(list.get());
+    const bool written = file->save();
+    if (!m_players.empty() && m_currentPlayer)
+        savePlayerFile(*m_currentPlayer);
+    return written;
+}
+
+void PlayerProfiles::readList(Abstract& entry)
+{
+    Node& list = asNode(&entry);
+    Abstract* names = list.getChild("playernames");
+    if (!names || !names->isVector())
+        return;
+    const bool sameVersion = list.getValue("version")->toString() == m_version;
+    // A copy of the holders: saving below builds new nodes, not these, but
+    // the walk should not depend on that.
+    const std::vector<Ref<Abstract>> records = static_cast<Vector*>(names)->children();
+    bool dropped = false;
+    for (const Ref<Abstract>& record : records) {
+        if (sameVersion) {
+            // Values and plain nodes name the constant handlers, which would
+            // store a list entry as a game constant: a record is a node of
+            // a class of its own.
+            if (!record->isNode() || record->getTypeName() == "Node")
+                continue;
+            if (Player* player = ObjectFactory::createObjectOfKind<Player>(*record))
+                m_players.push_back(player);
+        } else {
+            dropStoredProfile(asNode(record.get()).getValue("name")->toString());
+            dropped = true;
+        }
+    }
+    if (dropped)
+        save();
+    if (!m_players.empty()) {
+        // A current name that matches no one (an edited file, or none
+        // written) leaves the first player current, as adding one would.
+        Player* current = findPlayer(list.getValue("currentplayer")->toString());
+        m_currentPlayer = current ? current : m_players.front().get();
+    }
+}
+
+void PlayerProfiles::dropStoredProfile(const std::string& name)
+{
+    deleteSaveGames(name);
+    const std::string playerFile = getPlayerFilePath(name);
+    if (!playerFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(addScrambleSuffix(getStorageMode(), playerFile), ignored);
+    }
+}
+
+void PlayerProfiles::writeList(Node& list) const
+{
+    Ref<Value> version = new Value("version", m_version, true);
+    list.add(version.get());
+    if (m_currentPlayer) {
+        Ref<Value> current = new Value("currentplayer", m_currentPlayer->getName(), true);
+        list.add(current.get());
+    }
+    Ref<Vector> names = new Vector("playernames");
+    for (const Ref<Player>& player : m_players) {
+        Ref<Node> record = new Node(std::string(), player->getRecordType());
+        player->save(*record);
+        names->add(record.get());
+    }
+    list.add(names.get());
+}
+
+void PlayerProfiles::addPlayer(Player* player)
+{
+    if (!player)
+        return;
+    m_players.push_back(player);
+    if (m_players.size() == 1)
+        m_currentPlayer = player;
+}
+
+Player* PlayerProfiles::findPlayer(const std::string& name) const
+{
+    for (const Ref<Player>& player : m_players) {
+        if (player->getName() == name)
+            return player.get();
+    }
+    return nullptr;
+}
+
+bool PlayerProfiles::setCurrentPlayer(Player* player)
+{
+    for (const Ref<Player>& listed : m_players) {
+        if (listed.get() == player) {
+            m_currentPlayer = player;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlayerProfiles::loadPlayerFile(Player& player)
+{
+    const std::string path = getPlayerFilePath(player.getName());
+    if (path.empty())
+        return;
+    Ref<DataFile> file = new DataFile();
+    file->setStorageMode(getStorageMode());
+    if (!file->loadFile(path))
+        return;
+    player.loadFromPlayerFile(asNode(file->getChild("player")));
+}
+
+void PlayerProfiles::savePlayerFile(Player& player)
+{
+    const std::string path = getPlayerFilePath(player.getName());
+    if (path.empty())
+        return;
+    Ref<Node> node = new Node("player", "Player");
+    player.saveToPlayerFile(*node);
+    if (node->childrenById().empty())
+        return;
+    Ref<DataFile> file = new DataFile();
+    file->setPath(path);
+    file->setStorageMode(getStorageMode());
+    file->add(node.get());
+    file->save();
+}
+
+bool PlayerProfiles::deleteSaveGames(const std::string& name)
+{
+    const std::string path = getSaveGamesPath(name);
+    const std::string folder = getGameDataFolder() + "/" + m_saveGamesFolder;
+    if (path.empty() || !liesDirectlyInside(folder, path))
+        return false;
+    if (platform::pathKind(path) == platform::PathKind::Missing)
+        return true;
+    return deleteFolderTree(path);
+}
+
+} // namespace tessaly2

@@ -1,0 +1,94 @@
+#pragma once
+// The list of player profiles and the current one, stored together in one
+// list file under the game data folder:
+//   <game data>/players/players.plrs          (".!" appended when scrambled)
+//   <game data>/players/<filtered name>.plr   per-player file
+//   <game data>/savegames/<filtered name>/    per-player saved games
+// A list written under another format version is dropped whole when read.
+//
+// Made, loaded and released on the host thread at start-up and teardown;
+// used on the game thread in between (never on both at once).
+
+#include "core/MediaArchive.h"
+#include "core/Player.h"
+#include "core/Ref.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace tessaly2 {
+
+class PlayerProfiles : public Object {
+    TESSALY2_CLASS_INFO
+public:
+    using PlayerList = std::vector<Ref<Player>>;
+
+    // Makes the process-wide instance, replacing any earlier one, and takes
+    // one reference on it. An empty version means the String constant
+    // "PLAYERS_VERSION". Scrambled files are stored in mode 3, else mode 1.
+    static PlayerProfiles* create(const std::string& version, bool scramble);
+    static PlayerProfiles* instance() { return s_instance.load(std::memory_order_acquire); }
+    // Drops the process-wide reference (and with it every player).
+    static void destroyInstance();
+
+    // Reads the list file when it exists and parses, then the current
+    // player's per-player file. A list file that exists but does not parse
+    // is copied beside itself with ".bak" appended first, so the next save
+    // does not destroy what is left of it.
+    void load();
+    // Writes the list file (replacing it whole), then the current player's
+    // per-player file. False when the list file could not be written.
+    bool save();
+
+    // Keeps the players of the node's "playernames" when its "version" is
+    // ours; otherwise drops every stored profile with its files and saves.
+    // An entry that is not the record of a Player class is skipped.
+    virtual void readList(Abstract& list);
+    virtual void writeList(Node& list) const;
+
+    // Appends the player; the first player of an empty list becomes current.
+    void addPlayer(Player* player);
+    // The first player of that name, or null.
+    Player* findPlayer(const std::string& name) const;
+    const PlayerList& players() const { return m_players; }
+    Player* getCurrentPlayer() const { return m_currentPlayer.get(); }
+    // A player that is not in the list is refused.
+    bool setCurrentPlayer(Player* player);
+
+    void loadPlayerFile(Player& player);
+    void savePlayerFile(Player& player);
+    // Removes the player's saved-games folder with everything in it; a
+    // missing folder is no error. Nothing outside the savegames folder is
+    // ever touched: a name that would leave it deletes nothing (false).
+    bool deleteSaveGames(const std::string& name);
+
+    std::string getVersion() const { return m_version; }
+    StorageMode getStorageMode() const;
+
+    // The paths below; the players folder is made when one of its paths is
+    // formed. A name that cannot be a file or folder name of its own
+    // (empty, ".", "..", or holding a zero byte) gives an empty path.
+    std::string getListFilePath() const;
+    std::string getPlayerFilePath(const std::string& name) const;
+    std::string getSaveGamesPath(const std::string& name) const;
+
+private:
+    PlayerProfiles(const std::string& version, bool scramble);
+
+    // Forgets a stored profile of an older format: its saved games and its
+    // per-player file go.
+    void dropStoredProfile(const std::string& name);
+    void keepUnreadableList(const std::string& path) const;
+
+    PlayerList m_players;
+    Ref<Player> m_currentPlayer;
+    std::string m_version;
+    std::string m_playersFolder = "players";
+    std::string m_saveGamesFolder = "savegames";
+    bool m_scramble = false;
+
+    static std::atomic<PlayerProfiles*> s_instance;
+};
+
+} // namespace tessaly2

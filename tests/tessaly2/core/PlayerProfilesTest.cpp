@@ -1,0 +1,271 @@
+#include "core/PlayerProfiles.h"
+
+#include "TemporaryDataHome.h"
+#include "core/ConstantRegistry.h"
+#include "core/DataFile.h"
+#include "core/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace tessaly2;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A player that keeps something in its per-player file.
+class NotePlayer : public Player {
+    TESSALY2_CLASS_INFO
+public:
+    using Player::Player;
+    void saveToPlayerFile(Node& node) override
+    {
+        Ref<Value> value = new Value("note", note, true);
+        node.add(value.get());
+    }
+    void loadFromPlayerFile(const Node& node) override { note = node.getValue("note")->toString(); }
+    std::string getRecordType() const override { return "NotePlayer"; }
+
+    std::string note;
+};
+
+TESSALY2_DEFINE_CLASS_INFO(NotePlayer, &Player::classInfo);
+
+// An object that the factory makes from a record but that is no player.
+class NotAPlayer : public Object {
+public:
+    explicit NotAPlayer(const Node&) {}
+};
+
+class PlayerProfilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerEngineClasses();
+        ObjectFactory::registerCreator("NotePlayer", &createFromNode<NotePlayer>);
+        ObjectFactory::registerCreator("NotAPlayer", &createFromNode<NotAPlayer>);
+        ConstantRegistry::resetGameNameForTesting();
+        ConstantRegistry::create();
+        setConstant("GAME_NAME", "Korvane");
+        setConstant("PLAYERS_VERSION", "2");
+    }
+
+    void TearDown() override
+    {
+        PlayerProfiles::destroyInstance();
+        ConstantRegistry::destroyInstance();
+        ConstantRegistry::resetGameNameForTesting();
+    }
+
+    static void setConstant(const char* id, const char* text)
+    {
+        Ref<Value> entry = new Value(id, text);
+        ConstantRegistry::storeString(*entry);
+    }
+
+    fs::path gameFolder() const { return dataHome.path() / "Vantu" / "Games" / "Korvane"; }
+    fs::path listFile() const { return gameFolder() / "players" / "players.plrs.!"; }
+
+    // Saves a list under one version and reads it back under another.
+    static void writeListUnder(const char* version, std::initializer_list<const char*> names)
+    {
+        PlayerProfiles* profiles = PlayerProfiles::create(version, true);
+        for (const char* name : names)
+            profiles->addPlayer(new Player(name));
+        ASSERT_TRUE(profiles->save());
+    }
+
+    korvane::testing::TemporaryDataHome dataHome;
+};
+
+} // namespace
+
+TEST_F(PlayerProfilesTest, TwoPlayersAndTheCurrentOneSurviveAScrambledRoundTrip)
+{
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    EXPECT_EQ(profiles->getVersion(), "2");
+    profiles->addPlayer(new Player("Ann"));
+    profiles->addPlayer(new Player("Bo b"));
+    ASSERT_EQ(profiles->getCurrentPlayer()->getName(), "Ann"); // the first added, not the second
+    ASSERT_TRUE(profiles->setCurrentPlayer(profiles->players()[1].get()));
+    ASSERT_TRUE(profiles->save());
+
+    ASSERT_TRUE(fs::exists(listFile()));
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs"));
+    EXPECT_EQ(readBytes(listFile()).find("Ann"), std::string::npos) << "stored in the clear";
+    // The base player keeps nothing in a per-player file, so none is written.
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "Bo_0_b.plr.!"));
+
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    EXPECT_EQ(profiles->players()[0]->getName(), "Ann");
+    EXPECT_EQ(profiles->players()[1]->getName(), "Bo b");
+    ASSERT_NE(profiles->getCurrentPlayer(), nullptr);
+    EXPECT_EQ(profiles->getCurrentPlayer()->getName(), "Bo b");
+    EXPECT_EQ(profiles->findPlayer("Ann"), profiles->players()[0].get());
+    EXPECT_EQ(profiles->findPlayer("Cy"), nullptr);
+
+    // Unscrambled profiles read the plain name only.
+    profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    EXPECT_TRUE(profiles->players().empty());
+}
+
+TEST_F(PlayerProfilesTest, TheListFileHasTheDocumentedLayout)
+{
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->addPlayer(new Player("Ann"));
+    ASSERT_TRUE(profiles->save());
+
+    Ref<DataFile> file = new DataFile();
+    file->setStorageMode(STORAGE_FILE);
+    ASSERT_TRUE(file->loadFile((gameFolder() / "players" / "players.plrs").string()));
+    Node& list = asNode(file->getChild("players"));
+    EXPECT_EQ(list.getTypeName(), "Players");
+    EXPECT_EQ(list.getValue("version")->toString(), "2");
+    EXPECT_EQ(list.getValue("currentplayer")->toString(), "Ann");
+    Abstract* names = list.getChild("playernames");
+    ASSERT_TRUE(names && names->isVector());
+    ASSERT_EQ(static_cast<Vector*>(names)->count(), 1);
+    Node& record = asNode(static_cast<Vector*>(names)->get(0));
+    EXPECT_EQ(record.getTypeName(), "Player");
+    EXPECT_EQ(record.getValue("name")->toString(), "Ann");
+}
+
+TEST_F(PlayerProfilesTest, AnUnknownCurrentNameOrNonPlayerRecordsFallBackSafely)
+{
+    writeBytes(gameFolder() / "players" / "players.plrs",
+               "<root><Players id=\"players\" version=\"2\" currentplayer=\"Nobody\"><Vector id=\"playernames\">"
+               "<NotAPlayer name=\"x\"/><String id=\"GAME_NAME\" value=\"Other\"/><Node id=\"N\"/>"
+               "<Player name=\"Ann\"/><Player name=\"Bo\"/></Vector></Players></root>");
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    EXPECT_EQ(profiles->players()[0]->getName(), "Ann");
+    EXPECT_EQ(profiles->getCurrentPlayer(), profiles->players()[0].get());
+    EXPECT_EQ(ConstantRegistry::instance()->getString("GAME_NAME"), "Korvane");
+}
+
+TEST_F(PlayerProfilesTest, APerPlayerFileIsWrittenAndReadWhenThePlayerKeepsSomething)
+{
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    NotePlayer* player = new NotePlayer("a:b/c?");
+    player->note = "remember";
+    profiles->addPlayer(player);
+    ASSERT_TRUE(profiles->save());
+    EXPECT_TRUE(fs::exists(gameFolder() / "players" / "a_5_b_2_c_6_.plr.!"));
+    EXPECT_EQ(profiles->getSaveGamesPath("a:b/c?"), (gameFolder() / "savegames" / "a_5_b_2_c_6_").string());
+
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 1u);
+    auto* loaded = kindCast<NotePlayer>(profiles->getCurrentPlayer());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->note, "remember");
+}
+
+TEST_F(PlayerProfilesTest, AVersionChangeDropsEveryProfileWithItsFiles)
+{
+    writeListUnder("1", {"Ann", "Bo"});
+    const fs::path annGames = gameFolder() / "savegames" / "Ann";
+    writeBytes(annGames / "slot1", "saved");
+    writeBytes(gameFolder() / "players" / "Ann.plr.!", "old");
+    writeBytes(gameFolder() / "savegames" / "Cy" / "slot1", "not in the list");
+
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    EXPECT_TRUE(profiles->players().empty());
+    EXPECT_EQ(profiles->getCurrentPlayer(), nullptr);
+    EXPECT_FALSE(fs::exists(annGames));
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "Ann.plr.!"));
+    EXPECT_TRUE(fs::exists(gameFolder() / "savegames" / "Cy" / "slot1"));
+
+    // Rewritten at once under the current version, with no records.
+    Ref<DataFile> file = new DataFile();
+    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    ASSERT_TRUE(file->loadFile((gameFolder() / "players" / "players.plrs").string()));
+    Node& list = asNode(file->getChild("players"));
+    EXPECT_EQ(list.getValue("version")->toString(), "2");
+    EXPECT_FALSE(list.hasChild("currentplayer"));
+    Abstract* names = list.getChild("playernames");
+    ASSERT_TRUE(names && names->isVector());
+    EXPECT_EQ(static_cast<Vector*>(names)->count(), 0);
+}
+
+TEST_F(PlayerProfilesTest, NamesThatWouldLeaveTheSaveGamesFolderDeleteNothing)
+{
+    const fs::path keep = gameFolder() / "keep.txt";
+    writeBytes(keep, "game data");
+    writeBytes(gameFolder() / "savegames" / "other" / "slot1", "another player's game");
+    const std::string withZero("..\0x", 4);
+
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    for (const std::string& name : {std::string(".."), std::string("."), std::string(), withZero}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(profiles->deleteSaveGames(name));
+        EXPECT_EQ(profiles->getSaveGamesPath(name), "");
+        EXPECT_EQ(profiles->getPlayerFilePath(name), "");
+    }
+    // Dropping stored profiles of such names (an old version) goes the same way.
+    writeListUnder("1", {"..", ".", ""});
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+
+    EXPECT_TRUE(fs::exists(keep));
+    EXPECT_TRUE(fs::exists(gameFolder() / "savegames" / "other" / "slot1"));
+    EXPECT_TRUE(fs::exists(listFile()));
+    // An ordinary name is deleted, a missing folder is no error.
+    EXPECT_TRUE(profiles->deleteSaveGames("other"));
+    EXPECT_FALSE(fs::exists(gameFolder() / "savegames" / "other"));
+    EXPECT_TRUE(profiles->deleteSaveGames("other"));
+    // A name of dots only that is not "." or ".." is a folder like any other.
+    EXPECT_EQ(profiles->getSaveGamesPath("..."), (gameFolder() / "savegames" / "...").string());
+}
+
+TEST_F(PlayerProfilesTest, ACorruptListIsKeptAsABackupBeforeTheNextSave)
+{
+    const std::string corrupt = "<root><Players id=\"players\" version=\"2\"><Vector id=\"playernames\"><Player na";
+    writeBytes(listFile(), corrupt);
+
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    EXPECT_TRUE(profiles->players().empty());
+    const fs::path backup = gameFolder() / "players" / "players.plrs.!.bak";
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(readBytes(backup), corrupt);
+
+    profiles->addPlayer(new Player("Ann"));
+    ASSERT_TRUE(profiles->save());
+    EXPECT_EQ(readBytes(backup), corrupt);
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 1u);
+}
+
+TEST_F(PlayerProfilesTest, AMissingListLeavesTheListEmptyAndKeepsNoBackup)
+{
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    EXPECT_TRUE(profiles->players().empty());
+    EXPECT_EQ(profiles->getCurrentPlayer(), nullptr);
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
+    EXPECT_TRUE(fs::is_directory(gameFolder() / "players"));
+}
