@@ -4,7 +4,9 @@
 #include "core/DataFile.h"
 #include "core/FrameTimer.h"
 #include "core/ObjectFactory.h"
+#include "core/PlayerProfiles.h"
 #include "graphics/HostedDisplayWindow.h"
+#include "rules/KorvanePlayer.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
 
@@ -64,6 +66,12 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
     FrameTimer* timer = FrameTimer::create();
     timer->setRate(framesPerSecond);
     timer->add(DisplayWindow::instance());
+
+    // The profiles use the constant "PLAYERS_VERSION"; someone always plays.
+    PlayerProfiles* profiles = PlayerProfiles::create(std::string(), true);
+    profiles->load();
+    if (profiles->players().empty())
+        profiles->addPlayer(new KorvanePlayer("defaultPlayer"));
 }
 
 GameApplication::~GameApplication()
@@ -73,6 +81,7 @@ GameApplication::~GameApplication()
     try {
         if (DisplayWindow* display = DisplayWindow::instance())
             display->releaseDisplay();
+        PlayerProfiles::destroyInstance();
         FrameTimer::destroyInstance();
         DisplayWindow::destroyInstance();
         ConstantRegistry::destroyInstance();

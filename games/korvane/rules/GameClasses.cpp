@@ -1,6 +1,7 @@
 #include "rules/GameClasses.h"
 
 #include "core/ObjectFactory.h"
+#include "rules/KorvanePlayer.h"
 
 namespace korvane {
 
@@ -8,6 +9,9 @@ void registerGameClasses()
 {
     // Each screen, dialog and rules class adds its name here when it lands,
     // e.g. ObjectFactory::registerCreator("SceneGame", &createFromNode<SceneGame>).
+    using tessaly2::ObjectFactory;
+    using tessaly2::createFromNode;
+    ObjectFactory::registerCreator("KorvanePlayer", &createFromNode<KorvanePlayer>);
 }
 
 } // namespace korvane

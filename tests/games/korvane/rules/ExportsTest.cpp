@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/MessageListenerList.h"
 #include "graphics/DisplayWindow.h"
@@ -34,6 +35,8 @@ protected:
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
 
+    // Start-up writes profiles: never into the user's data folder.
+    korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window{800, 600};
     std::string text;
@@ -166,6 +169,7 @@ TEST(ExportsWithoutGame, EveryCallIsHarmless)
 
 TEST(HostCommands, GoToTheCurrentGamesHost)
 {
+    korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window(800, 600);
     const std::string text;

@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
@@ -70,6 +71,8 @@ protected:
         writeBytes(m_folder / "media/properties" / name, "<properties>" + entries + "</properties>");
     }
 
+    // Start-up writes profiles: never into the user's data folder.
+    korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window{800, 600};
     std::string text;

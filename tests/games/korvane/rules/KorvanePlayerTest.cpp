@@ -1,0 +1,186 @@
+#include "rules/KorvanePlayer.h"
+
+#include "FakeClock.h"
+#include "TemporaryDataHome.h"
+#include "core/ConstantRegistry.h"
+#include "core/DataFile.h"
+#include "core/ObjectFactory.h"
+#include "core/PlayerProfiles.h"
+#include "rules/GameClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using korvane::KorvanePlayer;
+using namespace tessaly2;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KorvanePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerEngineClasses();
+        korvane::registerGameClasses();
+        ConstantRegistry::resetGameNameForTesting();
+        ConstantRegistry::create();
+        Ref<Value> name = new Value("GAME_NAME", "Korvane");
+        ConstantRegistry::storeString(*name);
+    }
+
+    void TearDown() override
+    {
+        PlayerProfiles::destroyInstance();
+        ConstantRegistry::destroyInstance();
+        ConstantRegistry::resetGameNameForTesting();
+    }
+
+    // The profile that a record of the list file makes, as the list reads it.
+    Ref<KorvanePlayer> fromXml(const std::string& record) const
+    {
+        const fs::path file = dataHome.path() / "record.xml";
+        std::ofstream(file, std::ios::binary) << "<root>" << record << "</root>";
+        Ref<DataFile> data = new DataFile();
+        data->setStorageMode(STORAGE_FILE);
+        if (!data->loadFile(file.string()))
+            return nullptr;
+        Abstract* entry = data->getChild("r");
+        return entry ? ObjectFactory::createObjectOfKind<KorvanePlayer>(*entry) : nullptr;
+    }
+
+    korvane::testing::TemporaryDataHome dataHome;
+};
+
+} // namespace
+
+TEST_F(KorvanePlayerTest, ProfilesSurviveARoundTripWithSeedsAndEveryHintChoice)
+{
+    PlayerProfiles* profiles = PlayerProfiles::create("7", true);
+    profiles->addPlayer(new KorvanePlayer("defaultPlayer"));
+    // Held here too: the next create releases the first list with its players.
+    Ref<KorvanePlayer> second = new KorvanePlayer("Ann & Bo");
+    second->deckSeeds = {0, 1, 2147483648LL, 4294967295LL, 123456789012345LL, -7};
+    second->deckIndexes = {0, 3, 99, 1, 2, 250};
+    second->preferredShowHints = {{0, true}, {1, false}, {7, false}, {12, true}};
+    second->showHints = false;
+    second->numWedgesNeeded = 3;
+    second->exactHubRollRequired = false;
+    second->color = 5;
+    second->questionSet = 1;
+    profiles->addPlayer(second.get());
+    ASSERT_TRUE(profiles->setCurrentPlayer(second.get()));
+    ASSERT_TRUE(profiles->save());
+
+    profiles = PlayerProfiles::create("7", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    auto* first = kindCast<KorvanePlayer>(profiles->players()[0].get());
+    auto* loaded = kindCast<KorvanePlayer>(profiles->getCurrentPlayer());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(first->getName(), "defaultPlayer");
+    EXPECT_EQ(loaded->getName(), "Ann & Bo");
+    EXPECT_EQ(loaded->deckSeeds, second->deckSeeds);
+    EXPECT_EQ(loaded->deckIndexes, second->deckIndexes);
+    EXPECT_EQ(loaded->preferredShowHints, second->preferredShowHints);
+    EXPECT_FALSE(loaded->showHints);
+    EXPECT_EQ(loaded->numWedgesNeeded, 3);
+    EXPECT_FALSE(loaded->exactHubRollRequired);
+    EXPECT_EQ(loaded->color, 5);
+    EXPECT_EQ(loaded->questionSet, 1);
+    EXPECT_TRUE(first->showHints);
+    EXPECT_TRUE(first->exactHubRollRequired);
+}
+
+TEST_F(KorvanePlayerTest, TheRecordUsesTheStoredKeysAndDecimalSeeds)
+{
+    KorvanePlayer player("Ann");
+    player.deckSeeds.fill(4294967295LL);
+    player.preferredShowHints = {{2, false}, {1, true}};
+    Ref<Node> record = new Node(std::string(), player.getRecordType());
+    player.save(*record);
+
+    EXPECT_EQ(record->getTypeName(), "KorvanePlayer");
+    EXPECT_EQ(record->getValue("name")->toString(), "Ann");
+    EXPECT_EQ(record->getValue("customPreferencesExaxtHubRollRequired")->toString(), "true");
+    EXPECT_EQ(record->getValue("showHints")->toString(), "true");
+    EXPECT_EQ(record->getValue("customPreferencesNumWedgesNeeded")->toString(), "6");
+    EXPECT_EQ(record->getValue("color")->toString(), "0");
+    EXPECT_EQ(record->getValue("questionset")->toString(), "0");
+    auto* decks = static_cast<Vector*>(record->getChild("questions"));
+    ASSERT_EQ(decks->count(), 6);
+    EXPECT_EQ(asNode(decks->get(5)).getTypeName(), "Category");
+    EXPECT_EQ(asNode(decks->get(5)).getValue("seed")->toString(), "4294967295");
+    auto* hints = static_cast<Vector*>(record->getChild("preferredShowHints"));
+    ASSERT_EQ(hints->count(), 2);
+    // In ascending hint index.
+    EXPECT_EQ(asNode(hints->get(0)).getValue("hintid")->toString(), "1");
+    EXPECT_EQ(asNode(hints->get(1)).getValue("show")->toString(), "false");
+}
+
+TEST_F(KorvanePlayerTest, LoadedValuesAreReadLikeStoredFilesWrite)
+{
+    struct Case {
+        const char* attributes;
+        bool showHints;
+        bool exactHubRoll;
+        int32_t color;
+        int32_t questionSet;
+        int32_t wedges;
+    } cases[] = {
+        {"", true, true, 0, 0, 6},
+        {"showHints=\"False\" customPreferencesExaxtHubRollRequired=\"0\"", true, true, 0, 0, 6},
+        {"showHints=\"false\" customPreferencesExaxtHubRollRequired=\"false\"", false, false, 0, 0, 6},
+        {"showHints=\"\" color=\"#3\" questionset=\"1\" customPreferencesNumWedgesNeeded=\"0x4\"", false, true, 3, 1, 4},
+        {"color=\"9\" questionset=\"7\"", true, true, 5, 1, 6},
+        {"color=\"-2\" questionset=\"-1\"", true, true, 0, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Ref<KorvanePlayer> player = fromXml(std::string("<KorvanePlayer id=\"r\" name=\"P\" ") + c.attributes + "/>");
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->getName(), "P");
+        EXPECT_EQ(player->showHints, c.showHints);
+        EXPECT_EQ(player->exactHubRollRequired, c.exactHubRoll);
+        EXPECT_EQ(player->color, c.color);
+        EXPECT_EQ(player->questionSet, c.questionSet);
+        EXPECT_EQ(player->numWedgesNeeded, c.wedges);
+    }
+}
+
+TEST_F(KorvanePlayerTest, DecksWithoutRecordsGetClockSeedsAndShortListsGetZeros)
+{
+    korvane::testing::FakeClock clock(3000000000u);
+    Ref<KorvanePlayer> fresh = fromXml("<KorvanePlayer id=\"r\" name=\"P\"/>");
+    ASSERT_TRUE(fresh);
+    for (int32_t c = 0; c < KorvanePlayer::categoryCount; ++c) {
+        EXPECT_EQ(fresh->deckSeeds[c], 3000000000LL) << c;
+        EXPECT_EQ(fresh->deckIndexes[c], 0) << c;
+    }
+
+    Ref<KorvanePlayer> shortList = fromXml("<KorvanePlayer id=\"r\" name=\"P\"><Vector id=\"questions\">"
+                                           "<Category seed=\"3000000001\" index=\"4\"/><Category index=\"2\"/>"
+                                           "</Vector></KorvanePlayer>");
+    ASSERT_TRUE(shortList);
+    EXPECT_EQ(shortList->deckSeeds[0], 3000000001LL);
+    EXPECT_EQ(shortList->deckIndexes[0], 4);
+    EXPECT_EQ(shortList->deckSeeds[1], 0);
+    EXPECT_EQ(shortList->deckIndexes[1], 2);
+    for (int32_t c = 2; c < KorvanePlayer::categoryCount; ++c) {
+        EXPECT_EQ(shortList->deckSeeds[c], 0) << c;
+        EXPECT_EQ(shortList->deckIndexes[c], 0) << c;
+    }
+}
+
+TEST_F(KorvanePlayerTest, TheFirstOfTwoEqualHintIndexesWins)
+{
+    Ref<KorvanePlayer> player = fromXml("<KorvanePlayer id=\"r\" name=\"P\"><Vector id=\"preferredShowHints\">"
+                                        "<Hint hintid=\"4\" show=\"false\"/><Hint hintid=\"4\" show=\"true\"/>"
+                                        "<Hint hintid=\"abc\" show=\"true\"/></Vector></KorvanePlayer>");
+    ASSERT_TRUE(player);
+    const std::map<int32_t, bool> expected = {{0, true}, {4, false}};
+    EXPECT_EQ(player->preferredShowHints, expected);
+}
