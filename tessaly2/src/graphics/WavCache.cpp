@@ -1,0 +1,156 @@
+#include "graphics/WavCache.h"
+
+#include "core/Files.h"
+#include "graphics/SoundManager.h"
+#include "platform/FileSystem.h"
+#include "platform/SoundDecoder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace tessaly2 {
+
+namespace {
+
+// 100-ns steps between 1601-01-01 and 1970-01-01.
+constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
+
+uint64_t fnv1a64(const std::string& text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The source's last write as a FILETIME; 0 when it cannot be read.
+uint64_t lastWriteFileTime(const std::string& path)
+{
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return 0;
+    const auto since1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    const int64_t steps = since1970.count() / 100 + static_cast<int64_t>(kFileTimeOf1970);
+    return steps > 0 ? static_cast<uint64_t>(steps) : 0;
+}
+
+void put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void putTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+} // namespace
+
+bool isOggFileName(const std::string& path)
+{
+    // getFileExtension gives the whole text when there is no dot.
+    return getFileName(path).find('.') != std::string::npos && getFileExtension(path) == "ogg";
+}
+
+std::string wavCacheFileName(const std::string& sourcePath)
+{
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(normalizePath(sourcePath))));
+    return getTempFolder() + "/" + removeFileExtension(getFileName(sourcePath)) + "_" + hash + "_new.wav";
+}
+
+bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out)
+{
+    auto decoder = platform::PcmDecoder::open(platform::ByteSource::openFile(sourcePath));
+    if (!decoder)
+        return false;
+    const size_t frameBytes = static_cast<size_t>(decoder->channels()) * 2;
+    const uint64_t total = decoder->lengthFrames();
+    if (total * frameBytes > UINT32_MAX - 66)
+        return false;
+    DecodedPcm pcm;
+    pcm.channels = decoder->channels();
+    pcm.rate = decoder->rate();
+    pcm.bytes.assign(static_cast<size_t>(total) * frameBytes, 0); // silence where a decode breaks off
+    std::vector<int16_t> piece(4096 * static_cast<size_t>(pcm.channels));
+    size_t frame = 0;
+    while (frame < total) {
+        const size_t got = decoder->read(piece.data(), std::min<size_t>(4096, static_cast<size_t>(total) - frame));
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got * static_cast<size_t>(pcm.channels); ++i) {
+            const auto value = static_cast<uint16_t>(piece[i]);
+            pcm.bytes[frame * frameBytes + 2 * i] = static_cast<uint8_t>(value);
+            pcm.bytes[frame * frameBytes + 2 * i + 1] = static_cast<uint8_t>(value >> 8);
+        }
+        frame += got;
+    }
+    out = std::move(pcm);
+    return true;
+}
+
+bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePath, const DecodedPcm& pcm)
+{
+    if (cacheFileName.empty() || pcm.channels <= 0 || pcm.rate <= 0)
+        return false;
+    const uint32_t dataSize = static_cast<uint32_t>(pcm.bytes.size());
+    const uint32_t align = static_cast<uint32_t>(pcm.channels) * 2;
+    const uint64_t written = lastWriteFileTime(sourcePath);
+    std::vector<uint8_t> out;
+    out.reserve(66 + pcm.bytes.size());
+    putTag(out, "RIFF");
+    put32(out, 58 + dataSize);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, static_cast<uint32_t>(pcm.channels));
+    put32(out, static_cast<uint32_t>(pcm.rate));
+    put32(out, align * static_cast<uint32_t>(pcm.rate));
+    put16(out, align);
+    put16(out, 16);
+    putTag(out, "dep ");
+    put32(out, 14);
+    put16(out, 4);
+    putTag(out, "test");
+    put32(out, static_cast<uint32_t>(written));
+    put32(out, static_cast<uint32_t>(written >> 32));
+    putTag(out, "data");
+    put32(out, dataSize);
+    out.insert(out.end(), pcm.bytes.begin(), pcm.bytes.end());
+    return platform::writeFileReplacing(cacheFileName, out.data(), out.size());
+}
+
+std::string prepareWavCache(const std::string& sourcePath, bool& failed)
+{
+    failed = false;
+    const std::string cacheFile = wavCacheFileName(sourcePath);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(cacheFile, error) && std::filesystem::file_size(cacheFile, error) == 0)
+        std::filesystem::remove(cacheFile, error);
+    SoundManager* manager = SoundManager::instance();
+    if (!std::filesystem::exists(cacheFile, error) && soundAvailable && manager && manager->hasPcmOutput()) {
+        platform::makeFolder(getGameDataFolder());
+        platform::makeFolder(getTempFolder());
+        DecodedPcm pcm;
+        failed = !decodeOggToPcm(sourcePath, pcm) || !writeWavCache(cacheFile, sourcePath, pcm);
+    }
+    if (failed || !std::filesystem::is_regular_file(cacheFile, error) || std::filesystem::file_size(cacheFile, error) == 0)
+        return {};
+    return cacheFile;
+}
+
+} // namespace tessaly2

@@ -1,0 +1,158 @@
+#include "graphics/SoundManager.h"
+#include "graphics/WavCache.h"
+
+#include "core/Files.h"
+#include "platform/Fsound.h"
+#include "platform/SoundDecoder.h"
+#include "platform/SoundOutput.h"
+
+#include "SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace tessaly2;
+using korvane::testing::readBytes;
+using korvane::testing::TempFolder;
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+class WavCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
+        resetFolderCachesForTests();
+        platform::setSoundOutputOverride(&output);
+        SoundManager::create(44100, 32);
+        ASSERT_TRUE(SoundManager::instance()->hasPcmOutput());
+    }
+    void TearDown() override
+    {
+        SoundManager::destroyInstance();
+        platform::setSoundOutputOverride(nullptr);
+        unsetenv("XDG_DATA_HOME");
+        resetFolderCachesForTests();
+    }
+
+    std::string oneSecondOgg(const std::string& name)
+    {
+        const std::string path = folder.file(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(korvane::testing::writeOgg(path, korvane::testing::sineWave(44100, 2, 44100, 440, 9000), 2, 44100));
+        return path;
+    }
+
+    TempFolder folder;
+    platform::NullSoundOutput output;
+};
+
+} // namespace
+
+TEST_F(WavCacheTest, OneSecondOfStereoBecomesTheCacheFileLayout)
+{
+    const std::string source = oneSecondOgg("tone.ogg");
+    bool failed = true;
+    const std::string cache = prepareWavCache(source, failed);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(cache, wavCacheFileName(source));
+    EXPECT_EQ(cache.rfind(getTempFolder() + "/tone_", 0), 0u);
+    const auto bytes = readBytes(cache);
+    ASSERT_EQ(bytes.size(), 176466u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
+    EXPECT_EQ(le32(bytes, 4), 176458u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(le32(bytes, 24), 44100u);
+    EXPECT_EQ(le32(bytes, 28), 176400u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 36, "dep ", 4), 0);
+    EXPECT_EQ(le32(bytes, 40), 14u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 46, "test", 4), 0);
+    EXPECT_NE(le32(bytes, 54), 0u); // the source's time, high part
+    EXPECT_EQ(std::memcmp(bytes.data() + 58, "data", 4), 0);
+    EXPECT_EQ(le32(bytes, 62), 176400u);
+
+    // The mixer reads it back, stepping over the "dep " chunk.
+    platform::PcmSound decoded;
+    ASSERT_TRUE(platform::decodeWhole(platform::ByteSource::openFile(cache), decoded));
+    EXPECT_EQ(decoded.frames(), 44100u);
+    EXPECT_EQ(decoded.channels, 2);
+}
+
+TEST_F(WavCacheTest, ASecondLoadReusesTheFileAndAnEmptyOneIsMadeAgain)
+{
+    const std::string source = oneSecondOgg("tone.ogg");
+    bool failed = false;
+    const std::string cache = prepareWavCache(source, failed);
+    ASSERT_FALSE(cache.empty());
+    // Without its source a new decode would fail: the file is used as it is.
+    std::filesystem::remove(source);
+    EXPECT_EQ(prepareWavCache(source, failed), cache);
+    EXPECT_FALSE(failed);
+
+    const std::string again = oneSecondOgg("tone.ogg");
+    std::filesystem::resize_file(cache, 0);
+    EXPECT_EQ(prepareWavCache(again, failed), cache);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::filesystem::file_size(cache), 176466u);
+}
+
+TEST_F(WavCacheTest, OneBaseNameInTwoFoldersGetsTwoFiles)
+{
+    const std::string first = oneSecondOgg("a/click.ogg");
+    const std::string second = oneSecondOgg("b/click.ogg");
+    bool failed = false;
+    const std::string one = prepareWavCache(first, failed);
+    const std::string two = prepareWavCache(second, failed);
+    EXPECT_NE(one, two);
+    EXPECT_TRUE(std::filesystem::exists(one));
+    EXPECT_TRUE(std::filesystem::exists(two));
+}
+
+TEST_F(WavCacheTest, AnUndecodableSourceFailsAndLeavesNoFile)
+{
+    const std::string source = folder.file("broken.ogg");
+    ASSERT_TRUE(korvane::testing::writeBytes(source, std::vector<uint8_t>(500, 1)));
+    bool failed = false;
+    EXPECT_EQ(prepareWavCache(source, failed), "");
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
+    EXPECT_EQ(prepareWavCache(folder.file("missing.ogg"), failed), "");
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
+{
+    EXPECT_TRUE(isOggFileName("media/sounds/Click.OGG"));
+    EXPECT_TRUE(isOggFileName("click.ogg"));
+    EXPECT_FALSE(isOggFileName("click.wav"));
+    EXPECT_FALSE(isOggFileName("ogg"));
+}
+
+TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
+{
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
+    resetFolderCachesForTests();
+    platform::NullSoundOutput output;
+    output.setAvailable(false);
+    platform::setSoundOutputOverride(&output);
+    SoundManager::create(44100, 32);
+    const std::string source = folder.file("tone.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(source, korvane::testing::sineWave(100, 1, 22050, 440, 9000), 1, 22050));
+    bool failed = true;
+    EXPECT_EQ(prepareWavCache(source, failed), "");
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
+    SoundManager::destroyInstance();
+    platform::setSoundOutputOverride(nullptr);
+    unsetenv("XDG_DATA_HOME");
+    resetFolderCachesForTests();
+}
