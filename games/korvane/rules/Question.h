@@ -31,6 +31,17 @@ constexpr int32_t deckIndex(QuestionSet set, Category category)
     return isValid(set) && isValid(category) ? toIndex(category) + categoryCount * toIndex(set) : -1;
 }
 
+// The identifiers of the property constants "CATEGORY" (entries with
+// "idCategory" and "idQuestion") and "QUESTIONSET" (entries with
+// "idQuestionSet", "idQuestion", "idString" and "textstring"): the first
+// entry of the number wins; empty when none matches or there is no registry.
+// The question text names its decks with the "idQuestion" texts.
+std::wstring categoryQuestionId(Category category);
+std::wstring questionSetQuestionId(QuestionSet set);
+// "idString" when wantId, else "textstring".
+std::string questionSetString(QuestionSet set, bool wantId);
+inline std::string questionSetIdString(QuestionSet set) { return questionSetString(set, true); }
+
 class Question : public tessaly2::Object {
     TESSALY2_CLASS_INFO
 public:
