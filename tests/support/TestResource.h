@@ -4,7 +4,7 @@
 // loader inside a load or let a given number of loads through.
 //   <TestResource id="A" file="a.dat" delay="50" fail="true"/>
 // "delay" sleeps that many milliseconds inside the load; "fail" sets the
-// error flag and leaves no payload.
+// error flag and leaves no payload; "throw" throws std::bad_alloc from it.
 
 #include "core/ObjectFactory.h"
 #include "core/Resource.h"
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,7 +123,8 @@ class TestResource : public tessaly2::Resource {
     TESSALY2_CLASS_INFO
 public:
     explicit TestResource(const tessaly2::Node& entry)
-        : Resource(entry), m_delayMs(entry.getValue("delay")->toInt()), m_fails(entry.getValue("fail")->toBool())
+        : Resource(entry), m_delayMs(entry.getValue("delay")->toInt()), m_fails(entry.getValue("fail")->toBool()),
+          m_throws(entry.getValue("throw")->toBool())
     {
     }
 
@@ -131,6 +133,10 @@ public:
         loadRecorder().enter(getFileName());
         if (m_delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        if (m_throws) {
+            loadRecorder().leave();
+            throw std::bad_alloc();
+        }
         tessaly2::Ref<tessaly2::Object> made;
         if (!m_fails)
             made = new tessaly2::Value("payload", getFileName());
@@ -146,6 +152,7 @@ private:
     tessaly2::Ref<tessaly2::Object> m_payload; // guarded by the state lock
     int32_t m_delayMs;
     bool m_fails;
+    bool m_throws;
 };
 
 inline const tessaly2::ClassInfo* const TestResourceBases[] = {&tessaly2::Resource::classInfo, nullptr};

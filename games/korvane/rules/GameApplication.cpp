@@ -5,7 +5,9 @@
 #include "core/FrameTimer.h"
 #include "core/ObjectFactory.h"
 #include "core/PlayerProfiles.h"
+#include "core/ResourceManager.h"
 #include "graphics/HostedDisplayWindow.h"
+#include "platform/Clock.h"
 #include "rules/KorvanePlayer.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
@@ -24,6 +26,10 @@ constexpr int32_t framesPerSecond = 60;
 // Read in this order: an entry of a later file replaces one of the same id.
 const char* const propertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
                                      "media/properties/text.xml"};
+const char* const resourceDescriptionFile = "media/properties/resources.xml";
+// Loaded behind the title scene, in this order, once "preloading" is in.
+const char* const backgroundSections[] = {"default", "dialogs", "questions", "scenegame",
+                                          "sounds", "music", "advert"};
 }
 
 bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
@@ -63,6 +69,23 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
     if (DisplayWindow* display = DisplayWindow::instance())
         display->setCursorShape(CursorAppStarting);
 
+    // What the first frame shows is in "preloading", so start-up waits for it.
+    // An empty or missing section queues nothing and is not waited for; every
+    // load ends marked loaded, failed or not, so the wait ends.
+    ResourceManager* resources = ResourceManager::create();
+    if (!resources)
+        throw std::runtime_error("the resource loader could not be started");
+    resources->addDescriptionFile(resourceDescriptionFile);
+    resources->loadDescriptions();
+    resources->setEnabled(true);
+    if (resources->requestSection("preloading")) {
+        while (resources->isLoading())
+            platform::sleepMs(10);
+    }
+    resources->clearLoadQueue();
+    for (const char* name : backgroundSections)
+        resources->requestSection(name);
+
     FrameTimer* timer = FrameTimer::create();
     timer->setRate(framesPerSecond);
     timer->add(DisplayWindow::instance());
@@ -84,6 +107,7 @@ GameApplication::~GameApplication()
         PlayerProfiles::destroyInstance();
         FrameTimer::destroyInstance();
         DisplayWindow::destroyInstance();
+        ResourceManager::destroy();
         ConstantRegistry::destroyInstance();
         ObjectFactory::destroyInstance();
     } catch (...) {

@@ -69,6 +69,8 @@ protected:
     void setError(bool error) { m_error.store(error); }
 
 private:
+    friend class ResourceManager; // marks a load that threw as failed
+
     std::string m_fileName;
     StorageMode m_storageMode = STORAGE_DEFAULT;
     // Written under the state lock.

@@ -311,9 +311,20 @@ bool ResourceManager::runPass()
             return false;
         next = section->firstUnloaded();
     }
+    if (!next)
+        return true;
     // Without the lock, so that lookups and requests go on during a long load.
-    if (next)
+    try {
         next->load();
+    } catch (...) {
+        // A kind that ran out of memory must not end the process from this
+        // thread; its resource counts as failed, so its section completes.
+        StateLock lock(*this);
+        if (lock && !next->isLoaded()) {
+            next->setError(true);
+            next->markLoaded();
+        }
+    }
     return true;
 }
 

@@ -268,13 +268,16 @@ TEST_F(ResourceManagerTest, ProgressCountsCompletedSectionsAndLoadedResources)
 
 TEST_F(ResourceManagerTest, AFailedLoadStillCompletesItsSection)
 {
-    ResourceManager* manager = start(section("s", entries({"BAD"}, "fail=\"true\"") + entries({"GOOD"})));
+    ResourceManager* manager = start(section(
+        "s", entries({"BAD"}, "fail=\"true\"") + entries({"THROWS"}, "throw=\"true\"") + entries({"GOOD"})));
     ASSERT_TRUE(manager->requestSection("s"));
     ASSERT_TRUE(waitWhileLoading(manager));
-    Resource* bad = resource(manager, "s", "BAD");
-    EXPECT_TRUE(bad->isLoaded());
-    EXPECT_TRUE(bad->hasError());
-    EXPECT_FALSE(manager->getResource("BAD", "s"));
+    for (const char* id : {"BAD", "THROWS"}) {
+        Resource* bad = resource(manager, "s", id);
+        EXPECT_TRUE(bad->isLoaded()) << id;
+        EXPECT_TRUE(bad->hasError()) << id;
+        EXPECT_FALSE(manager->getResource(id, "s")) << id;
+    }
     EXPECT_FALSE(resource(manager, "s", "GOOD")->hasError());
 }
 

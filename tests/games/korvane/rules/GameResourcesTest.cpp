@@ -1,0 +1,140 @@
+#include "HeadlessWindow.h"
+#include "TestHost.h"
+#include "TestResource.h"
+#include "core/Files.h"
+#include "core/ResourceManager.h"
+#include "core/Section.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+extern "C" {
+void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
+void ReleaseVantuGame();
+}
+
+using korvane::testing::HeadlessWindow;
+using korvane::testing::loadRecorder;
+using korvane::testing::TestHost;
+using tessaly2::ResourceManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const gameSections[] = {"preloading", "default", "dialogs", "questions",
+                                    "scenegame",  "sounds",  "music",   "advert"};
+
+// Games started in a folder of the test's own, the current folder, where
+// start-up finds "media/properties/resources.xml".
+class GameResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        korvane::testing::registerTestResource();
+        loadRecorder().reset();
+        std::random_device device;
+        m_folder = fs::temp_directory_path() / ("korvane-game-resources-" + std::to_string(device()));
+        fs::create_directories(m_folder / "media/properties");
+        m_previous = fs::current_path();
+        fs::current_path(m_folder);
+        // The profiles are written below the data folder: keep them here.
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        m_dataHome = dataHome ? dataHome : "";
+        m_hadDataHome = dataHome != nullptr;
+        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
+        tessaly2::resetFolderCachesForTests();
+    }
+
+    void TearDown() override
+    {
+        loadRecorder().open();
+        ReleaseVantuGame();
+        fs::current_path(m_previous);
+        if (m_hadDataHome)
+            setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        tessaly2::resetFolderCachesForTests();
+        fs::remove_all(m_folder);
+    }
+
+    void writeDescription(const std::string& bytes)
+    {
+        std::ofstream(m_folder / "media/properties/resources.xml") << bytes;
+    }
+
+    void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
+
+    TestHost host;
+    HeadlessWindow window{800, 600};
+    std::string text;
+    fs::path m_folder;
+    fs::path m_previous;
+    std::string m_dataHome;
+    bool m_hadDataHome = false;
+};
+
+} // namespace
+
+TEST_F(GameResources, TheGamesOwnDescriptionGivesEverySection)
+{
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    std::ifstream source(fs::path(testData) / "../../../../media/properties/resources.xml");
+    ASSERT_TRUE(source.good());
+    writeDescription(std::string(std::istreambuf_iterator<char>(source), {}));
+
+    ASSERT_NE(create(), nullptr);
+    ResourceManager* manager = ResourceManager::instance();
+    ASSERT_NE(manager, nullptr);
+    for (const char* name : gameSections)
+        EXPECT_TRUE(manager->findSection(name)) << name;
+    EXPECT_TRUE(manager->isOggToWav());
+    EXPECT_FALSE(manager->isLoading());
+
+    ReleaseVantuGame();
+    EXPECT_EQ(ResourceManager::instance(), nullptr);
+}
+
+TEST_F(GameResources, StartUpWaitsForPreloadingAndQueuesTheRest)
+{
+    writeDescription("<resources><Vector id=\"Sections\">"
+                     "<Section name=\"preloading\">"
+                     "<TestResource id=\"A\" file=\"a.dat\" delay=\"30\"/>"
+                     "<TestResource id=\"B\" file=\"b.dat\" delay=\"30\"/></Section>"
+                     "<Section name=\"sounds\"><TestResource id=\"S\" file=\"s.dat\"/></Section>"
+                     "<Section name=\"advert\"><TestResource id=\"V\" file=\"v.dat\"/></Section>"
+                     "</Vector></resources>");
+    loadRecorder().hold();
+    loadRecorder().allow(2); // preloading only, until the test lets the rest through
+
+    ASSERT_NE(create(), nullptr);
+    ResourceManager* manager = ResourceManager::instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->findSection("preloading")->isComplete());
+    EXPECT_TRUE(manager->getResource("A", "preloading"));
+    EXPECT_TRUE(manager->isLoading()) << "the other sections are queued";
+    EXPECT_DOUBLE_EQ(manager->getProgress(), 0.0) << "progress starts again after preloading";
+
+    loadRecorder().open();
+    ASSERT_TRUE(loadRecorder().waitFinished(4));
+    EXPECT_EQ(loadRecorder().started(), (std::vector<std::string>{"a.dat", "b.dat", "s.dat", "v.dat"}));
+}
+
+TEST_F(GameResources, AMissingDescriptionOrAnEmptyPreloadingDoesNotHoldStartUp)
+{
+    ASSERT_NE(create(), nullptr) << "no description file";
+    ASSERT_NE(ResourceManager::instance(), nullptr);
+    EXPECT_FALSE(ResourceManager::instance()->findSection("preloading"));
+    ReleaseVantuGame();
+
+    writeDescription("<resources><Vector id=\"Sections\"><Section name=\"preloading\"/>"
+                     "<Section name=\"default\"><TestResource id=\"D\" file=\"d.dat\"/></Section>"
+                     "</Vector></resources>");
+    ASSERT_NE(create(), nullptr) << "empty preloading";
+    ASSERT_TRUE(loadRecorder().waitFinished(1)) << "default still loads";
+}
