@@ -1,5 +1,9 @@
 #include "graphics/DisplayWindow.h"
 
+#include "graphics/Canvas.h"
+#include "graphics/DirectDrawSurface.h"
+#include "platform/Clock.h"
+#include "platform/MessageQueue.h"
 #include "platform/WindowMessages.h"
 #include "tessaly2/HostWindow.h"
 
@@ -7,7 +11,40 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(DisplayWindow, &Task::classInfo);
 
+const char* const DISPLAY_CREATE_FAILED_TEXT =
+    "Something went wrong with creating the game-window.\nThis game will quit now.";
+const char* const DISPLAY_IN_USE_TEXT =
+    "Unable to play the game. Possibly another game is running.\n(DirectX is already being used by different game)";
+
 DisplayWindow* DisplayWindow::s_instance = nullptr;
+std::atomic<bool> DisplayWindow::s_retryDone{false};
+
+namespace {
+
+using namespace platform;
+
+constexpr uint32_t WM_NCPAINT = 0x0085;
+// A private message of the original window procedure, answered with 0.
+constexpr uint32_t WM_PRIVATE_NOTHING = 0x2000000;
+
+constexpr uint32_t CAPS_PRIMARY_VIDEO = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
+constexpr uint32_t CAPS_PRIMARY_SYSTEM = DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
+
+DisplaySurface* deviceSurfaceOf(Surface* surface)
+{
+    if (auto* s32 = kindCast<DirectDrawSurface32>(surface))
+        return s32->getDeviceSurface();
+    if (auto* s16 = kindCast<DirectDrawSurface16>(surface))
+        return s16->getDeviceSurface();
+    return nullptr;
+}
+
+std::string untilZero(const std::string& text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
 
 DisplayWindow::DisplayWindow()
 {
@@ -20,6 +57,10 @@ DisplayWindow::~DisplayWindow()
         InputArea::setCurrent(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
+    m_canvas = nullptr;
+    setSurfaces(nullptr, nullptr);
+    if (m_directDraw)
+        m_directDraw->release();
 }
 
 bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const
@@ -41,10 +82,186 @@ void DisplayWindow::createListenerList()
         m_listeners = new MessageListenerList();
 }
 
+void DisplayWindow::createScreenCanvas()
+{
+    Surface* backBuffer = getBackBuffer();
+    m_canvas = backBuffer ? backBuffer->createCanvas() : nullptr;
+}
+
+void DisplayWindow::setSurfaces(Surface* primary, Surface* backBuffer)
+{
+    Ref<Surface> oldPrimary, oldBackBuffer;
+    std::lock_guard<std::mutex> guard(m_presentLock);
+    oldPrimary = m_primary;
+    oldBackBuffer = m_backBuffer;
+    m_primary = primary;
+    m_backBuffer = backBuffer;
+}
+
+bool DisplayWindow::open(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
+                         bool fullScreen, int32_t bytesPerPixel)
+{
+    setName(name);
+    setX(x);
+    setY(y);
+    setWidth(width);
+    setHeight(height);
+    setRequestedBytesPerPixel(bytesPerPixel);
+    m_modeSwitchAllowed = true;
+    setFullScreenFlag(fullScreen);
+    return create();
+}
+
 bool DisplayWindow::create()
 {
     createListenerList();
-    return true;
+    if (displaySucceeded(initDirectDraw())) {
+        createScreenCanvas();
+        s_retryDone = false;
+        setInactive(false);
+        return true;
+    }
+    if (s_retryDone.load()) {
+        if (m_window)
+            m_window->messageBox(DISPLAY_CREATE_FAILED_TEXT, "Error", MB_OK);
+        postQuit();
+        setInactive(true);
+        return false;
+    }
+    setFullScreenFlag(!isFullScreen());
+    s_retryDone = true;
+    setInactive(true);
+    return recreate();
+}
+
+bool DisplayWindow::recreate()
+{
+    m_switchingModes = true;
+    releaseDisplay();
+    m_switchingModes = false;
+    return create();
+}
+
+DisplayResult DisplayWindow::initDirectDraw()
+{
+    DisplayDevice* device = nullptr;
+    if (const DisplayResult result = createDisplayDevice(device); !displaySucceeded(result))
+        return result;
+    if (m_directDraw)
+        m_directDraw->release();
+    m_directDraw = device;
+    int32_t bits = 0;
+    if (const DisplayResult result = device->getDisplayModeBits(bits); !displaySucceeded(result))
+        return result;
+    const int32_t desktopBytes = bits / 8;
+    const bool usual = desktopBytes == 2 || desktopBytes == 4;
+    if (!isFullScreen()) {
+        // An odd desktop depth stays windowed at 32 bits: the window is the
+        // host's, it takes 32-bit frames, and the display may not replace it.
+        m_bytesPerPixel = usual ? desktopBytes : 4;
+        return initWindowed();
+    }
+    if (!usual) {
+        m_requestedBytesPerPixel = 2;
+        m_modeSwitchAllowed = false;
+    }
+    m_bytesPerPixel = (m_requestedBytesPerPixel == 0 || m_requestedBytesPerPixel == 3) ? desktopBytes
+                                                                                        : m_requestedBytesPerPixel;
+    return initFullScreen();
+}
+
+DisplayResult DisplayWindow::initWindowed()
+{
+    if (!displaySucceeded(m_directDraw->setCooperativeLevel(m_window, DDSCL_NORMAL)))
+        return DDERR_GENERIC;
+    if (const DisplayResult result = createSurfaces(); !displaySucceeded(result))
+        return result;
+    DisplaySurface* primary = deviceSurfaceOf(getPrimarySurface());
+    return primary ? m_directDraw->setClipper(*primary, m_window) : DDERR_GENERIC;
+}
+
+DisplayResult DisplayWindow::initFullScreen()
+{
+    const DisplayResult level = m_directDraw->setCooperativeLevel(m_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    if (!displaySucceeded(level) && level != DDERR_HWNDALREADYSET)
+        return level;
+    if (const DisplayResult result = m_directDraw->setDisplayMode(m_width, m_height, m_bytesPerPixel * 8);
+        !displaySucceeded(result))
+        return result;
+    if (!displaySucceeded(createFullScreenSurfaces()))
+        return createSurfaces();
+    // The whole screen is the host's window here too: the primary surface shows it.
+    DisplaySurface* primary = deviceSurfaceOf(getPrimarySurface());
+    return primary ? m_directDraw->setClipper(*primary, m_window) : DDERR_GENERIC;
+}
+
+DisplayResult DisplayWindow::createPrimary(uint32_t capabilities)
+{
+    DisplaySurface* surface = nullptr;
+    const DisplayResult result = m_directDraw->createPrimarySurface(capabilities, surface);
+    if (!displaySucceeded(result))
+        return result;
+    Surface* wrapped = wrapSurface(surface);
+    surface->release();
+    if (!wrapped)
+        return DDERR_GENERIC;
+    setSurfaces(wrapped, getBackBuffer());
+    return DD_OK;
+}
+
+DisplayResult DisplayWindow::createBackBuffer()
+{
+    DisplaySurface* surface = nullptr;
+    const PixelFormat format = m_bytesPerPixel == 2 ? PixelFormat::Rgb565 : PixelFormat::Argb8888;
+    const DisplayResult result = m_directDraw->createOffscreenSurface(m_width, m_height, format, surface);
+    if (!displaySucceeded(result))
+        return result;
+    Surface* wrapped = wrapSurface(surface);
+    surface->release();
+    if (!wrapped)
+        return DDERR_GENERIC;
+    setSurfaces(getPrimarySurface(), wrapped);
+    return DD_OK;
+}
+
+DisplayResult DisplayWindow::createSurfaces()
+{
+    DisplayResult result = createPrimary(CAPS_PRIMARY_VIDEO);
+    if (result == DDERR_PRIMARYSURFACEALREADYEXISTS) {
+        if (m_window)
+            m_window->messageBox(DISPLAY_IN_USE_TEXT, "Warning", MB_OK);
+        postQuit();
+        setInactive(true);
+    }
+    if (result == DDERR_NODIRECTDRAWHW || result == DDERR_OUTOFVIDEOMEMORY) {
+        result = createPrimary(CAPS_PRIMARY_SYSTEM);
+        if (result == DDERR_NODIRECTDRAWHW)
+            result = createPrimary(CAPS_PRIMARY_SYSTEM | DDSCAPS_ALPHA);
+        if (!displaySucceeded(result))
+            result = createPrimary(DDSCAPS_PRIMARYSURFACE);
+    }
+    if (!displaySucceeded(result))
+        return result;
+    return createBackBuffer();
+}
+
+DisplayResult DisplayWindow::createFullScreenSurfaces()
+{
+    DisplayResult result = createPrimary(CAPS_PRIMARY_VIDEO);
+    if (result == DDERR_NODIRECTDRAWHW || result == DDERR_OUTOFVIDEOMEMORY)
+        result = createPrimary(CAPS_PRIMARY_SYSTEM);
+    if (!displaySucceeded(result))
+        return result;
+    return createBackBuffer();
+}
+
+Surface* DisplayWindow::wrapSurface(DisplaySurface* surface) const
+{
+    if (m_bytesPerPixel == 2)
+        return wrapDirectDrawSurface16(surface);
+    if (m_bytesPerPixel == 4)
+        return wrapDirectDrawSurface32(surface);
+    return nullptr;
 }
 
 void DisplayWindow::update(uint32_t)
@@ -54,39 +271,195 @@ void DisplayWindow::update(uint32_t)
 
 void DisplayWindow::present()
 {
+    if (isInactive()) {
+        sleepMs(10);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_presentLock);
+    DisplaySurface* primary = deviceSurfaceOf(m_primary.get());
+    DisplaySurface* backBuffer = deviceSurfaceOf(m_backBuffer.get());
+    if (!m_directDraw || !m_window || !primary || !backBuffer)
+        return;
+    int32_t clientWidth = 0, clientHeight = 0;
+    m_window->getClientSize(clientWidth, clientHeight);
+    if (getWaitForVBlank())
+        m_directDraw->waitForVerticalBlank();
+    const DisplayRect source{0, 0, m_backBuffer->getWidth(), m_backBuffer->getHeight()};
+    const DisplayResult result = m_directDraw->blt(*primary, {0, 0, clientWidth, clientHeight}, *backBuffer, source,
+                                                   isFullScreen() ? DDBLT_WAIT : 0);
+    if (result == DDERR_SURFACELOST && !displaySucceeded(m_directDraw->restore(*primary)))
+        setInactive(true);
+}
+
+void DisplayWindow::repaint()
+{
+    std::lock_guard<std::mutex> guard(m_presentLock);
+    if (DisplaySurface* primary = deviceSurfaceOf(m_primary.get()); primary && m_directDraw)
+        m_directDraw->repaint(*primary);
 }
 
 void DisplayWindow::releaseDisplay()
 {
-    m_window = nullptr;
+    if (m_directDraw)
+        m_directDraw->setCooperativeLevel(m_window, DDSCL_NORMAL);
+    m_canvas = nullptr;
+    setSurfaces(nullptr, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(m_presentLock);
+        if (m_directDraw)
+            m_directDraw->release();
+        m_directDraw = nullptr;
+    }
+    // The window belongs to the host: it is never destroyed here.
+    if (!isSwitchingModes())
+        m_window = nullptr;
+}
+
+void DisplayWindow::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == isFullScreen())
+        return;
+    setFullScreenFlag(fullScreen);
+    recreate();
+    notify(NOTIFY_SCREEN_MODE_CHANGED, fullScreen ? 1 : 0);
+}
+
+void DisplayWindow::toggleFullScreen()
+{
+    setFullScreen(!isFullScreen());
+}
+
+void DisplayWindow::minimize()
+{
+    if (m_window)
+        m_window->postMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void DisplayWindow::setCloseRequestHandler(CloseRequestHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_closeLock);
+    m_closeRequest = std::move(handler);
 }
 
 void DisplayWindow::setCursorShape(int32_t shape)
 {
-    if (shape < 0 || shape > CursorIBeam)
+    if (shape < CursorHidden || shape > CursorIBeam)
         shape = CursorArrow;
-    if (shape == m_cursorShape)
+    if (m_cursorShape.exchange(shape) == shape)
         return;
-    m_cursorShape = shape;
-    if (m_window)
+    applyCursor();
+}
+
+void DisplayWindow::applyCursor()
+{
+    const int32_t shape = m_cursorShape.load();
+    if (m_window && shape >= 0)
         m_window->setCursorShape(shape);
+}
+
+void DisplayWindow::copyToClipboard(const std::string& text)
+{
+    if (m_window)
+        m_window->setClipboardText(untilZero(text));
+}
+
+std::string DisplayWindow::pasteFromClipboard()
+{
+    // Bounded by the text the window hands over, whether or not it ends in a zero.
+    return m_window ? untilZero(m_window->getClipboardText()) : std::string();
+}
+
+void DisplayWindow::notify(uint32_t notification, uintptr_t wParam)
+{
+    if (m_listeners)
+        m_listeners->dispatch(notification, wParam, 0);
+}
+
+void DisplayWindow::postQuit()
+{
+    if (MessageQueue* queue = MessageQueue::current())
+        queue->postQuit(0);
 }
 
 intptr_t DisplayWindow::windowProc(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (m_listeners)
         m_listeners->dispatch(message, wParam, lParam);
+    const auto byDefault = [&] { return defWindowProc(window, message, wParam, lParam); };
     switch (message) {
-    case platform::WM_SETFOCUS:
+    case WM_CREATE:
+    case WM_MOVE:
+    case WM_ERASEBKGND:
+    case WM_PRIVATE_NOTHING:
+        return 0;
+    case WM_DESTROY:
+        if (!quitsWithWindow())
+            return byDefault();
+        if (!isSwitchingModes())
+            postQuit();
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            notify(NOTIFY_FOCUS_LOST);
+            setInactive(true);
+        } else if (wParam == SIZE_MAXIMIZED) {
+            toggleFullScreen();
+        } else if (wParam == SIZE_RESTORED) {
+            notify(NOTIFY_FOCUS_REGAINED);
+            setInactive(false);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        setInactive(false);
         m_focused = true;
-        break;
-    case platform::WM_KILLFOCUS:
+        notify(NOTIFY_FOCUS_REGAINED);
+        return byDefault();
+    case WM_KILLFOCUS:
+        if (isFullScreen())
+            setInactive(true);
+        notify(NOTIFY_FOCUS_LOST);
         m_focused = false;
-        break;
-    default:
-        break;
+        return 0;
+    case WM_PAINT:
+        // The host's thread never touches the back buffer, which the game
+        // thread may be drawing: it shows the last finished frame again.
+        repaint();
+        return byDefault();
+    case WM_CLOSE: {
+        CloseRequestHandler handler;
+        {
+            std::lock_guard<std::mutex> guard(m_closeLock);
+            handler = m_closeRequest;
+        }
+        if (handler && handler())
+            return 0;
+        return byDefault();
     }
-    return platform::defWindowProc(window, message, wParam, lParam);
+    case WM_ACTIVATEAPP:
+        if (wParam != 0)
+            setInactive(false);
+        return 0;
+    case WM_SETCURSOR:
+        applyCursor();
+        return 0;
+    case WM_NCPAINT:
+        setInactive(false);
+        return byDefault();
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_RETURN && isModeSwitchAllowed())
+            toggleFullScreen();
+        return byDefault();
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0u) == SC_KEYMENU)
+            return 0;
+        return byDefault();
+    case WM_LBUTTONDOWN:
+        // The host captures the mouse itself while a button is down.
+        applyCursor();
+        return byDefault();
+    default:
+        return byDefault();
+    }
 }
 
 } // namespace tessaly2

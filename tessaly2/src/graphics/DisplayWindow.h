@@ -1,28 +1,44 @@
 #pragma once
-// The one display of the process: the game's window (the host's), the
-// window-message listeners and, once per frame as a task, presenting.
+// The one display of the process: the game's window (always the host's: the
+// display never makes or destroys a window), the display device with its
+// primary surface and back buffer, the screen canvas, the window-message
+// listeners and, once per frame as a task, presenting the back buffer.
 
 #include "core/InputManager.h"
 #include "core/MessageListenerList.h"
 #include "core/Ref.h"
 #include "core/Task.h"
+#include "platform/DisplayDevice.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 
 namespace tessaly2 {
 
+class Canvas;
 class HostWindow;
+class Surface;
 
 // Notifications sent to the message listeners.
 constexpr uint32_t NOTIFY_SCREEN_MODE_CHANGED = 0xAF00FA00u;
 constexpr uint32_t NOTIFY_FOCUS_LOST = 0xAF00FA01u;
 constexpr uint32_t NOTIFY_FOCUS_REGAINED = 0xAF00FA02u;
 
+// Shown when the display cannot be made, even after the retry in the other mode.
+extern const char* const DISPLAY_CREATE_FAILED_TEXT;
+// Shown when another program holds the primary surface.
+extern const char* const DISPLAY_IN_USE_TEXT;
+
 class DisplayWindow : public Task, public InputArea {
     TESSALY2_CLASS_INFO
 public:
+    // Asked on WM_CLOSE, on the host's thread; true when a scene was asked
+    // (the window then stays open).
+    using CloseRequestHandler = std::function<bool()>;
+
     ~DisplayWindow() override;
 
     // The process-wide display; null before creation and after release.
@@ -32,15 +48,37 @@ public:
 
     void update(uint32_t elapsedMs) override;
 
+    // Stores the arguments and creates the display in the window set with setHwnd.
+    virtual bool open(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height, bool fullScreen,
+                      int32_t bytesPerPixel);
+    // The device, its surfaces and the canvas; a failure is retried once in
+    // the other mode, a second one tells the player and quits.
     virtual bool create();
+    // Copies the back buffer to the window, stretched to its client area.
+    // Game thread.
     virtual void present();
-    // Lets go of the window and everything drawn into it.
+    // Shows the last presented frame again. Any thread.
+    void repaint();
+    // Lets go of the device, the surfaces and the canvas, and (unless the
+    // display is being rebuilt) forgets the window.
     virtual void releaseDisplay();
+    // Releases and creates again in the same window.
+    virtual bool recreate();
+
+    Canvas* getCanvas() const { return m_canvas.get(); }
+    Surface* getPrimarySurface() const { return m_primary.get(); }
+    Surface* getBackBuffer() const { return m_backBuffer.get(); }
+    platform::DisplayDevice* getDirectDraw() const { return m_directDraw; }
 
     HostWindow* getHwnd() const { return m_window; }
     void setHwnd(HostWindow* window) { m_window = window; }
     void setName(const std::string& name) { m_name = name; }
     const std::string& getName() const { return m_name; }
+    bool isSwitchingModes() const { return m_switchingModes.load(); }
+    void setX(int32_t x) { m_x = x; }
+    int32_t getX() const { return m_x; }
+    void setY(int32_t y) { m_y = y; }
+    int32_t getY() const { return m_y; }
     virtual void setWidth(int32_t width) { m_width = width; }
     int32_t getWidth() const { return m_width; }
     virtual void setHeight(int32_t height) { m_height = height; }
@@ -50,38 +88,103 @@ public:
         setWidth(width);
         setHeight(height);
     }
-    bool isFocused() const { return m_focused; }
+
+    bool isFullScreen() const { return m_fullScreen.load(); }
+    void setFullScreenFlag(bool fullScreen) { m_fullScreen = fullScreen; }
+    // Rebuilds the display in the new mode and tells the listeners.
+    virtual void setFullScreen(bool fullScreen);
+    virtual void toggleFullScreen();
+    bool isModeSwitchAllowed() const { return m_modeSwitchAllowed.load(); }
+    bool getWaitForVBlank() const { return m_waitForVBlank.load(); }
+    void setWaitForVBlank(bool wait) { m_waitForVBlank = wait; }
+    // Asks the window to minimise itself, through its message queue.
+    void minimize();
+    bool isInactive() const { return m_inactive.load(); }
+    void setInactive(bool inactive) { m_inactive = inactive; }
+    bool isFocused() const { return m_focused.load(); }
+    int32_t getBytesPerPixel() const { return m_bytesPerPixel; }
+    // The depth wanted for full screen; 0 and 3 mean the desktop's.
+    void setRequestedBytesPerPixel(int32_t bytes) { m_requestedBytesPerPixel = bytes; }
 
     MessageListenerList* getMessageListeners() { return m_listeners.get(); }
+    void setCloseRequestHandler(CloseRequestHandler handler);
 
     // Chooses the cursor; a shape that is already in force is not set again.
     void setCursorShape(int32_t shape);
-    int32_t getCursorShape() const { return m_cursorShape; }
+    int32_t getCursorShape() const { return m_cursorShape.load(); }
+    // Sets the cursor in force again.
+    void applyCursor();
+
+    // 8-bit text, up to its first zero byte.
+    void copyToClipboard(const std::string& text);
+    std::string pasteFromClipboard();
 
     // The first reader of every window message: the listeners first, then
     // the display's own handling. Host thread.
     virtual intptr_t windowProc(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-    bool hasInputFocus() const override { return m_focused; }
+    bool hasInputFocus() const override { return m_focused.load(); }
     bool getInputCursor(int32_t& x, int32_t& y) const override;
     int32_t getInputWidth() const override { return m_width; }
     int32_t getInputHeight() const override { return m_height; }
 
 protected:
     DisplayWindow();
+
     void createListenerList();
+    // The screen canvas on the back buffer.
+    void createScreenCanvas();
+    virtual platform::DisplayResult initDirectDraw();
+    virtual platform::DisplayResult initWindowed();
+    virtual platform::DisplayResult initFullScreen();
+    virtual platform::DisplayResult createSurfaces();
+    virtual platform::DisplayResult createFullScreenSurfaces();
+    // A screen surface of the display's depth over a device surface (one
+    // reference of its own), or null.
+    Surface* wrapSurface(platform::DisplaySurface* surface) const;
+    void notify(uint32_t notification, uintptr_t wParam = 0);
+    // Posts the quit message to the calling thread's queue.
+    static void postQuit();
+    // Whether the end of the window ends the game (not when it is the host's).
+    virtual bool quitsWithWindow() const { return true; }
 
     static DisplayWindow* s_instance;
 
 private:
+    platform::DisplayResult createPrimary(uint32_t capabilities);
+    platform::DisplayResult createBackBuffer();
+    void setSurfaces(Surface* primary, Surface* backBuffer);
+
     HostWindow* m_window = nullptr; // the host's; not owned
     Ref<MessageListenerList> m_listeners;
+    platform::DisplayDevice* m_directDraw = nullptr; // one reference held
+    // Guards the device and the two surfaces against a paint on the host's
+    // thread while the game thread presents or the display is released.
+    mutable std::mutex m_presentLock;
+    Ref<Surface> m_primary;    // guarded by m_presentLock
+    Ref<Surface> m_backBuffer; // guarded by m_presentLock
+    Ref<Canvas> m_canvas;      // game thread
     std::string m_name = "Vantu";
-    int32_t m_width = 640;
-    int32_t m_height = 480;
-    int32_t m_cursorShape = -1;
+    int32_t m_bytesPerPixel = 0;
+    int32_t m_requestedBytesPerPixel = 0;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    // Read by input on the host's thread.
+    std::atomic<int32_t> m_width{640};
+    std::atomic<int32_t> m_height{480};
+    std::atomic<int32_t> m_cursorShape{-1};
     // Written by the window procedure, read by the game thread.
     std::atomic<bool> m_focused{true};
+    std::atomic<bool> m_inactive{false};
+    std::atomic<bool> m_fullScreen{false};
+    std::atomic<bool> m_switchingModes{false};
+    std::atomic<bool> m_modeSwitchAllowed{false};
+    std::atomic<bool> m_waitForVBlank{false};
+    std::mutex m_closeLock;
+    CloseRequestHandler m_closeRequest; // guarded by m_closeLock
+
+    // A failed creation has been retried once in the other mode.
+    static std::atomic<bool> s_retryDone;
 };
 
 } // namespace tessaly2

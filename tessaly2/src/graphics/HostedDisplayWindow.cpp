@@ -1,5 +1,7 @@
 #include "graphics/HostedDisplayWindow.h"
 
+#include "graphics/Canvas.h"
+
 namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(HostedDisplayWindow, &DisplayWindow::classInfo);
@@ -14,18 +16,25 @@ HostedDisplayWindow* HostedDisplayWindow::createInstance(HostWindow* window, int
     return display;
 }
 
-void HostedDisplayWindow::attach(HostWindow* window, int32_t width, int32_t height)
+bool HostedDisplayWindow::attach(HostWindow* window, int32_t width, int32_t height)
 {
     setHwnd(window);
     setName("");
+    setX(0);
+    setY(0);
     setSize(width, height);
-    create();
+    setRequestedBytesPerPixel(0);
+    setFullScreenFlag(false);
+    return create();
 }
 
 bool HostedDisplayWindow::create()
 {
     createListenerList();
-    return true;
+    if (!platform::displaySucceeded(initDirectDraw()))
+        return false;
+    createScreenCanvas();
+    return getCanvas() != nullptr;
 }
 
 void HostedDisplayWindow::present()

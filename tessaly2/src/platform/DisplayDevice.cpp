@@ -1,12 +1,82 @@
 #include "platform/DisplayDevice.h"
 
+#include "platform/Clock.h"
 #include "platform/MemoryWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
 namespace tessaly2::platform {
+
+namespace {
+
+std::mutex makerLock;
+std::function<DisplayResult(DisplayDevice*&)> installedMaker; // guarded by makerLock
+
+bool validFormat(PixelFormat format)
+{
+    return format == PixelFormat::Argb8888 || format == PixelFormat::Rgb565;
+}
+
+// Row bytes with the padding, or 0 when the surface would be too large.
+int32_t paddedPitch(int32_t width, int32_t height, PixelFormat format, int32_t padBytes)
+{
+    const int64_t pitch = int64_t{width} * bytesPerPixel(format) + padBytes;
+    if (pitch > std::numeric_limits<int32_t>::max() / 2 || pitch * height > (int64_t{1} << 31))
+        return 0;
+    return static_cast<int32_t>(pitch);
+}
+
+// The part of `rect` inside 0, 0, width, height.
+DisplayRect clipped(const DisplayRect& rect, int32_t width, int32_t height)
+{
+    const int64_t left = std::max<int64_t>(rect.x, 0);
+    const int64_t top = std::max<int64_t>(rect.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.height, height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+            static_cast<int32_t>(bottom - top)};
+}
+
+bool inside(const DisplayRect& rect, int32_t width, int32_t height)
+{
+    return rect.width > 0 && rect.height > 0 && rect.x >= 0 && rect.y >= 0 &&
+           int64_t{rect.x} + rect.width <= width && int64_t{rect.y} + rect.height <= height;
+}
+
+// Nearest-pixel stretch of one rectangle onto another; the target pixel
+// (tx, ty) of the unclipped target rectangle takes the source pixel under its
+// centre. `visible` is the part of the target rectangle that is written.
+template <typename Pixel>
+void stretch(uint8_t* target, int32_t targetPitch, const DisplayRect& targetRect, const DisplayRect& visible,
+             const uint8_t* source, int32_t sourcePitch, const DisplayRect& sourceRect)
+{
+    std::vector<int32_t> columns(static_cast<size_t>(visible.width));
+    for (int32_t i = 0; i < visible.width; ++i) {
+        const int64_t tx = visible.x - targetRect.x + i;
+        columns[static_cast<size_t>(i)] =
+            sourceRect.x + static_cast<int32_t>((2 * tx + 1) * sourceRect.width / (2 * int64_t{targetRect.width}));
+    }
+    for (int32_t j = 0; j < visible.height; ++j) {
+        const int64_t ty = visible.y - targetRect.y + j;
+        const int32_t sy =
+            sourceRect.y + static_cast<int32_t>((2 * ty + 1) * sourceRect.height / (2 * int64_t{targetRect.height}));
+        const auto* from = reinterpret_cast<const Pixel*>(source + static_cast<ptrdiff_t>(sy) * sourcePitch);
+        auto* to = reinterpret_cast<Pixel*>(target + static_cast<ptrdiff_t>(visible.y + j) * targetPitch) + visible.x;
+        if (sourceRect.width == targetRect.width) {
+            std::memcpy(to, from + columns[0], static_cast<size_t>(visible.width) * sizeof(Pixel));
+            continue;
+        }
+        for (int32_t i = 0; i < visible.width; ++i)
+            to[i] = from[columns[static_cast<size_t>(i)]];
+    }
+}
+
+} // namespace
 
 uint32_t DisplaySurface::addRef()
 {
@@ -21,31 +91,208 @@ uint32_t DisplaySurface::release()
     return left;
 }
 
-HeadlessDisplayDevice::HeadlessDisplayDevice(int32_t padBytes)
+uint32_t DisplayDevice::addRef()
+{
+    return m_refs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t DisplayDevice::release()
+{
+    const uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+DisplayResult createDisplayDevice(DisplayDevice*& out)
+{
+    out = nullptr;
+    std::function<DisplayResult(DisplayDevice*&)> maker;
+    {
+        std::lock_guard<std::mutex> guard(makerLock);
+        maker = installedMaker;
+    }
+    if (maker)
+        return maker(out);
+    out = new (std::nothrow) MemoryDisplayDevice();
+    return out ? DD_OK : DDERR_OUTOFMEMORY;
+}
+
+void setDisplayDeviceMaker(std::function<DisplayResult(DisplayDevice*& out)> maker)
+{
+    std::lock_guard<std::mutex> guard(makerLock);
+    installedMaker = std::move(maker);
+}
+
+MemoryDisplayDevice::MemoryDisplayDevice(int32_t padBytes)
     : m_padBytes(padBytes < 0 ? 0 : (padBytes + 3) / 4 * 4)
 {
 }
 
-DisplayResult HeadlessDisplayDevice::createOffscreenSurface(int32_t width, int32_t height, PixelFormat format,
-                                                            DisplaySurface*& out)
+DisplayResult MemoryDisplayDevice::getDisplayModeBits(int32_t& bits)
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::GetDisplayMode); injected != DD_OK)
+        return injected;
+    bits = m_desktopBits.load();
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::setCooperativeLevel(HostWindow*, uint32_t level)
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::SetCooperativeLevel); injected != DD_OK)
+        return injected;
+    m_level.store(level);
+    // Back at the normal level the desktop's own mode returns.
+    if (level & DDSCL_NORMAL)
+        m_modeBits.store(0);
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::setDisplayMode(int32_t width, int32_t height, int32_t bits)
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::SetDisplayMode); injected != DD_OK)
+        return injected;
+    if (width <= 0 || height <= 0 || (bits != 16 && bits != 32))
+        return DDERR_INVALIDPARAMS;
+    m_modeBits.store(bits);
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::createOffscreenSurface(int32_t width, int32_t height, PixelFormat format,
+                                                          DisplaySurface*& out)
 {
     out = nullptr;
     if (const DisplayResult injected = takeInjected(DisplayCall::CreateSurface); injected != DD_OK)
         return injected;
-    if (width <= 0 || height <= 0 || (format != PixelFormat::Argb8888 && format != PixelFormat::Rgb565))
+    if (width <= 0 || height <= 0 || !validFormat(format))
         return DDERR_INVALIDPARAMS;
-    const int64_t pitch = int64_t{width} * bytesPerPixel(format) + m_padBytes;
-    if (pitch > std::numeric_limits<int32_t>::max() / 2 || pitch * height > (int64_t{1} << 31))
+    if (paddedPitch(width, height, format, m_padBytes) == 0)
         return DDERR_OUTOFMEMORY;
     try {
-        out = new HeadlessDisplaySurface(this, width, height, static_cast<int32_t>(pitch), format);
+        out = new MemoryDisplaySurface(this, width, height, m_padBytes, format, false);
     } catch (const std::bad_alloc&) {
         return DDERR_OUTOFMEMORY;
     }
     return DD_OK;
 }
 
-void HeadlessDisplayDevice::injectResult(DisplayCall call, DisplayResult result, int32_t times)
+DisplayResult MemoryDisplayDevice::createPrimarySurface(uint32_t capabilities, DisplaySurface*& out)
+{
+    out = nullptr;
+    if (const DisplayResult injected = takeInjected(DisplayCall::CreatePrimary); injected != DD_OK)
+        return injected;
+    if (!(capabilities & DDSCAPS_PRIMARYSURFACE))
+        return DDERR_INVALIDPARAMS;
+    const int32_t modeBits = m_modeBits.load();
+    const int32_t bits = modeBits ? modeBits : m_desktopBits.load();
+    const PixelFormat format = bits == 16 ? PixelFormat::Rgb565 : PixelFormat::Argb8888;
+    try {
+        out = new MemoryDisplaySurface(this, 0, 0, m_padBytes, format, true);
+    } catch (const std::bad_alloc&) {
+        return DDERR_OUTOFMEMORY;
+    }
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::setClipper(DisplaySurface& primary, HostWindow* window)
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::SetClipper); injected != DD_OK)
+        return injected;
+    auto& surface = static_cast<MemoryDisplaySurface&>(primary);
+    if (!surface.isPrimary() || !window)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(surface.m_pixelsLock);
+    surface.m_window = window;
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::blt(DisplaySurface& targetSurface, const DisplayRect& targetRect,
+                                       DisplaySurface& sourceSurface, const DisplayRect& sourceRect, uint32_t)
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::Blt); injected != DD_OK)
+        return injected;
+    auto& target = static_cast<MemoryDisplaySurface&>(targetSurface);
+    auto& source = static_cast<MemoryDisplaySurface&>(sourceSurface);
+    if (&target == &source || source.isPrimary() || targetRect.width <= 0 || targetRect.height <= 0)
+        return DDERR_INVALIDPARAMS;
+    // An off-screen surface never changes its size or memory.
+    const SurfaceDescription& from = source.m_description;
+    if (!inside(sourceRect, from.width, from.height))
+        return DDERR_INVALIDPARAMS;
+
+    std::lock_guard<std::mutex> guard(target.m_pixelsLock);
+    if (target.m_description.format != from.format)
+        return DDERR_INVALIDPARAMS;
+    if (target.isPrimary()) {
+        // The primary surface is the window's client area, whatever its size now.
+        if (!target.m_window)
+            return DDERR_INVALIDPARAMS;
+        int32_t width = 0, height = 0;
+        target.m_window->getClientSize(width, height);
+        if (width <= 0 || height <= 0)
+            return DD_OK;
+        if (width != target.m_description.width || height != target.m_description.height) {
+            if (paddedPitch(width, height, from.format, target.m_padBytes) == 0)
+                return DDERR_OUTOFMEMORY;
+            try {
+                target.allocate(width, height);
+            } catch (const std::bad_alloc&) {
+                return DDERR_OUTOFMEMORY;
+            }
+        }
+    }
+    const SurfaceDescription& to = target.m_description;
+    const DisplayRect visible = clipped(targetRect, to.width, to.height);
+    if (visible.width > 0) {
+        if (from.format == PixelFormat::Argb8888)
+            stretch<uint32_t>(target.m_bytes.data(), to.pitch, targetRect, visible, source.bytes(), from.pitch,
+                              sourceRect);
+        else
+            stretch<uint16_t>(target.m_bytes.data(), to.pitch, targetRect, visible, source.bytes(), from.pitch,
+                              sourceRect);
+    }
+    if (target.isPrimary()) {
+        target.m_hasPicture = true;
+        target.m_window->presentFrame(target.m_bytes.data(), to.width, to.height, to.pitch, to.format);
+    }
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::repaint(DisplaySurface& primary)
+{
+    auto& surface = static_cast<MemoryDisplaySurface&>(primary);
+    std::lock_guard<std::mutex> guard(surface.m_pixelsLock);
+    if (!surface.isPrimary())
+        return DDERR_INVALIDPARAMS;
+    if (surface.m_window && surface.m_hasPicture) {
+        const SurfaceDescription& d = surface.m_description;
+        surface.m_window->presentFrame(surface.m_bytes.data(), d.width, d.height, d.pitch, d.format);
+    }
+    return DD_OK;
+}
+
+DisplayResult MemoryDisplayDevice::waitForVerticalBlank()
+{
+    if (const DisplayResult injected = takeInjected(DisplayCall::WaitForVerticalBlank); injected != DD_OK)
+        return injected;
+    const uint64_t now = timeGetTime();
+    const uint64_t next = (now * 60 / 1000 + 1) * 1000 / 60;
+    if (next > now)
+        sleepMs(static_cast<uint32_t>(next - now));
+    return DD_OK;
+}
+
+DisplayResult HeadlessDisplayDevice::waitForVerticalBlank()
+{
+    return takeInjected(DisplayCall::WaitForVerticalBlank);
+}
+
+DisplayResult MemoryDisplayDevice::restore(DisplaySurface&)
+{
+    return takeInjected(DisplayCall::Restore);
+}
+
+void MemoryDisplayDevice::injectResult(DisplayCall call, DisplayResult result, int32_t times)
 {
     if (displaySucceeded(result) || call == DisplayCall::Count)
         return;
@@ -53,14 +300,21 @@ void HeadlessDisplayDevice::injectResult(DisplayCall call, DisplayResult result,
     m_injected[static_cast<int32_t>(call)] = {result, times};
 }
 
-DisplayResult HeadlessDisplayDevice::takeInjected(DisplayCall call)
+DisplayResult MemoryDisplayDevice::takeInjected(DisplayCall call)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    ++m_calls[static_cast<int32_t>(call)];
     Injection& injection = m_injected[static_cast<int32_t>(call)];
     if (injection.remaining <= 0)
         return DD_OK;
     --injection.remaining;
     return injection.result;
+}
+
+int32_t MemoryDisplayDevice::callCount(DisplayCall call)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return call == DisplayCall::Count ? 0 : m_calls[static_cast<int32_t>(call)];
 }
 
 std::vector<uint32_t> HeadlessDisplayDevice::capture(DisplaySurface& surface)
@@ -75,40 +329,55 @@ std::vector<uint32_t> HeadlessDisplayDevice::capture(DisplaySurface& surface)
     return frame;
 }
 
-HeadlessDisplaySurface::HeadlessDisplaySurface(HeadlessDisplayDevice* device, int32_t width, int32_t height,
-                                               int32_t pitch, PixelFormat format)
-    : m_device(device)
+MemoryDisplaySurface::MemoryDisplaySurface(MemoryDisplayDevice* device, int32_t width, int32_t height,
+                                           int32_t padBytes, PixelFormat format, bool primary)
+    : m_device(device), m_primary(primary), m_padBytes(padBytes)
 {
+    m_description.format = format;
+    allocate(width, height);
+    m_device->addRef();
+}
+
+MemoryDisplaySurface::~MemoryDisplaySurface()
+{
+    m_device->release();
+}
+
+void MemoryDisplaySurface::allocate(int32_t width, int32_t height)
+{
+    const int32_t pitch = width > 0 ? width * bytesPerPixel(m_description.format) + m_padBytes : 0;
+    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height), GUARD_BYTE);
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel(m_description.format));
+    for (int32_t y = 0; y < height; ++y)
+        std::memset(bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch), 0, rowBytes);
+    m_bytes.swap(bytes);
     m_description.width = width;
     m_description.height = height;
     m_description.pitch = pitch;
-    m_description.format = format;
-    m_bytes.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), GUARD_BYTE);
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel(format));
-    for (int32_t y = 0; y < height; ++y)
-        std::memset(m_bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch), 0, rowBytes);
 }
 
-DisplayResult HeadlessDisplaySurface::getDescription(SurfaceDescription& out)
+DisplayResult MemoryDisplaySurface::getDescription(SurfaceDescription& out)
 {
     if (const DisplayResult injected = m_device->takeInjected(DisplayCall::GetDescription); injected != DD_OK)
         return injected;
+    std::lock_guard<std::mutex> guard(m_pixelsLock);
     out = m_description;
     out.pixels = nullptr;
     return DD_OK;
 }
 
-DisplayResult HeadlessDisplaySurface::lock(SurfaceDescription& out)
+DisplayResult MemoryDisplaySurface::lock(SurfaceDescription& out)
 {
     if (const DisplayResult injected = m_device->takeInjected(DisplayCall::Lock); injected != DD_OK)
         return injected;
+    std::lock_guard<std::mutex> guard(m_pixelsLock);
     out = m_description;
     out.pixels = m_bytes.data();
     m_lockDepth.fetch_add(1);
     return DD_OK;
 }
 
-DisplayResult HeadlessDisplaySurface::unlock()
+DisplayResult MemoryDisplaySurface::unlock()
 {
     if (const DisplayResult injected = m_device->takeInjected(DisplayCall::Unlock); injected != DD_OK)
         return injected;
@@ -120,8 +389,9 @@ DisplayResult HeadlessDisplaySurface::unlock()
     return DD_OK;
 }
 
-bool HeadlessDisplaySurface::paddingIntact() const
+bool MemoryDisplaySurface::paddingIntact() const
 {
+    std::lock_guard<std::mutex> guard(m_pixelsLock);
     const size_t rowBytes =
         static_cast<size_t>(m_description.width) * static_cast<size_t>(bytesPerPixel(m_description.format));
     for (int32_t y = 0; y < m_description.height; ++y) {

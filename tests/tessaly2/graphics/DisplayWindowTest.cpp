@@ -1,0 +1,412 @@
+#include "graphics/DisplayWindow.h"
+#include "graphics/HostedDisplayWindow.h"
+
+#include "HeadlessWindow.h"
+#include "core/InputManager.h"
+#include "graphics/Canvas.h"
+#include "graphics/DirectDrawSurface.h"
+#include "graphics/Surface.h"
+#include "platform/DisplayDevice.h"
+#include "platform/MessageQueue.h"
+#include "platform/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tessaly2;
+using namespace tessaly2::platform;
+using korvane::testing::HeadlessWindow;
+
+namespace {
+
+class NotificationLog : public MessageListener {
+public:
+    void onMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        if (message >= NOTIFY_SCREEN_MODE_CHANGED && message <= NOTIFY_FOCUS_REGAINED)
+            seen.push_back(message);
+    }
+    std::vector<uint32_t> seen;
+};
+
+// A plain display, which the game never makes, for the paths that only it has.
+class PlainDisplay : public DisplayWindow {
+public:
+    PlainDisplay() = default;
+};
+
+DisplaySurface* deviceSurface(Surface* surface)
+{
+    if (auto* s32 = kindCast<DirectDrawSurface32>(surface))
+        return s32->getDeviceSurface();
+    if (auto* s16 = kindCast<DirectDrawSurface16>(surface))
+        return s16->getDeviceSurface();
+    return nullptr;
+}
+
+// Every display made here draws on one headless device with padded rows.
+class Display : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = new HeadlessDisplayDevice(20);
+        setDisplayDeviceMaker([this](DisplayDevice*& out) {
+            if (deviceFailures > 0) {
+                --deviceFailures;
+                return DDERR_GENERIC;
+            }
+            device->addRef();
+            out = device;
+            return DD_OK;
+        });
+    }
+
+    void TearDown() override
+    {
+        DisplayWindow::destroyInstance();
+        setDisplayDeviceMaker(nullptr);
+        device->release();
+    }
+
+    HostedDisplayWindow* hosted(int32_t width = 40, int32_t height = 30)
+    {
+        HostedDisplayWindow* display = HostedDisplayWindow::createInstance(&window, width, height);
+        display->getMessageListeners()->add(&notifications);
+        return display;
+    }
+
+    // A pattern in which every pixel differs from its neighbours.
+    static void drawPattern(Surface& surface, uint32_t seed)
+    {
+        SurfaceLock lock(surface);
+        ASSERT_TRUE(lock);
+        for (int32_t y = 0; y < surface.getHeight(); ++y)
+            for (int32_t x = 0; x < surface.getWidth(); ++x) {
+                const uint32_t v = static_cast<uint32_t>(x * 7 + y * 131) + seed;
+                if (surface.bytesPerPixel() == 4)
+                    surface.row32(y)[x] = 0xFF000000u | (v * 2654435761u >> 8);
+                else
+                    surface.row16(y)[x] = static_cast<uint16_t>(v * 40503u);
+            }
+    }
+
+    std::vector<uint32_t> frame(int32_t& width, int32_t& height) const { return window.lastFrame(width, height); }
+
+    HeadlessDisplayDevice* device = nullptr;
+    int deviceFailures = 0;
+    HeadlessWindow window{40, 30};
+    NotificationLog notifications;
+};
+
+struct StretchCase {
+    const char* name;
+    int32_t desktopBits;
+    int32_t clientWidth;
+    int32_t clientHeight;
+};
+
+} // namespace
+
+TEST_F(Display, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
+{
+    const StretchCase cases[] = {
+        {"same size", 32, 40, 30},       {"twice the size", 32, 80, 60},
+        {"odd sizes", 32, 57, 23},       {"16-bit desktop, same size", 16, 40, 30},
+        {"16-bit desktop, smaller", 16, 13, 29},
+    };
+    for (const StretchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->setDesktopBits(c.desktopBits);
+        window.setClientSize(c.clientWidth, c.clientHeight);
+        HostedDisplayWindow* display = hosted();
+        ASSERT_NE(display->getCanvas(), nullptr);
+        Surface* back = display->getBackBuffer();
+        ASSERT_EQ(back->bytesPerPixel(), c.desktopBits / 8);
+        EXPECT_GT(back->getPitch(), back->getWidth() * back->bytesPerPixel()); // rows padded
+        drawPattern(*back, 1);
+        display->enablePresenting();
+        display->update(16);
+
+        const std::vector<uint32_t> source = HeadlessDisplayDevice::capture(*deviceSurface(back));
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> shown = frame(width, height);
+        ASSERT_EQ(width, c.clientWidth);
+        ASSERT_EQ(height, c.clientHeight);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                // The source pixel under the centre of the shown pixel.
+                const auto sx = static_cast<int32_t>(std::floor((x + 0.5) * 40 / width));
+                const auto sy = static_cast<int32_t>(std::floor((y + 0.5) * 30 / height));
+                ASSERT_EQ(shown[static_cast<size_t>(y * width + x)], source[static_cast<size_t>(sy * 40 + sx)])
+                    << x << "," << y;
+            }
+        if (c.clientWidth == 80) {
+            EXPECT_EQ(shown[0], shown[1]);
+            EXPECT_EQ(shown[81], source[0]);
+            EXPECT_EQ(shown[2], source[1]);
+        }
+        auto* primary = static_cast<HeadlessDisplaySurface*>(deviceSurface(display->getPrimarySurface()));
+        EXPECT_TRUE(primary->paddingIntact());
+        EXPECT_TRUE(static_cast<HeadlessDisplaySurface*>(deviceSurface(back))->paddingIntact());
+        DisplayWindow::destroyInstance();
+    }
+}
+
+TEST_F(Display, NothingIsPresentedBeforeTheGameThreadEnablesIt)
+{
+    HostedDisplayWindow* display = hosted();
+    for (int i = 0; i < 3; ++i)
+        display->update(16);
+    display->windowProc(&window, WM_PAINT, 0, 0);
+    EXPECT_EQ(window.framesPresented(), 0u);
+    EXPECT_EQ(device->callCount(DisplayCall::Blt), 0);
+    display->enablePresenting();
+    display->update(16);
+    EXPECT_EQ(window.framesPresented(), 1u);
+}
+
+TEST_F(Display, AMinimiseTellsOfLostFocusAndStopsBlitsUntilRestored)
+{
+    HostedDisplayWindow* display = hosted();
+    display->enablePresenting();
+    display->update(16);
+    display->windowProc(&window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(notifications.seen, std::vector<uint32_t>{NOTIFY_FOCUS_LOST});
+    const int32_t blits = device->callCount(DisplayCall::Blt);
+    display->update(16);
+    display->update(16);
+    EXPECT_EQ(device->callCount(DisplayCall::Blt), blits);
+    EXPECT_EQ(window.framesPresented(), 1u);
+
+    display->windowProc(&window, WM_SIZE, SIZE_RESTORED, makeLParam(40, 30));
+    EXPECT_EQ(notifications.seen.back(), NOTIFY_FOCUS_REGAINED);
+    display->update(16);
+    EXPECT_EQ(window.framesPresented(), 2u);
+}
+
+TEST_F(Display, APaintShowsTheLastFinishedFrameAgainNotTheBackBuffer)
+{
+    HostedDisplayWindow* display = hosted();
+    display->enablePresenting();
+    drawPattern(*display->getBackBuffer(), 1);
+    display->update(16);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> finished = frame(width, height);
+
+    drawPattern(*display->getBackBuffer(), 99); // a frame being drawn
+    display->windowProc(&window, WM_PAINT, 0, 0);
+    EXPECT_EQ(window.framesPresented(), 2u);
+    EXPECT_EQ(frame(width, height), finished);
+}
+
+TEST_F(Display, CloseAsksTheCloseRequestHandlerAndOtherwiseClosesTheWindow)
+{
+    HostedDisplayWindow* display = hosted();
+    int asked = 0;
+    display->setCloseRequestHandler([&] {
+        ++asked;
+        return true;
+    });
+    EXPECT_EQ(display->windowProc(&window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window.isClosed());
+
+    display->setCloseRequestHandler([] { return false; }); // no scene to ask
+    display->windowProc(&window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.isClosed());
+}
+
+TEST_F(Display, TheHostedDisplayNeverChangesModeOrEndsTheGame)
+{
+    MessageQueue queue;
+    MessageQueue::setCurrent(&queue);
+    HostedDisplayWindow* display = hosted();
+    EXPECT_FALSE(display->isModeSwitchAllowed());
+    Surface* primary = display->getPrimarySurface();
+    display->windowProc(&window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    display->windowProc(&window, WM_SIZE, SIZE_MAXIMIZED, 0);
+    display->toggleFullScreen();
+    display->windowProc(&window, WM_DESTROY, 0, 0);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_EQ(display->getPrimarySurface(), primary);
+    EXPECT_EQ(device->cooperativeLevel(), DDSCL_NORMAL);
+    EXPECT_TRUE(notifications.seen.empty());
+    Message message;
+    EXPECT_FALSE(queue.peek(message));
+    MessageQueue::setCurrent(nullptr);
+
+    display->releaseDisplay();
+    EXPECT_EQ(display->getHwnd(), nullptr); // forgotten, and left to the host
+    EXPECT_FALSE(window.isClosed());
+}
+
+TEST_F(Display, AnOddDesktopDepthStaysWindowedAt32Bits)
+{
+    device->setDesktopBits(24);
+    HostedDisplayWindow* display = hosted();
+    ASSERT_NE(display->getCanvas(), nullptr);
+    EXPECT_EQ(display->getBytesPerPixel(), 4);
+    EXPECT_FALSE(display->isFullScreen());
+    EXPECT_EQ(display->getHwnd(), &window);
+    EXPECT_EQ(device->cooperativeLevel(), DDSCL_NORMAL);
+}
+
+TEST_F(Display, PrimarySurfaceRefusalsFallBackOrFail)
+{
+    struct Case {
+        const char* name;
+        DisplayResult refusal;
+        int32_t times;
+        bool created;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"no video memory", DDERR_OUTOFVIDEOMEMORY, 1, true, nullptr},
+        {"no hardware, twice", DDERR_NODIRECTDRAWHW, 2, true, nullptr},
+        {"refused in every form", DDERR_NODIRECTDRAWHW, 4, false, nullptr},
+        {"another program holds it", DDERR_PRIMARYSURFACEALREADYEXISTS, 1, false,
+         "Warning: Unable to play the game. Possibly another game is running.\n"
+         "(DirectX is already being used by different game)"},
+        {"an unknown failure", DDERR_GENERIC, 1, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessWindow target{40, 30};
+        device->injectResult(DisplayCall::CreatePrimary, c.refusal, c.times);
+        HostedDisplayWindow* display = HostedDisplayWindow::createInstance(&target, 40, 30);
+        EXPECT_EQ(display->getCanvas() != nullptr, c.created);
+        const std::vector<std::string> boxes = target.messageBoxes();
+        if (c.box)
+            EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        else
+            EXPECT_TRUE(boxes.empty());
+        device->injectResult(DisplayCall::CreatePrimary, DDERR_GENERIC, 0);
+        DisplayWindow::destroyInstance();
+    }
+}
+
+TEST_F(Display, ALostSurfaceIsRestoredAndAFailedRestoreMakesTheDisplayInactive)
+{
+    HostedDisplayWindow* display = hosted();
+    display->enablePresenting();
+    device->injectResult(DisplayCall::Blt, DDERR_SURFACELOST);
+    display->update(16);
+    EXPECT_EQ(device->callCount(DisplayCall::Restore), 1);
+    EXPECT_FALSE(display->isInactive());
+    display->update(16);
+    EXPECT_EQ(window.framesPresented(), 1u);
+
+    device->injectResult(DisplayCall::Blt, DDERR_SURFACELOST);
+    device->injectResult(DisplayCall::Restore, DDERR_SURFACELOST);
+    display->update(16);
+    EXPECT_TRUE(display->isInactive());
+    display->update(16);
+    EXPECT_EQ(window.framesPresented(), 1u);
+    display->windowProc(&window, WM_SETFOCUS, 0, 0); // focus brings it back
+    display->update(16);
+    EXPECT_EQ(window.framesPresented(), 2u);
+}
+
+TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQuits)
+{
+    struct Case {
+        const char* name;
+        int failures;
+        bool created;
+        bool fullScreenAfter;
+    };
+    const Case cases[] = {
+        {"first try works", 0, true, false},
+        {"the retry in full screen works", 1, true, true},
+        {"both fail", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessWindow target{40, 30};
+        MessageQueue queue;
+        MessageQueue::setCurrent(&queue);
+        Ref<PlainDisplay> display = new PlainDisplay();
+        display->setHwnd(&target);
+        deviceFailures = c.failures;
+        EXPECT_EQ(display->open("", 0, 0, 40, 30, false, 0), c.created);
+        EXPECT_EQ(display->getCanvas() != nullptr, c.created);
+        EXPECT_EQ(display->isFullScreen(), c.fullScreenAfter);
+        EXPECT_EQ(display->isInactive(), !c.created);
+        EXPECT_EQ(display->getHwnd(), &target); // rebuilt in the same window
+        Message message;
+        if (c.created) {
+            EXPECT_TRUE(target.messageBoxes().empty());
+            EXPECT_FALSE(queue.peek(message));
+        } else {
+            EXPECT_EQ(target.messageBoxes(),
+                      std::vector<std::string>{
+                          "Error: Something went wrong with creating the game-window.\nThis game will quit now."});
+            ASSERT_TRUE(queue.peek(message));
+            EXPECT_EQ(message.message, WM_QUIT);
+            EXPECT_FALSE(queue.peek(message));
+        }
+        MessageQueue::setCurrent(nullptr);
+    }
+}
+
+TEST_F(Display, ClipboardTextStopsAtItsFirstZeroByte)
+{
+    HostedDisplayWindow* display = hosted();
+    window.setClipboardText(std::string("caf\xe9\0tail", 9));
+    EXPECT_EQ(display->pasteFromClipboard(), "caf\xe9");
+    display->copyToClipboard(std::string("ab\0cd", 5));
+    EXPECT_EQ(window.getClipboardText(), "ab");
+    window.setClipboardText("");
+    EXPECT_EQ(display->pasteFromClipboard(), "");
+}
+
+// The host's thread floods the window procedure (listeners, focus, size,
+// paint) while the game thread draws, presents and dispatches input.
+TEST_F(Display, HostThreadMessagesWhileFramesPresentAndDispatch)
+{
+    HostedDisplayWindow* display = hosted();
+    Ref<InputManager> input = new InputManager();
+    display->getMessageListeners()->remove(&notifications);
+    display->getMessageListeners()->add(input.get());
+    struct Clicks : InputListener {
+        bool onLeftButtonDown(int32_t, int32_t, uint32_t, bool) override { return ++count, true; }
+        int count = 0;
+    } clicks;
+    InputHandlerGroup group;
+    group.add(&clicks, false);
+    input->addHandlerGroup(&group);
+    display->enablePresenting();
+
+    constexpr int rounds = 500;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < rounds; ++i) {
+            display->windowProc(&window, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(i % 40, 3));
+            display->windowProc(&window, WM_LBUTTONUP, 0, makeLParam(i % 40, 3));
+            display->windowProc(&window, WM_PAINT, 0, 0);
+            display->windowProc(&window, (i % 2) ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+            display->windowProc(&window, WM_SIZE, (i % 3) ? SIZE_RESTORED : SIZE_MINIMIZED, 0);
+        }
+        display->windowProc(&window, WM_SETFOCUS, 0, 0);
+        display->windowProc(&window, WM_SIZE, SIZE_RESTORED, 0);
+        done = true;
+    });
+    Canvas* canvas = display->getCanvas();
+    uint32_t colour = 0;
+    while (!done.load() || input->queuedEvents() > 0) {
+        canvas->setColor(Color((colour += 0x010203u) & 0xFFFFFFu));
+        canvas->fillRect(0, 0, 40, 30);
+        input->update(16);
+        display->update(16);
+    }
+    host.join();
+    EXPECT_GT(window.framesPresented(), 0u);
+    EXPECT_LE(clicks.count, rounds);
+    input->removeHandlerGroup(&group);
+    display->getMessageListeners()->remove(input.get());
+}
