@@ -61,7 +61,10 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
         factory->createObjects(*properties);
     }
 
-    HostedDisplayWindow::createInstance(window, width, height);
+    // Without the device there is no screen to draw on: the start fails
+    // rather than running blind.
+    if (!HostedDisplayWindow::createInstance(window, width, height)->getCanvas())
+        throw std::runtime_error("the display could not be made in the host's window");
     if (s_failNextInit) {
         s_failNextInit = false;
         throw std::runtime_error("start-up failure requested by a test");
