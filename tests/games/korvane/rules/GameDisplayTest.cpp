@@ -1,0 +1,92 @@
+#include "rules/GameApplication.h"
+
+#include "HeadlessWindow.h"
+#include "TemporaryDataHome.h"
+#include "TestHost.h"
+#include "graphics/Canvas.h"
+#include "graphics/DisplayWindow.h"
+#include "platform/Clock.h"
+#include "platform/DisplayDevice.h"
+#include "platform/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
+bool ProcessVantuMsg(uint32_t, uintptr_t, intptr_t, intptr_t*);
+void ReleaseVantuGame();
+bool StartVantuGame();
+}
+
+using korvane::testing::HeadlessWindow;
+using korvane::testing::TestHost;
+using tessaly2::DisplayWindow;
+namespace platform = tessaly2::platform;
+
+namespace {
+
+class GameDisplay : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ReleaseVantuGame();
+        platform::setDisplayDeviceMaker(nullptr);
+    }
+
+    void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
+
+    korvane::testing::TemporaryDataHome dataHome;
+    TestHost host;
+    HeadlessWindow window{800, 600};
+    std::string text;
+};
+
+} // namespace
+
+TEST_F(GameDisplay, StartUpFailsWhenTheDisplayCannotBeMade)
+{
+    const platform::DisplayResult refusals[] = {platform::DDERR_GENERIC, platform::DDERR_OUTOFMEMORY};
+    for (const platform::DisplayResult refusal : refusals) {
+        platform::setDisplayDeviceMaker([refusal](platform::DisplayDevice*& out) {
+            out = nullptr;
+            return refusal;
+        });
+        EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(DisplayWindow::instance(), nullptr);
+        EXPECT_EQ(window.framesPresented(), 0u);
+    }
+    platform::setDisplayDeviceMaker(nullptr);
+    EXPECT_NE(create(), nullptr);
+}
+
+TEST_F(GameDisplay, TheRunningGamePresentsItsScreenCanvasInTheHostWindow)
+{
+    window.setClientSize(400, 300);
+    ASSERT_NE(create(), nullptr);
+    DisplayWindow* display = DisplayWindow::instance();
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->getCanvas(), nullptr);
+    EXPECT_EQ(display->getCanvas()->getSurface(), display->getBackBuffer());
+    EXPECT_EQ(window.framesPresented(), 0u); // not before the game thread runs
+    ASSERT_TRUE(StartVantuGame());
+    const uint32_t started = platform::timeGetTime();
+    while (window.framesPresented() == 0 && platform::timeGetTime() - started < 5000)
+        platform::sleepMs(5);
+    int32_t width = 0, height = 0;
+    window.lastFrame(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+TEST_F(GameDisplay, CloseGoesToTheCloseRequestWhenOneIsSet)
+{
+    ASSERT_NE(create(), nullptr);
+    int asked = 0;
+    DisplayWindow::instance()->setCloseRequestHandler([&] { return ++asked, true; });
+    ProcessVantuMsg(platform::WM_CLOSE, 0, 0, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window.isClosed());
+    DisplayWindow::instance()->setCloseRequestHandler(nullptr);
+    ProcessVantuMsg(platform::WM_CLOSE, 0, 0, nullptr);
+    EXPECT_TRUE(window.isClosed());
+}
