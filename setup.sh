@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev
   libtinyxml-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
-  xvfb xauth locales
+  xvfb xauth locales xdotool x11-apps
 )
 
 install_packages() {

@@ -1,0 +1,256 @@
+// Under a virtual X server: opens the host's SDL window, draws a known
+// pattern through the display (80 x 60, shown stretched in a 160 x 120
+// window) and waits for a click to reach an input listener. The driving
+// script (window-frames.sh) takes a screenshot of the window with xwd before
+// it clicks; this program then compares the screenshot with the pattern.
+//   WindowFramesCheck FOLDER    writes FOLDER/ready once the frame is on screen
+//                               and reads FOLDER/window.xwd after the click
+
+#include "core/Color.h"
+#include "core/InputManager.h"
+#include "core/Ref.h"
+#include "graphics/Canvas.h"
+#include "graphics/HostedDisplayWindow.h"
+#include "platform/Clock.h"
+#include "platform/SdlWindow.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tessaly2;
+
+namespace {
+
+constexpr int32_t DISPLAY_WIDTH = 80;
+constexpr int32_t DISPLAY_HEIGHT = 60;
+constexpr int32_t WINDOW_WIDTH = 160;
+constexpr int32_t WINDOW_HEIGHT = 120;
+constexpr int32_t BLOCK = 8; // pattern blocks, in display pixels
+// Where the script clicks, in window coordinates.
+constexpr int32_t CLICK_X = 30;
+constexpr int32_t CLICK_Y = 20;
+
+uint32_t blockColour(int32_t bx, int32_t by)
+{
+    const uint32_t red = static_cast<uint32_t>(bx) * 25;
+    const uint32_t green = static_cast<uint32_t>(by) * 30;
+    const uint32_t blue = ((bx + by) & 1) ? 0xF0 : 0x40;
+    return red << 16 | green << 8 | blue;
+}
+
+class FirstClick : public InputListener {
+public:
+    bool onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool) override
+    {
+        if (!m_seen.load()) {
+            m_x = x;
+            m_y = y;
+            m_seen.store(true);
+        }
+        return true;
+    }
+    bool seen() const { return m_seen.load(); }
+    int32_t x() const { return m_x; }
+    int32_t y() const { return m_y; }
+
+private:
+    std::atomic<bool> m_seen{false};
+    int32_t m_x = -1; // written before m_seen
+    int32_t m_y = -1;
+};
+
+// An XWD screenshot as 0xRRGGBB rows.
+struct Screenshot {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+uint32_t shiftOf(uint32_t mask)
+{
+    uint32_t shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+bool readXwd(const std::string& path, Screenshot& out, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 100) {
+        error = "no screenshot at " + path;
+        return false;
+    }
+    // The header is 25 words in the writer's byte order; the version (7) tells which.
+    bool bigEndian = bytes[4] == 0;
+    auto word = [&](size_t index) {
+        const uint8_t* p = bytes.data() + index * 4;
+        return bigEndian ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                         : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    };
+    if (word(1) != 7) {
+        error = "not an XWD file (version 7)";
+        return false;
+    }
+    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5), byteOrder = word(7),
+                   bitsPerPixel = word(11), bytesPerLine = word(12), redMask = word(14), greenMask = word(15),
+                   blueMask = word(16), colours = word(19);
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
+        error = "unexpected XWD layout: format " + std::to_string(format) + ", " + std::to_string(bitsPerPixel) +
+                " bits per pixel";
+        return false;
+    }
+    const size_t start = headerSize + size_t{colours} * 12;
+    if (start + size_t{bytesPerLine} * height > bytes.size() || width > 10000 || height > 10000) {
+        error = "truncated XWD file";
+        return false;
+    }
+    out.width = static_cast<int32_t>(width);
+    out.height = static_cast<int32_t>(height);
+    out.pixels.resize(size_t{width} * height);
+    const uint32_t step = bitsPerPixel / 8;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = bytes.data() + start + size_t{y} * bytesPerLine + size_t{x} * step;
+            uint32_t value = 0;
+            for (uint32_t i = 0; i < step; ++i)
+                value |= uint32_t{p[i]} << (byteOrder == 0 ? 8 * i : 8 * (step - 1 - i));
+            const uint32_t r = (value & redMask) >> shiftOf(redMask);
+            const uint32_t g = (value & greenMask) >> shiftOf(greenMask);
+            const uint32_t b = (value & blueMask) >> shiftOf(blueMask);
+            out.pixels[size_t{y} * width + x] = r << 16 | g << 8 | b;
+        }
+    }
+    return true;
+}
+
+int channelDistance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+// Each block of the pattern, twice as large on screen, sampled at its centre.
+bool matchesPattern(const Screenshot& shot)
+{
+    if (shot.width != WINDOW_WIDTH || shot.height != WINDOW_HEIGHT) {
+        std::fprintf(stderr, "screenshot is %d x %d, the window %d x %d\n", shot.width, shot.height, WINDOW_WIDTH,
+                     WINDOW_HEIGHT);
+        return false;
+    }
+    const int32_t scaleX = WINDOW_WIDTH / DISPLAY_WIDTH, scaleY = WINDOW_HEIGHT / DISPLAY_HEIGHT;
+    int mismatches = 0;
+    for (int32_t by = 0; by * BLOCK < DISPLAY_HEIGHT; ++by) {
+        for (int32_t bx = 0; bx * BLOCK < DISPLAY_WIDTH; ++bx) {
+            const int32_t blockHeight = std::min(BLOCK, DISPLAY_HEIGHT - by * BLOCK);
+            const int32_t x = (bx * BLOCK + BLOCK / 2) * scaleX;
+            const int32_t y = (by * BLOCK + blockHeight / 2) * scaleY;
+            const uint32_t seen = shot.pixels[static_cast<size_t>(y * shot.width + x)];
+            if (channelDistance(seen, blockColour(bx, by)) > 2) {
+                if (++mismatches <= 5)
+                    std::fprintf(stderr, "block %d,%d at %d,%d: %06X, expected %06X\n", bx, by, x, y, seen,
+                                 blockColour(bx, by));
+            }
+        }
+    }
+    return mismatches == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: WindowFramesCheck FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    platform::SdlWindow window("korvane-frames-check", WINDOW_WIDTH, WINDOW_HEIGHT);
+    if (!window.isOpen()) {
+        std::fprintf(stderr, "cannot open a window: %s\n", window.error().c_str());
+        return 2;
+    }
+    HostedDisplayWindow* display = HostedDisplayWindow::createInstance(&window, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    Canvas* canvas = display->getCanvas();
+    if (!canvas) {
+        std::fprintf(stderr, "the display could not be made\n");
+        return 2;
+    }
+    for (int32_t by = 0; by * BLOCK < DISPLAY_HEIGHT; ++by)
+        for (int32_t bx = 0; bx * BLOCK < DISPLAY_WIDTH; ++bx) {
+            canvas->setColor(Color(blockColour(bx, by)));
+            canvas->fillRect(bx * BLOCK, by * BLOCK, BLOCK, BLOCK);
+        }
+
+    Ref<InputManager> input = new InputManager();
+    FirstClick click;
+    InputHandlerGroup group;
+    group.add(&click, false);
+    input->addHandlerGroup(&group);
+    display->getMessageListeners()->add(input.get());
+
+    // The game thread: input and presenting, once per frame.
+    std::atomic<bool> running{true};
+    std::thread game([&] {
+        display->enablePresenting();
+        while (running.load()) {
+            input->update(16);
+            display->update(16);
+            platform::sleepMs(16);
+        }
+    });
+
+    auto deliver = [&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        display->windowProc(&window, message, wParam, lParam);
+    };
+    const uint32_t started = platform::timeGetTime();
+    uint32_t firstFrame = 0;
+    bool ready = false;
+    while (!click.seen() && platform::timeGetTime() - started < 30000 && window.pump(deliver, 10)) {
+        int32_t width = 0, height = 0;
+        if (!firstFrame && !window.lastFrame(width, height).empty())
+            firstFrame = platform::timeGetTime();
+        // A few pumps after the first frame it is on the screen.
+        if (firstFrame && !ready && platform::timeGetTime() - firstFrame > 300) {
+            std::ofstream(folder + "/ready") << "ready\n";
+            ready = true;
+        }
+    }
+    running.store(false);
+    game.join();
+    window.stopServing();
+    display->releaseDisplay();
+    DisplayWindow::destroyInstance();
+
+    bool passed = true;
+    if (!click.seen()) {
+        std::fprintf(stderr, "no click reached the input listener\n");
+        passed = false;
+    } else if (click.x() != CLICK_X || click.y() != CLICK_Y) {
+        std::fprintf(stderr, "the click arrived at %d,%d, not at %d,%d\n", click.x(), click.y(), CLICK_X, CLICK_Y);
+        passed = false;
+    }
+    Screenshot shot;
+    std::string error;
+    if (!readXwd(folder + "/window.xwd", shot, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        passed = false;
+    } else if (!matchesPattern(shot)) {
+        passed = false;
+    }
+    std::printf("%s\n", passed ? "the window showed the frame and took the click" : "FAILED");
+    return passed ? 0 : 1;
+}

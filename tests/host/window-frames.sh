@@ -1,0 +1,32 @@
+#!/bin/sh
+# Runs under xvfb-run: starts WindowFramesCheck, screenshots its window with
+# xwd once the frame is up, then clicks into it with xdotool.
+#   window-frames.sh CHECK_PROGRAM FOLDER
+set -u
+check=$1
+folder=$2
+rm -rf "$folder"
+mkdir -p "$folder"
+"$check" "$folder" &
+pid=$!
+tries=0
+while [ ! -f "$folder/ready" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
+    echo "window-frames: the window never showed its frame" >&2
+    kill $pid 2>/dev/null
+    wait $pid
+    exit 1
+  fi
+  sleep 0.1
+done
+id=$(xdotool search --name '^korvane-frames-check$' | head -n 1)
+if [ -z "$id" ]; then
+  echo "window-frames: no window named korvane-frames-check" >&2
+  kill $pid
+  wait $pid
+  exit 1
+fi
+xwd -silent -id "$id" -out "$folder/window.xwd"
+xdotool windowfocus "$id" mousemove --window "$id" 30 20 click 1
+wait $pid
