@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <thread>
 
 namespace tessaly2::platform {
 
@@ -109,21 +110,28 @@ uint32_t virtualKeyOf(int32_t key)
 std::string latin1FromUtf8(const std::string& utf8)
 {
     std::string out;
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
     for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t code = '?';
+        const unsigned char c = byteAt(i);
         size_t length = 1;
-        if (c < 0x80) {
+        uint32_t code = '?';
+        if (c < 0x80)
             code = c;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            code = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+        else if ((c & 0xE0) == 0xC0)
             length = 2;
-        } else if ((c & 0xF0) == 0xE0) {
+        else if ((c & 0xF0) == 0xE0)
             length = 3;
-            code = 0x10000; // beyond Latin-1 whatever it is
-        } else if ((c & 0xF8) == 0xF0) {
+        else if ((c & 0xF8) == 0xF0)
             length = 4;
-            code = 0x10000;
+        if (length > 1) {
+            bool whole = i + length <= utf8.size();
+            for (size_t k = 1; whole && k < length; ++k)
+                whole = (byteAt(i + k) & 0xC0) == 0x80;
+            if (!whole) {
+                length = 1; // a broken sequence: one '?' for its first byte
+            } else if (length == 2) {
+                code = (c & 0x1Fu) << 6 | (byteAt(i + 1) & 0x3Fu);
+            }
         }
         out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
         i += length;
@@ -157,7 +165,7 @@ struct SdlWindow::Request {
 };
 
 SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
-    : m_clientWidth(width), m_clientHeight(height)
+    : m_owner(std::this_thread::get_id()), m_clientWidth(width), m_clientHeight(height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         m_error = SDL_GetError();
@@ -223,6 +231,12 @@ void SdlWindow::stopServing()
 
 bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
 {
+    // On the host's own thread (during start-up, say) nobody else would
+    // serve a request that is waited for: it runs at once.
+    if (request->waited && std::this_thread::get_id() == m_owner) {
+        serveRequest(*request, nullptr);
+        return true;
+    }
     std::unique_lock<std::mutex> guard(m_lock);
     if (!m_serving)
         return false;
@@ -335,6 +349,9 @@ bool SdlWindow::getCursorPosition(int32_t& x, int32_t& y)
 
 void SdlWindow::applyCursor(int32_t shape)
 {
+    if (shape == m_appliedCursor)
+        return;
+    m_appliedCursor = shape;
     if (shape == CursorHidden) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
@@ -357,6 +374,39 @@ void SdlWindow::applyCursor(int32_t shape)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
+{
+    switch (request.kind) {
+    case Request::Cursor:
+        applyCursor(request.number);
+        break;
+    case Request::GetClipboard:
+        if (char* text = SDL_GetClipboardText()) {
+            std::string latin1 = latin1FromUtf8(text);
+            SDL_free(text);
+            std::lock_guard<std::mutex> guard(m_lock);
+            request.text = std::move(latin1);
+        }
+        break;
+    case Request::SetClipboard:
+        SDL_SetClipboardText(utf8FromLatin1(request.text).c_str());
+        break;
+    case Request::MessageBox: {
+        const uint32_t kind = (request.number & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(kind, utf8FromLatin1(request.caption).c_str(), utf8FromLatin1(request.text).c_str(),
+                                 asWindow(m_window));
+        break;
+    }
+    case Request::Minimize:
+        SDL_MinimizeWindow(asWindow(m_window));
+        break;
+    case Request::Post:
+        if (deliver)
+            (*deliver)(request.message.message, request.message.wParam, request.message.lParam);
+        break;
+    }
+}
+
 void SdlWindow::serveRequests(const Deliver& deliver)
 {
     std::vector<std::shared_ptr<Request>> requests;
@@ -365,32 +415,7 @@ void SdlWindow::serveRequests(const Deliver& deliver)
         requests.swap(m_requests);
     }
     for (const auto& request : requests) {
-        switch (request->kind) {
-        case Request::Cursor:
-            applyCursor(request->number);
-            break;
-        case Request::GetClipboard:
-            if (char* text = SDL_GetClipboardText()) {
-                request->text = latin1FromUtf8(text);
-                SDL_free(text);
-            }
-            break;
-        case Request::SetClipboard:
-            SDL_SetClipboardText(utf8FromLatin1(request->text).c_str());
-            break;
-        case Request::MessageBox: {
-            const uint32_t kind = (request->number & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-            SDL_ShowSimpleMessageBox(kind, utf8FromLatin1(request->caption).c_str(),
-                                     utf8FromLatin1(request->text).c_str(), asWindow(m_window));
-            break;
-        }
-        case Request::Minimize:
-            SDL_MinimizeWindow(asWindow(m_window));
-            break;
-        case Request::Post:
-            deliver(request->message.message, request->message.wParam, request->message.lParam);
-            break;
-        }
+        serveRequest(*request, &deliver);
         std::lock_guard<std::mutex> guard(m_lock);
         request->done = true;
     }
@@ -484,11 +509,16 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
             }
             if (!message)
                 break;
+            // While a button is down the mouse stays ours, so a drag that
+            // leaves the window keeps arriving, at coordinates outside it.
+            const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
+            const bool anyHeld = down || (held & ~SDL_BUTTON(event.button.button)) != 0;
+            SDL_CaptureMouse(anyHeld ? SDL_TRUE : SDL_FALSE);
             // The second press of a double click arrives as its own message:
             // down, up, double-click, up.
             if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0)
                 message += 2;
-            deliver(message, mouseFlags(SDL_GetMouseState(nullptr, nullptr), SDL_GetModState()),
+            deliver(message, mouseFlags(held, SDL_GetModState()),
                     makeLParam(event.button.x, event.button.y));
             break;
         }

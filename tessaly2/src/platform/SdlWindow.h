@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessaly2::platform {
@@ -58,6 +59,8 @@ private:
     struct Request;
     void wake();
     void serveRequests(const Deliver& deliver);
+    // Host thread; a posted message needs `deliver`.
+    void serveRequest(Request& request, const Deliver* deliver);
     void showFrame();
     void applyCursor(int32_t shape);
     bool runRequest(const std::shared_ptr<Request>& request);
@@ -68,6 +71,8 @@ private:
     int32_t m_textureWidth = 0;
     int32_t m_textureHeight = 0;
     void* m_cursor = nullptr; // SDL_Cursor
+    int32_t m_appliedCursor = -1; // host thread
+    const std::thread::id m_owner;
     uint32_t m_wakeEvent = 0;
     std::string m_error;
 
