@@ -2,6 +2,7 @@
 
 #include "core/ObjectFactory.h"
 #include "rules/KorvanePlayer.h"
+#include "rules/QuestionList.h"
 
 namespace korvane {
 
@@ -12,6 +13,7 @@ void registerGameClasses()
     using tessaly2::ObjectFactory;
     using tessaly2::createFromNode;
     ObjectFactory::registerCreator("KorvanePlayer", &createFromNode<KorvanePlayer>);
+    ObjectFactory::registerCreator("QuestionList", &createFromNode<QuestionList>);
 }
 
 } // namespace korvane

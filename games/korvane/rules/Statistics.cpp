@@ -1,0 +1,224 @@
+#include "rules/Statistics.h"
+
+#include "core/TextConvert.h"
+#include "core/Value.h"
+#include "core/Vector.h"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+namespace korvane {
+
+TESSALY2_DEFINE_CLASS_INFO(Statistics, &tessaly2::Object::classInfo);
+
+using tessaly2::Abstract;
+using tessaly2::Node;
+using tessaly2::Ref;
+using tessaly2::Value;
+using tessaly2::Vector;
+
+namespace {
+
+void addUntyped(Node& node, const std::string& key, const std::wstring& text)
+{
+    node.add(new Value(key, text, true));
+}
+
+void addUntyped(Node& node, const std::string& key, int32_t number)
+{
+    node.add(new Value(key, number, true));
+}
+
+// Copies every value of `from` into `to` as untyped text.
+void copyValues(const Node& from, Node& to)
+{
+    for (const auto& [key, entry] : from.childrenById()) {
+        if (entry && entry->isValue())
+            addUntyped(to, key, static_cast<const Value*>(entry.get())->getText());
+    }
+}
+
+const Vector* childVector(const Node& node, const std::string& id)
+{
+    const Abstract* child = node.getChild(id);
+    return child && child->isVector() ? static_cast<const Vector*>(child) : nullptr;
+}
+
+// The entry as a node; DUMMY_NODE for anything else.
+const Node& nodeAt(const Vector& list, int32_t index)
+{
+    return tessaly2::asNode(list.get(index));
+}
+
+int32_t localDayOfWeek()
+{
+    const std::time_t now = std::time(nullptr);
+    // The game thread is the only caller, so the shared result is safe.
+    const std::tm* local = std::localtime(&now);
+    return local ? local->tm_wday : 0;
+}
+
+} // namespace
+
+Statistics::Statistics(tessaly2::Player* owner) : m_owner(owner)
+{
+    m_records.reserve(recordCount);
+    for (int32_t i = 0; i < recordCount; ++i)
+        m_records.emplace_back(new Node("", "Question"));
+}
+
+Node& Statistics::nextSlot()
+{
+    Node& slot = *m_records[static_cast<size_t>(m_qIdx % recordCount)];
+    // The count saturates rather than wrapping negative; the slot order stays.
+    if (m_qIdx < INT32_MAX)
+        ++m_qIdx;
+    // A reused slot forgets the overwritten record, so that no key of an
+    // older question stays mixed in with the new one.
+    slot.clear();
+    return slot;
+}
+
+void Statistics::addQuestion(const Node& record)
+{
+    Node& target = nextSlot();
+    copyValues(record, target);
+    addUntyped(target, "dow", localDayOfWeek());
+
+    const int32_t category = record.getValue("cid")->toInt();
+    const int32_t set = record.getValue("questionset")->toInt();
+    const int32_t result = record.getValue("qrs")->toInt();
+    if (isValid(QuestionSet{set}) && isValid(Category{category})) {
+        ++numAnswered[static_cast<size_t>(set)][static_cast<size_t>(category)];
+        if (result == 0)
+            ++numCorrect[static_cast<size_t>(set)][static_cast<size_t>(category)];
+    }
+    maxChainCorrect = std::max(maxChainCorrect, currentRightChain());
+    maxChainWrong = std::max(maxChainWrong, currentWrongChain());
+}
+
+void Statistics::loadQuestionRecord(const Node& record)
+{
+    copyValues(record, nextSlot());
+}
+
+template <typename Counts>
+int32_t Statistics::chain(Counts counts) const
+{
+    const int32_t stored = std::min(m_qIdx, recordCount);
+    int32_t run = 0;
+    for (int32_t back = 1; back <= stored; ++back) {
+        const int32_t slot = ((m_qIdx - back) % recordCount + recordCount) % recordCount;
+        const Node& record = *m_records[static_cast<size_t>(slot)];
+        if (!record.hasChild("qrs") || !counts(record.getValue("qrs")->toInt()))
+            break;
+        ++run;
+    }
+    return run;
+}
+
+int32_t Statistics::currentRightChain() const
+{
+    return chain([](int32_t result) { return result == 0; });
+}
+
+int32_t Statistics::currentWrongChain() const
+{
+    return chain([](int32_t result) { return result != 0; });
+}
+
+const Node& Statistics::getRecord(int32_t slot) const
+{
+    if (slot < 0 || slot >= recordCount)
+        return tessaly2::DUMMY_NODE;
+    return *m_records[static_cast<size_t>(slot)];
+}
+
+void Statistics::save(Node& profileRecord) const
+{
+    Ref<Node> element = new Node("statistics", "Statistics");
+    addUntyped(*element, "maxChainCorrect", maxChainCorrect);
+    addUntyped(*element, "maxChainWrong", maxChainWrong);
+    addUntyped(*element, "QIdx", m_qIdx);
+
+    Ref<Vector> questions = new Vector("questions");
+    for (int32_t s = 0; s < questionSetCount; ++s) {
+        Ref<Vector> set = new Vector("questionset" + questionSetString(QuestionSet{s}, false));
+        for (int32_t c = 0; c < categoryCount; ++c) {
+            Ref<Node> entry = new Node("", "Question");
+            addUntyped(*entry, "categoryId", c);
+            addUntyped(*entry, "numAnswered", numAnswered[static_cast<size_t>(s)][static_cast<size_t>(c)]);
+            addUntyped(*entry, "numCorrect", numCorrect[static_cast<size_t>(s)][static_cast<size_t>(c)]);
+            set->add(entry.get());
+        }
+        questions->add(set.get());
+    }
+    element->add(questions.get());
+
+    Ref<Vector> games = new Vector("games");
+    for (int32_t m = 0; m < gameModeCount; ++m) {
+        Ref<Node> entry = new Node("", "GameMode");
+        addUntyped(*entry, "gameModeId", m);
+        addUntyped(*entry, "numStarted", numStarted[static_cast<size_t>(m)]);
+        addUntyped(*entry, "numFinished", numFinished[static_cast<size_t>(m)]);
+        addUntyped(*entry, "numWon", numWon[static_cast<size_t>(m)]);
+        games->add(entry.get());
+    }
+    element->add(games.get());
+
+    Ref<Vector> history = new Vector("qdb");
+    for (const Ref<Node>& record : m_records)
+        history->add(record.get());
+    element->add(history.get());
+
+    profileRecord.add(element.get());
+}
+
+void Statistics::load(const Node& profileRecord)
+{
+    const Abstract* child = profileRecord.getChild("statistics");
+    if (!child || !child->isNode())
+        return;
+    const Node& element = *static_cast<const Node*>(child);
+
+    if (const Vector* questions = childVector(element, "questions")) {
+        for (int32_t s = 0; s < std::min(questions->count(), questionSetCount); ++s) {
+            const Abstract* setEntry = questions->get(s);
+            if (!setEntry || !setEntry->isVector())
+                continue;
+            const Vector& set = *static_cast<const Vector*>(setEntry);
+            for (int32_t i = 0; i < set.count(); ++i) {
+                const Node& entry = nodeAt(set, i);
+                const int32_t c = entry.getValue("categoryId")->toInt();
+                if (!isValid(Category{c}))
+                    continue;
+                numAnswered[static_cast<size_t>(s)][static_cast<size_t>(c)] = entry.getValue("numAnswered")->toInt();
+                numCorrect[static_cast<size_t>(s)][static_cast<size_t>(c)] = entry.getValue("numCorrect")->toInt();
+            }
+        }
+    }
+    if (const Vector* games = childVector(element, "games")) {
+        for (int32_t i = 0; i < games->count(); ++i) {
+            const Node& entry = nodeAt(*games, i);
+            const int32_t m = entry.getValue("gameModeId")->toInt();
+            if (m < 0 || m >= gameModeCount)
+                continue;
+            numStarted[static_cast<size_t>(m)] = entry.getValue("numStarted")->toInt();
+            numFinished[static_cast<size_t>(m)] = entry.getValue("numFinished")->toInt();
+            numWon[static_cast<size_t>(m)] = entry.getValue("numWon")->toInt();
+        }
+    }
+    if (element.hasChild("maxChainCorrect"))
+        maxChainCorrect = element.getValue("maxChainCorrect")->toInt();
+    if (element.hasChild("maxChainWrong"))
+        maxChainWrong = element.getValue("maxChainWrong")->toInt();
+    if (const Vector* history = childVector(element, "qdb")) {
+        for (int32_t i = 0; i < history->count(); ++i)
+            loadQuestionRecord(nodeAt(*history, i));
+    }
+    if (element.hasChild("QIdx"))
+        m_qIdx = std::max(0, element.getValue("QIdx")->toInt());
+}
+
+} // namespace korvane
