@@ -147,9 +147,12 @@ DisplayResult DisplayWindow::initDirectDraw()
     DisplayDevice* device = nullptr;
     if (const DisplayResult result = createDisplayDevice(device); !displaySucceeded(result))
         return result;
-    if (m_directDraw)
-        m_directDraw->release();
-    m_directDraw = device;
+    {
+        std::lock_guard<std::mutex> guard(m_presentLock);
+        if (m_directDraw)
+            m_directDraw->release();
+        m_directDraw = device;
+    }
     int32_t bits = 0;
     if (const DisplayResult result = device->getDisplayModeBits(bits); !displaySucceeded(result))
         return result;

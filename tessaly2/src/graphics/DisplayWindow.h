@@ -157,7 +157,7 @@ private:
 
     HostWindow* m_window = nullptr; // the host's; not owned
     Ref<MessageListenerList> m_listeners;
-    platform::DisplayDevice* m_directDraw = nullptr; // one reference held
+    platform::DisplayDevice* m_directDraw = nullptr; // one reference held; changed under m_presentLock
     // Guards the device and the two surfaces against a paint on the host's
     // thread while the game thread presents or the display is released.
     mutable std::mutex m_presentLock;
