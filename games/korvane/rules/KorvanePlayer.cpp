@@ -71,10 +71,12 @@ void KorvanePlayer::setDefaults()
     deckIndexes.fill(0);
     color = 0;
     questionSet = 0;
+    statistics = new Statistics(this);
 }
 
 void KorvanePlayer::load(const Node& record)
 {
+    statistics->load(record);
     if (const Abstract* hints = record.getChild("preferredShowHints"); hints && hints->isVector()) {
         preferredShowHints.clear();
         for (const Ref<Abstract>& hint : static_cast<const Vector*>(hints)->children()) {
@@ -132,6 +134,7 @@ void KorvanePlayer::save(Node& record)
     record.setBoolean("showHints", showHints, true);
     addUntyped(record, "customPreferencesNumWedgesNeeded", numWedgesNeeded);
     record.setBoolean(kExactHubRollKey, exactHubRollRequired, true);
+    statistics->save(record);
 }
 
 } // namespace korvane

@@ -5,6 +5,8 @@
 // players list file; the per-player file stays unused.
 
 #include "core/Player.h"
+#include "core/Ref.h"
+#include "rules/Statistics.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +45,8 @@ public:
     std::array<int32_t, categoryCount> deckIndexes{};
     int32_t color = 0;       // token colour 0..5
     int32_t questionSet = 0; // 0 adult, 1 child
+    // Made fresh by setDefaults; the result recorder adds to it.
+    tessaly2::Ref<Statistics> statistics;
 
 private:
     void load(const tessaly2::Node& record);

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 extern "C" {
 void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
@@ -94,6 +96,10 @@ TEST_F(GameResources, TheGamesOwnDescriptionGivesEverySection)
     for (const char* name : gameSections)
         EXPECT_TRUE(manager->findSection(name)) << name;
     EXPECT_TRUE(manager->isOggToWav());
+    // The queued sections finish (the question list's file is not in the
+    // test's folder: it loads as failed).
+    for (int i = 0; i < 1000 && manager->isLoading(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(manager->isLoading());
 
     ReleaseVantuGame();

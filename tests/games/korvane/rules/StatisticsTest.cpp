@@ -3,6 +3,11 @@
 #include "core/ConstantRegistry.h"
 #include "core/DataFile.h"
 #include "core/ObjectFactory.h"
+#include "core/PlayerProfiles.h"
+#include "rules/GameClasses.h"
+#include "rules/KorvanePlayer.h"
+
+#include "TemporaryDataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +262,42 @@ TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
     Statistics untouched;
     untouched.load(Node("r", "KorvanePlayer"));
     EXPECT_EQ(untouched.getQIdx(), 0);
+}
+
+TEST(Statistics, TravelWithTheProfileInThePlayersList)
+{
+    korvane::testing::TemporaryDataHome dataHome;
+    tessaly2::registerEngineClasses();
+    registerGameClasses();
+    tessaly2::ConstantRegistry::resetGameNameForTesting();
+    tessaly2::ConstantRegistry::create();
+    Ref<Value> name = new Value("GAME_NAME", "Korvane");
+    tessaly2::ConstantRegistry::storeString(*name);
+
+    tessaly2::PlayerProfiles* profiles = tessaly2::PlayerProfiles::create("1", true);
+    Ref<KorvanePlayer> player = new KorvanePlayer("Ann");
+    ASSERT_NE(player->statistics.get(), nullptr);
+    EXPECT_EQ(player->statistics->getOwner(), player.get());
+    player->statistics->addQuestion(*answer(0, 31, 3, 1));
+    player->statistics->addQuestion(*answer(2, 32, 3, 1));
+    player->statistics->numStarted[1] = 2;
+    profiles->addPlayer(player.get());
+    ASSERT_TRUE(profiles->save());
+
+    profiles = tessaly2::PlayerProfiles::create("1", true);
+    player = nullptr;
+    profiles->load();
+    auto* loaded = tessaly2::kindCast<KorvanePlayer>(profiles->getCurrentPlayer());
+    ASSERT_NE(loaded, nullptr);
+    const Statistics& statistics = *loaded->statistics;
+    EXPECT_EQ(statistics.getQIdx(), 2);
+    EXPECT_EQ(text(statistics.getRecord(1), "qid"), "32");
+    EXPECT_EQ(statistics.numAnswered[1][3], 2);
+    EXPECT_EQ(statistics.numCorrect[1][3], 1);
+    EXPECT_EQ(statistics.numStarted[1], 2);
+    EXPECT_EQ(statistics.maxChainWrong, 1);
+
+    tessaly2::PlayerProfiles::destroyInstance();
+    tessaly2::ConstantRegistry::destroyInstance();
+    tessaly2::ConstantRegistry::resetGameNameForTesting();
 }
