@@ -5,6 +5,7 @@
 
 #include "core/ObjectFactory.h"
 #include "graphics/DisplayWindow.h"
+#include "graphics/GraphicsClasses.h"
 #include "scene/SceneClasses.h"
 #include "tessaly2/GameExports.h"
 
@@ -31,6 +32,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
         korvane::registerGameClasses();
         tessaly2::registerEngineClasses();
         tessaly2::registerSceneClasses();
+        tessaly2::registerGraphicsClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);
     } catch (...) {
         started = false;
