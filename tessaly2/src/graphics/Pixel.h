@@ -33,20 +33,31 @@ template <typename Format>
 inline typename Format::Pixel blendColour(typename Format::Pixel d, typename Format::Pixel s, int32_t a)
 {
     using Pixel = typename Format::Pixel;
-    uint32_t result = d & static_cast<Pixel>(~Format::COLOUR_MASK);
-    for (int32_t c = 0; c < 3; ++c) {
-        const int32_t shift = Format::SHIFTS[c];
-        const int32_t dc = (d >> shift) & Format::MAXIMA[c];
-        const int32_t sc = (s >> shift) & Format::MAXIMA[c];
-        const int32_t rc = dc + (((sc - dc) * a) >> 8);
-        result |= static_cast<uint32_t>(rc) << shift;
-    }
+    // Spelled out per channel rather than looped over the tables: the loop
+    // is not unrolled at -O2 and then costs more than the arithmetic.
+    const auto channel = [d, s, a](int32_t shift, int32_t maximum) {
+        const int32_t dc = (d >> shift) & maximum;
+        const int32_t sc = (s >> shift) & maximum;
+        return static_cast<uint32_t>(dc + (((sc - dc) * a) >> 8)) << shift;
+    };
+    const uint32_t result = (d & static_cast<Pixel>(~Format::COLOUR_MASK)) |
+                            channel(Format::SHIFTS[0], Format::MAXIMA[0]) |
+                            channel(Format::SHIFTS[1], Format::MAXIMA[1]) | channel(Format::SHIFTS[2], Format::MAXIMA[2]);
     return static_cast<Pixel>(result);
 }
 
+// For 0 <= a <= 256, d + floor((s - d) x a / 256) = (d x (256 - a) + s x a)
+// >> 8 with no negative term and no lane above 16 bits, so red and blue
+// share one multiply and green takes another; other weights take the
+// per-channel form. The results are the same bits.
 inline uint32_t blend32(uint32_t d, uint32_t s, int32_t a)
 {
-    return blendColour<Argb8888>(d, s, a);
+    if (static_cast<uint32_t>(a) > 256u)
+        return blendColour<Argb8888>(d, s, a);
+    const auto weight = static_cast<uint32_t>(a);
+    const uint32_t redBlue = (((d & 0x00FF00FFu) * (256u - weight) + (s & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const uint32_t green = (((d & 0x0000FF00u) * (256u - weight) + (s & 0x0000FF00u) * weight) >> 8) & 0x0000FF00u;
+    return (d & 0xFF000000u) | redBlue | green;
 }
 
 inline uint16_t blend16(uint16_t d, uint16_t s, int32_t a)

@@ -4,6 +4,9 @@
 #include "graphics/RasterGeometry.h"
 #include "graphics/Surface.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace tessaly2 {
@@ -48,71 +51,105 @@ uint32_t alphaWrite(uint32_t d, uint32_t s, int32_t a)
     return blend32(d, s, a);
 }
 
-// Bilinear sampling of red, green and blue: weights from the fixed-point
-// fraction, neighbours clamped to the sample area.
-struct Bilinear {
-    uint32_t p[4]; // (u, v), (u + 1, v), (u, v + 1), (u + 1, v + 1)
-    float w[4];
-};
-
-Bilinear bilinearAt(const Surface& source, const SampleArea& area, const Sample& sample, bool unsignedV)
+// The fraction of a 12.20 position as single precision sees it: f - trunc(f)
+// with f = U x 2^-20. |f| <= 4096, so a round trip through an integer is
+// the truncation, with no library call.
+inline float fractionOf(float f)
 {
-    const float fu = static_cast<float>(static_cast<int32_t>(sample.fixedU)) * (1.0f / 1048576.0f);
-    const float fv = unsignedV ? static_cast<float>(sample.fixedV) * (1.0f / 1048576.0f)
-                               : static_cast<float>(static_cast<int32_t>(sample.fixedV)) * (1.0f / 1048576.0f);
-    const float a = fu - std::trunc(fu);
-    const float b = fv - std::trunc(fv);
-    const int32_t u1 = std::min(sample.u + 1, area.x1 - 1);
-    const int32_t v1 = std::min(sample.v + 1, area.y1 - 1);
-    const uint32_t* row0 = source.row32(sample.v);
-    const uint32_t* row1 = source.row32(v1);
-    return {{row0[sample.u], row0[u1], row1[sample.u], row1[u1]},
-            {(1.0f - a) * (1.0f - b), a * (1.0f - b), (1.0f - a) * b, a * b}};
+    return f - static_cast<float>(static_cast<int32_t>(f));
 }
 
-uint32_t bilinearColour(const Bilinear& q)
+inline float signedPosition(uint32_t fixed)
 {
-    uint32_t result = 0;
-    for (int32_t shift = 16; shift >= 0; shift -= 8) {
-        const float c = float((q.p[0] >> shift) & 0xFF) * q.w[0] + float((q.p[1] >> shift) & 0xFF) * q.w[1] +
-                        float((q.p[2] >> shift) & 0xFF) * q.w[2] + float((q.p[3] >> shift) & 0xFF) * q.w[3];
-        result |= static_cast<uint32_t>(static_cast<int32_t>(c)) << shift;
-    }
-    return result;
+    return static_cast<float>(static_cast<int32_t>(fixed)) * (1.0f / 1048576.0f);
+}
+
+inline float unsignedPosition(uint32_t fixed)
+{
+    return static_cast<float>(fixed) * (1.0f / 1048576.0f);
+}
+
+// Bilinear sampling of red, green and blue: four neighbours and their
+// weights from the fractions a (across) and b (down). The float work runs
+// in SSE lanes, each lane doing the scalar rule's operations in its order,
+// so the results are the same bits.
+struct Bilinear {
+    uint32_t p[4]; // (u, v), (u + 1, v), (u, v + 1), (u + 1, v + 1)
+    __m128 w;      // (1 - a)(1 - b), a(1 - b), (1 - a)b, ab
+};
+
+inline Bilinear bilinear(const uint32_t* row0, const uint32_t* row1, int32_t u0, int32_t u1, float a, float b)
+{
+    const __m128 across = _mm_setr_ps(1.0f - a, a, 1.0f - a, a);
+    const __m128 down = _mm_setr_ps(1.0f - b, 1.0f - b, b, b);
+    return {{row0[u0], row0[u1], row1[u0], row1[u1]}, _mm_mul_ps(across, down)};
+}
+
+// The four channels of a pixel as floats: blue, green, red, alpha.
+inline __m128 channelsOf(uint32_t p)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(p));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+template <int Lane>
+inline int32_t lane(__m128i v)
+{
+    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
+// Each channel c00 w00 + c10 w10 + c01 w01 + c11 w11, truncated.
+inline uint32_t bilinearColour(const Bilinear& q)
+{
+    __m128 c = _mm_mul_ps(channelsOf(q.p[0]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(0, 0, 0, 0)));
+    c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[1]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(1, 1, 1, 1))));
+    c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[2]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(2, 2, 2, 2))));
+    c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[3]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(3, 3, 3, 3))));
+    const __m128i t = _mm_cvttps_epi32(c);
+    // Negative weights (positions left of 0) can take a channel outside
+    // 0-255; it is placed as the scalar rule places it.
+    return static_cast<uint32_t>(lane<2>(t)) << 16 | static_cast<uint32_t>(lane<1>(t)) << 8 |
+           static_cast<uint32_t>(lane<0>(t));
 }
 
 // The colour weighted by the four source alphas, drawn at their combined
 // weight; nearly transparent results are left out.
-uint32_t bilinearAlphaWrite(uint32_t d, const Bilinear& q, int32_t alpha)
+inline uint32_t bilinearAlphaWrite(uint32_t d, const Bilinear& q, int32_t alpha)
 {
-    int32_t k[4];
-    int32_t sum = 0;
-    for (int32_t i = 0; i < 4; ++i) {
-        k[i] = static_cast<int32_t>(float(q.p[i] >> 24) * q.w[i]);
-        sum += k[i];
-    }
-    const int32_t a = (sum * alpha) >> 8;
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q.p));
+    // k = trunc(alpha byte x weight) for each neighbour.
+    const __m128i k = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(pixels, 24)), q.w));
+    __m128i total = _mm_add_epi32(k, _mm_shuffle_epi32(k, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t a = (_mm_cvtsi128_si32(total) * alpha) >> 8;
     if (a <= 5)
         return d;
-    uint32_t result = d & 0xFF000000u;
-    for (int32_t shift = 16; shift >= 0; shift -= 8) {
-        int32_t c = 0;
-        for (int32_t i = 0; i < 4; ++i)
-            c += static_cast<int32_t>((q.p[i] >> shift) & 0xFF) * k[i];
-        c >>= 8;
+    // Sum of channel x k over the neighbours in 16-bit pairs: channels are
+    // bytes and |k| <= 4 x 255, so every product and sum is exact.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k16 = _mm_packs_epi32(k, k); // k0 k1 k2 k3 k0 k1 k2 k3
+    const __m128i k01 = _mm_shuffle_epi32(k16, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128i k23 = _mm_shuffle_epi32(k16, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128i p01 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(q.p[0])),
+                                                            _mm_cvtsi32_si128(static_cast<int32_t>(q.p[1]))),
+                                          zero);
+    const __m128i p23 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(q.p[2])),
+                                                            _mm_cvtsi32_si128(static_cast<int32_t>(q.p[3]))),
+                                          zero);
+    const __m128i c = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(p01, k01), _mm_madd_epi16(p23, k23)), 8);
+    const auto channel = [d, a](int32_t value, int32_t shift) {
         const int32_t dc = static_cast<int32_t>((d >> shift) & 0xFF);
-        const int32_t rc = a > 250 ? c : dc + (((c - dc) * a) >> 8);
-        result |= static_cast<uint32_t>(rc & 0xFF) << shift;
-    }
-    return result;
+        const int32_t rc = a > 250 ? value : dc + (((value - dc) * a) >> 8);
+        return static_cast<uint32_t>(rc & 0xFF) << shift;
+    };
+    return (d & 0xFF000000u) | channel(lane<2>(c), 16) | channel(lane<1>(c), 8) | channel(lane<0>(c), 0);
 }
 
-enum class Sampling { Nearest, Smooth };
-
-// Visits each target pixel of a rotated blit with its sample, the target
-// pixel and whether bilinear sampling applies.
-template <typename Write>
-void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Write&& write)
+// A rotated blit writes each sample with nearest(d, pixel), or with
+// smooth(d, Bilinear) where bilinear sampling applies.
+template <typename Nearest, typename Smooth>
+void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Nearest nearest, Smooth smooth)
 {
     if (!is32(source) || !is32(target))
         return;
@@ -122,18 +159,34 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Writ
         return;
     const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
     const Rect clip = intersectRect(blit.clip, target.bounds());
+    const PixelRows<const uint32_t> from(source.getPixels(), source.getPitch());
+    const PixelRows<uint32_t> to(target.getPixels(), target.getPitch());
+    const int32_t lastU = area.x1 - 1;
+    const int32_t lastV = area.y1 - 1;
+    const bool smoothing = blit.smooth;
     walkRotated(area, blit.sx, blit.sy, source.getWidth(), source.getHeight(), clip, blit.x, blit.y, blit.cx, blit.cy,
-                blit.angle, blit.scale, [&](int32_t tx, int32_t ty, const Sample& sample) {
-                    // The last column and row of the rectangle have no right
-                    // or lower neighbour: sampled nearest.
-                    const bool smooth = blit.smooth && sample.u != area.x1 - 1 && sample.v != area.y1 - 1;
-                    uint32_t& d = target.row32(ty)[tx];
-                    d = write(d, sample, area, smooth ? Sampling::Smooth : Sampling::Nearest);
+                blit.angle, blit.scale, [&](const RotatedRow& row) {
+                    uint32_t* d = to[row.ty] + row.tx0;
+                    if (!smoothing) {
+                        forEachSample(row, [&](int32_t i, const Sample& s) { d[i] = nearest(d[i], from[s.v][s.u]); });
+                        return;
+                    }
+                    forEachSample(row, [&](int32_t i, const Sample& s) {
+                        // The last column and row of the rectangle have no
+                        // right or lower neighbour: sampled nearest.
+                        if (s.u == lastU || s.v == lastV) {
+                            d[i] = nearest(d[i], from[s.v][s.u]);
+                            return;
+                        }
+                        const float a = fractionOf(signedPosition(s.fixedU));
+                        const float b = fractionOf(signedPosition(s.fixedV));
+                        d[i] = smooth(d[i], bilinear(from[s.v], from[s.v + 1], s.u, s.u + 1, a, b));
+                    });
                 });
 }
 
-template <typename Write>
-void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, Write&& write)
+template <typename Nearest, typename Smooth>
+void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, Nearest nearest, Smooth smooth)
 {
     if (!is32(source) || !is32(target))
         return;
@@ -143,11 +196,26 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
         return;
     const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
     const Rect clip = intersectRect(blit.clip, target.bounds());
+    const PixelRows<const uint32_t> from(source.getPixels(), source.getPitch());
+    const PixelRows<uint32_t> to(target.getPixels(), target.getPitch());
+    const int32_t lastU = area.x1 - 1;
+    const int32_t lastV = area.y1 - 1;
+    const bool smoothing = blit.smooth;
     walkStretched(area, blit.sx, blit.sy, blit.sw, blit.sh, blit.x, blit.y, blit.w, blit.h, clip,
-                  [&](int32_t tx, int32_t ty, const Sample& sample) {
-                      const bool smooth = blit.smooth && sample.v != area.y1 - 1;
-                      uint32_t& d = target.row32(ty)[tx];
-                      d = write(d, sample, area, smooth ? Sampling::Smooth : Sampling::Nearest);
+                  [&](const StretchedRow& row) {
+                      uint32_t* d = to[row.ty] + row.tx0;
+                      const uint32_t* row0 = from[row.v];
+                      // The last row has no lower neighbour: sampled nearest.
+                      if (!smoothing || row.v == lastV) {
+                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = nearest(d[i], row0[u]); });
+                          return;
+                      }
+                      const uint32_t* row1 = from[row.v + 1];
+                      const float b = fractionOf(unsignedPosition(row.fixedV));
+                      forEachColumn(row, [&](int32_t i, int32_t u, uint32_t fu) {
+                          const float a = fractionOf(signedPosition(fu));
+                          d[i] = smooth(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
+                      });
                   });
 }
 
@@ -307,58 +375,46 @@ void copyRect(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t 
 
 void blitRotatedOpaque(Surface& source, Surface& target, const RotatedBlit& blit)
 {
-    rotatedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        const uint32_t colour = sampling == Sampling::Smooth ? bilinearColour(bilinearAt(source, area, s, false))
-                                                             : source.row32(s.v)[s.u];
-        return keepAlpha32(d, colour);
-    });
+    rotatedBlit(
+        source, target, blit, [](uint32_t d, uint32_t p) { return keepAlpha32(d, p); },
+        [](uint32_t d, const Bilinear& q) { return keepAlpha32(d, bilinearColour(q)); });
 }
 
 void blitRotatedGlobalAlpha(Surface& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotatedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        const uint32_t colour = sampling == Sampling::Smooth ? bilinearColour(bilinearAt(source, area, s, false))
-                                                             : source.row32(s.v)[s.u];
-        return blend32(d, colour, alpha);
-    });
+    rotatedBlit(
+        source, target, blit, [alpha](uint32_t d, uint32_t p) { return blend32(d, p, alpha); },
+        [alpha](uint32_t d, const Bilinear& q) { return blend32(d, bilinearColour(q), alpha); });
 }
 
 void blitRotatedPixelAlpha(Surface& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotatedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        if (sampling == Sampling::Smooth)
-            return bilinearAlphaWrite(d, bilinearAt(source, area, s, false), alpha);
-        const uint32_t p = source.row32(s.v)[s.u];
-        return alphaWrite(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8);
-    });
+    rotatedBlit(
+        source, target, blit,
+        [alpha](uint32_t d, uint32_t p) { return alphaWrite(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8); },
+        [alpha](uint32_t d, const Bilinear& q) { return bilinearAlphaWrite(d, q, alpha); });
 }
 
 void blitStretchedOpaque(Surface& source, Surface& target, const StretchedBlit& blit)
 {
-    stretchedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        const uint32_t colour = sampling == Sampling::Smooth ? bilinearColour(bilinearAt(source, area, s, true))
-                                                             : source.row32(s.v)[s.u];
-        return keepAlpha32(d, colour);
-    });
+    stretchedBlit(
+        source, target, blit, [](uint32_t d, uint32_t p) { return keepAlpha32(d, p); },
+        [](uint32_t d, const Bilinear& q) { return keepAlpha32(d, bilinearColour(q)); });
 }
 
 void blitStretchedGlobalAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretchedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        const uint32_t colour = sampling == Sampling::Smooth ? bilinearColour(bilinearAt(source, area, s, true))
-                                                             : source.row32(s.v)[s.u];
-        return blend32(d, colour, alpha);
-    });
+    stretchedBlit(
+        source, target, blit, [alpha](uint32_t d, uint32_t p) { return blend32(d, p, alpha); },
+        [alpha](uint32_t d, const Bilinear& q) { return blend32(d, bilinearColour(q), alpha); });
 }
 
 void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretchedBlit(source, target, blit, [&](uint32_t d, const Sample& s, const SampleArea& area, Sampling sampling) {
-        if (sampling == Sampling::Smooth)
-            return bilinearAlphaWrite(d, bilinearAt(source, area, s, true), alpha);
-        const uint32_t p = source.row32(s.v)[s.u];
-        return blend32(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8);
-    });
+    stretchedBlit(
+        source, target, blit,
+        [alpha](uint32_t d, uint32_t p) { return blend32(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8); },
+        [alpha](uint32_t d, const Bilinear& q) { return bilinearAlphaWrite(d, q, alpha); });
 }
 
 void drawSmoothLineRaster(Surface& surface, float x1, float y1, float x2, float y2, uint32_t colour)

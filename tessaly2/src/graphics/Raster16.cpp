@@ -86,12 +86,16 @@ void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit
     if (!targetLock || !sourceLock)
         return;
     const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    const PixelRows<const uint16_t> from(source.getPixels(), source.getPitch());
+    const PixelRows<uint16_t> to(target.getPixels(), target.getPitch());
+    const PixelRows<const uint8_t> alphas(source.getAlphaPlane(), source.getWidth());
+    const bool hasAlpha = source.getAlphaPlane() != nullptr;
     walkRotated(area, blit.sx, blit.sy, source.getWidth(), source.getHeight(), intersectRect(blit.clip, target.bounds()),
-                blit.x, blit.y, blit.cx, blit.cy, blit.angle, blit.scale,
-                [&](int32_t tx, int32_t ty, const Sample& sample) {
-                    const uint8_t* alpha = source.alphaRow(sample.v);
-                    uint16_t& d = target.row16(ty)[tx];
-                    d = write(d, source.row16(sample.v)[sample.u], alpha ? alpha[sample.u] : 255);
+                blit.x, blit.y, blit.cx, blit.cy, blit.angle, blit.scale, [&](const RotatedRow& row) {
+                    uint16_t* d = to[row.ty] + row.tx0;
+                    forEachSample(row, [&](int32_t i, const Sample& s) {
+                        d[i] = write(d[i], from[s.v][s.u], hasAlpha ? alphas[s.v][s.u] : 255);
+                    });
                 });
 }
 
@@ -105,11 +109,16 @@ void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& 
     if (!targetLock || !sourceLock)
         return;
     const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    const PixelRows<const uint16_t> from(source.getPixels(), source.getPitch());
+    const PixelRows<uint16_t> to(target.getPixels(), target.getPitch());
     walkStretched(area, blit.sx, blit.sy, blit.sw, blit.sh, blit.x, blit.y, blit.w, blit.h,
-                  intersectRect(blit.clip, target.bounds()), [&](int32_t tx, int32_t ty, const Sample& sample) {
-                      const uint8_t* alpha = source.alphaRow(sample.v);
-                      uint16_t& d = target.row16(ty)[tx];
-                      d = write(d, source.row16(sample.v)[sample.u], alpha ? alpha[sample.u] : 255);
+                  intersectRect(blit.clip, target.bounds()), [&](const StretchedRow& row) {
+                      uint16_t* d = to[row.ty] + row.tx0;
+                      const uint16_t* s = from[row.v];
+                      if (const uint8_t* alpha = source.alphaRow(row.v))
+                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], alpha[u]); });
+                      else
+                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], 255); });
                   });
 }
 

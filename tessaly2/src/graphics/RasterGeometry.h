@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -136,10 +137,16 @@ inline int32_t saturateToInt32(double value)
     return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-inline uint32_t fixedFraction(int32_t fixed)
-{
-    return static_cast<uint32_t>(fixed) & 0xFFFFFu;
-}
+// Row addresses of a locked surface held by value: y x pitch bytes from the
+// first row, so that the loops keep them in registers.
+template <typename Pixel>
+struct PixelRows {
+    uint8_t* base;
+    ptrdiff_t pitch;
+
+    PixelRows(void* pixels, int32_t pitchBytes) : base(static_cast<uint8_t*>(pixels)), pitch(pitchBytes) {}
+    Pixel* operator[](int32_t y) const { return reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y) * pitch); }
+};
 
 // One source position of a transformed blit: the sample (u, v) and the
 // 12.20 fixed-point coordinates it came from, for bilinear weights.
@@ -150,15 +157,59 @@ struct Sample {
     uint32_t fixedV;
 };
 
+// The walkers below hand over one target row at a time, so that the pixel
+// code finds its row addresses once per row and its inner loop holds
+// nothing but the stepping and the pixel work. Their fields are copied into
+// locals before the loops: a pixel store may alias any 32-bit field read
+// through a reference, which would reload it on every pixel.
+
+// One row of a rotated blit: target pixels tx0 <= tx < tx0 + count of row
+// ty. U and V start at (fixedU, fixedV) and step by (dC, -dS) per column;
+// a pixel is drawn only where (U >> 20, V >> 20) lies in [uLow, uHigh) x
+// [vLow, vHigh), the sample area less (sx, sy).
+struct RotatedRow {
+    int32_t ty;
+    int32_t tx0;
+    int32_t count;
+    uint32_t fixedU;
+    uint32_t fixedV;
+    uint32_t dC;
+    uint32_t dS;
+    int32_t sx;
+    int32_t sy;
+    int32_t uLow;
+    int32_t uHigh;
+    int32_t vLow;
+    int32_t vHigh;
+};
+
+// Calls sample(i, Sample) for each pixel tx0 + i of the row that samples
+// inside the source rectangle.
+template <typename Visit>
+inline void forEachSample(const RotatedRow& row, Visit&& sample)
+{
+    const int32_t count = row.count, sx = row.sx, sy = row.sy;
+    const int32_t uLow = row.uLow, uHigh = row.uHigh, vLow = row.vLow, vHigh = row.vHigh;
+    const uint32_t dC = row.dC, dS = row.dS;
+    uint32_t fu = row.fixedU;
+    uint32_t fv = row.fixedV;
+    for (int32_t i = 0; i < count; ++i, fu += dC, fv -= dS) {
+        const int32_t iu = static_cast<int32_t>(fu) >> 20;
+        const int32_t iv = static_cast<int32_t>(fv) >> 20;
+        if (iu >= uLow && iu < uHigh && iv >= vLow && iv < vHigh)
+            sample(i, Sample{iu + sx, iv + sy, fu, fv});
+    }
+}
+
 // Rotated and scaled blit geometry. The point (cx, cy) of the source
 // rectangle lands on (x + cx, y + cy) and the image turns about it; the
 // target box is that of the whole source surface turned, clipped. Calls
-// visit(tx, ty, sample) for each target pixel whose sample falls in the
-// source rectangle. Integer steps wrap as 32-bit hardware arithmetic does.
-template <typename Visit>
+// visitRow(RotatedRow) for each row of the box. Integer steps wrap as
+// 32-bit hardware arithmetic does.
+template <typename VisitRow>
 void walkRotated(const SampleArea& area, int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight,
                  const Rect& clip, int32_t x, int32_t y, int32_t cx, int32_t cy, double angle, double scale,
-                 Visit&& visit)
+                 VisitRow&& visitRow)
 {
     if (area.isEmpty())
         return;
@@ -197,35 +248,66 @@ void walkRotated(const SampleArea& area, int32_t sx, int32_t sy, int32_t sourceW
     if (box.isEmpty())
         return;
 
-    const uint32_t dC = static_cast<uint32_t>(wrapToInt32(cosA / scale * 1048576.0));
-    const uint32_t dS = static_cast<uint32_t>(wrapToInt32(sinA / scale * 1048576.0));
+    // U >> 20 lies in [-2048, 2048), so bounds clamped to just outside that
+    // range test the same as the 64-bit sums u = (U >> 20) + sx would.
+    const auto relative = [](int64_t bound) { return static_cast<int32_t>(std::clamp<int64_t>(bound, -2049, 2048)); };
+    RotatedRow row{};
+    row.tx0 = box.x;
+    row.count = box.w;
+    row.dC = static_cast<uint32_t>(wrapToInt32(cosA / scale * 1048576.0));
+    row.dS = static_cast<uint32_t>(wrapToInt32(sinA / scale * 1048576.0));
+    row.sx = sx;
+    row.sy = sy;
+    row.uLow = relative(int64_t{area.x0} - sx);
+    row.uHigh = relative(int64_t{area.x1} - sx);
+    row.vLow = relative(int64_t{area.y0} - sy);
+    row.vHigh = relative(int64_t{area.y1} - sy);
     const uint32_t ox = static_cast<uint32_t>(box.x) - static_cast<uint32_t>(wrapToInt32(x0));
     const uint32_t oy = static_cast<uint32_t>(box.y) - static_cast<uint32_t>(wrapToInt32(y0));
-    uint32_t rowU = ox * dC + oy * dS;
-    uint32_t rowV = oy * dC - ox * dS;
-    for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
-        uint32_t fu = rowU;
-        uint32_t fv = rowV;
-        for (int32_t tx = box.x; tx < box.x + box.w; ++tx) {
-            const int64_t u = int64_t{static_cast<int32_t>(fu) >> 20} + sx;
-            const int64_t v = int64_t{static_cast<int32_t>(fv) >> 20} + sy;
-            if (u >= area.x0 && u < area.x1 && v >= area.y0 && v < area.y1)
-                visit(tx, ty, Sample{static_cast<int32_t>(u), static_cast<int32_t>(v), fu, fv});
-            fu += dC;
-            fv -= dS;
-        }
-        rowU += dS;
-        rowV += dC;
+    row.fixedU = ox * row.dC + oy * row.dS;
+    row.fixedV = oy * row.dC - ox * row.dS;
+    const int32_t bottom = box.y + box.h;
+    for (row.ty = box.y; row.ty < bottom; ++row.ty) {
+        visitRow(static_cast<const RotatedRow&>(row));
+        row.fixedU += row.dS;
+        row.fixedV += row.dC;
     }
+}
+
+// One row of a stretched blit: target pixels tx0 <= tx < tx0 + count of row
+// ty, all sampled from source row v (fixedV its 12.20 position, taken as
+// unsigned). U starts at fixedU and steps by stepX; the column u = U >> 20
+// is clamped to [uFirst, uLast].
+struct StretchedRow {
+    int32_t ty;
+    int32_t tx0;
+    int32_t count;
+    int32_t v;
+    uint32_t fixedV;
+    uint32_t fixedU;
+    uint32_t stepX;
+    int32_t uFirst;
+    int32_t uLast;
+};
+
+// Calls column(i, u, U) for each pixel tx0 + i of the row.
+template <typename Visit>
+inline void forEachColumn(const StretchedRow& row, Visit&& column)
+{
+    const int32_t count = row.count, uFirst = row.uFirst, uLast = row.uLast;
+    const uint32_t stepX = row.stepX;
+    uint32_t fu = row.fixedU;
+    for (int32_t i = 0; i < count; ++i, fu += stepX)
+        column(i, std::clamp(static_cast<int32_t>(fu) >> 20, uFirst, uLast), fu);
 }
 
 // Stretched blit geometry: the source rectangle scaled onto the target
 // rectangle (x, y, w, h), clipped, in 12.20 fixed point. Samples are clamped
 // to the source rectangle on its surface, so rounding in the steps can
-// never reach past it.
-template <typename Visit>
+// never reach past it. Calls visitRow(StretchedRow) for each row.
+template <typename VisitRow>
 void walkStretched(const SampleArea& area, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x, int32_t y,
-                   int32_t w, int32_t h, const Rect& clip, Visit&& visit)
+                   int32_t w, int32_t h, const Rect& clip, VisitRow&& visitRow)
 {
     if (area.isEmpty() || w <= 0 || h <= 0)
         return;
@@ -234,20 +316,23 @@ void walkStretched(const SampleArea& area, int32_t sx, int32_t sy, int32_t sw, i
         return;
     const auto stepX = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(sw) / float(w) * 1048576.0f)));
     const auto stepY = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(sh) / float(h) * 1048576.0f)));
-    const uint32_t startU = static_cast<uint32_t>(
+    StretchedRow row{};
+    row.tx0 = box.x;
+    row.count = box.w;
+    row.stepX = stepX;
+    row.uFirst = area.x0;
+    row.uLast = area.x1 - 1;
+    row.fixedU = static_cast<uint32_t>(
         wrapToInt32(std::trunc(double(int64_t{box.x} - x) * double(static_cast<int32_t>(stepX)) + double(sx) * 1048576.0)));
     uint32_t fv = static_cast<uint32_t>(
         wrapToInt32(std::trunc(double(int64_t{box.y} - y) * double(static_cast<int32_t>(stepY)) + double(sy) * 1048576.0)));
-    for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
-        const int32_t v = static_cast<int32_t>(std::clamp<uint32_t>(fv >> 20, static_cast<uint32_t>(area.y0),
-                                                                     static_cast<uint32_t>(area.y1 - 1)));
-        uint32_t fu = startU;
-        for (int32_t tx = box.x; tx < box.x + box.w; ++tx) {
-            const int32_t u = std::clamp(static_cast<int32_t>(fu) >> 20, area.x0, area.x1 - 1);
-            visit(tx, ty, Sample{u, v, fu, fv});
-            fu += stepX;
-        }
-        fv += stepY;
+    const auto vFirst = static_cast<uint32_t>(area.y0);
+    const auto vLast = static_cast<uint32_t>(area.y1 - 1);
+    const int32_t bottom = box.y + box.h;
+    for (row.ty = box.y; row.ty < bottom; ++row.ty, fv += stepY) {
+        row.v = static_cast<int32_t>(std::clamp<uint32_t>(fv >> 20, vFirst, vLast));
+        row.fixedV = fv;
+        visitRow(static_cast<const StretchedRow&>(row));
     }
 }
 
