@@ -39,9 +39,17 @@ QuestionResultRecorder* QuestionResultRecorder::create()
     auto* recorder = new QuestionResultRecorder;
     recorder->addRef();
     QuestionResultRecorder* old = std::exchange(s_instance, recorder);
-    if (old)
+    GameEventHub* hub = GameEventHub::instance();
+    if (old) {
+        // One recorder counts: a replaced one that someone still holds
+        // would otherwise count every game twice.
+        if (hub) {
+            hub->removeGameListener(old);
+            hub->removePlayerListener(old);
+        }
         old->release();
-    if (GameEventHub* hub = GameEventHub::instance()) {
+    }
+    if (hub) {
         const auto& games = hub->getGameListeners();
         if (std::find(games.begin(), games.end(), recorder) == games.end())
             hub->addGameListener(recorder);

@@ -15,7 +15,8 @@ class Statistics;
 class QuestionResultRecorder : public tessaly2::GameNode, public GameListener, public PlayerListener {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide recorder (releasing an earlier one), held by
+    // Makes the process-wide recorder (an earlier one stops listening and
+    // loses the global reference), held by
     // one reference through the global pointer, and registers it with the
     // event hub as a game and a player listener, each once. The game flow's
     // constructor calls it.

@@ -33,6 +33,8 @@ protected:
         GameEventHub::create();
         m_flow = GameFlow::create(korvane::testing::lineBoard().get());
         m_flow->release(); // the holder keeps the caller's reference
+        // The flow makes its recorder; this one replaces it, as the next
+        // game's would.
         QuestionResultRecorder::create();
     }
 
