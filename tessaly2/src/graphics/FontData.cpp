@@ -6,6 +6,7 @@
 #include "graphics/Surface.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace tessaly2 {
@@ -41,6 +42,14 @@ std::optional<uint16_t> glyphCode(const std::string& id)
         code = code * 16 + digit;
     }
     return static_cast<uint16_t>(code);
+}
+
+// Far beyond any surface, with room left for the canvas origin.
+constexpr int64_t kFarOff = int64_t{1} << 29;
+
+int32_t clampToInt(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 void readMetric(const Node& info, const char* key, int32_t& metric)
@@ -128,29 +137,30 @@ int32_t FontData::getLineHeight() const
 
 int32_t FontData::textWidth(const std::wstring& text, int32_t start, int32_t count, bool exact) const
 {
+    // In 64 bits: the metrics come from a file, and their sum must not wrap.
     const int64_t first = std::max<int64_t>(start, 0);
     const int64_t end = std::min<int64_t>(int64_t{start} + count, static_cast<int64_t>(text.size()));
+    const int64_t pads = 2 * int64_t{m_sidePad};
     if (first >= end)
-        return 2 * m_sidePad;
-    int32_t w = 0;
+        return clampToInt(pads);
+    int64_t w = 0;
     for (int64_t i = first; i < end; ++i) {
         const wchar_t c = text[static_cast<size_t>(i)];
         if (c == kSpace) {
-            w += m_spaceWidth + m_charSpacing;
+            w += int64_t{m_spaceWidth} + m_charSpacing;
             continue;
         }
         const Glyph* g = findGlyph(c);
         if (!g)
             continue;
+        int64_t advance = int64_t{g->width};
         if (exact && i == end - 1)
-            w += std::max(g->w, g->width) + 1;
-        else
-            w += g->width;
+            advance = int64_t{std::max(g->w, g->width)} + 1;
         if (exact && i == first)
-            w -= g->offsetX;
-        w += m_charSpacing;
+            advance -= int64_t{g->offsetX};
+        w += advance + int64_t{m_charSpacing};
     }
-    return w + 2 * m_sidePad;
+    return clampToInt(w + pads);
 }
 
 void FontData::drawText(Canvas& canvas, const std::wstring& text, int32_t x, int32_t y)
@@ -159,27 +169,31 @@ void FontData::drawText(Canvas& canvas, const std::wstring& text, int32_t x, int
         return;
     const int32_t alpha = canvas.getAlpha();
     canvas.prepareSource(m_sheet.get());
-    int32_t pen = x + m_sidePad;
+    int64_t pen = int64_t{x} + m_sidePad;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c == kSpace) {
-            pen += m_spaceWidth + m_charSpacing;
+            pen += int64_t{m_spaceWidth} + m_charSpacing;
             continue;
         }
         const Glyph* g = findGlyph(c);
         if (!g)
             continue;
-        int32_t gx = pen;
+        int64_t gx = pen;
         if (i == 0)
             pen -= g->offsetX;
         else
             gx += g->offsetX;
-        if (m_glyphMask)
-            canvas.fillMasked(m_glyphMask.get(), gx, y, g->x, g->y, g->w, g->h);
-        else
-            canvas.drawImage(m_sheet.get(), gx, y, g->x, g->y, g->w, g->h);
-        canvas.maxChannel(m_sheet.get(), 0, gx, y, g->x, g->y, g->w, g->h);
-        pen += g->width + m_charSpacing;
+        // A pen run far off any surface draws nothing there anyway.
+        if (gx >= -kFarOff && gx <= kFarOff) {
+            const int32_t at = static_cast<int32_t>(gx);
+            if (m_glyphMask)
+                canvas.fillMasked(m_glyphMask.get(), at, y, g->x, g->y, g->w, g->h);
+            else
+                canvas.drawImage(m_sheet.get(), at, y, g->x, g->y, g->w, g->h);
+            canvas.maxChannel(m_sheet.get(), 0, at, y, g->x, g->y, g->w, g->h);
+        }
+        pen += int64_t{g->width} + m_charSpacing;
     }
     canvas.setAlpha(alpha);
 }

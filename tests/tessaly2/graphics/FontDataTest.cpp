@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,22 @@ TEST_F(FontDataTest, SidePadsCountOnBothSides)
     EXPECT_EQ(font->textWidth(L"", 0, 5, false), 6);
     EXPECT_EQ(font->textWidth(L"A", 0, 1, false), 16);
     EXPECT_EQ(font->getSidePad(), 3);
+}
+
+// Metrics come from a file: sums that leave the integers saturate, and a
+// pen run far off the surface draws nothing there.
+TEST_F(FontDataTest, HugeMetricsNeitherWrapNorDrawOffTheSurface)
+{
+    Ref<FontData> font = loadFont(R"(
+      <Node id="charsetinfo" charspacing="2000000000"/>
+      <Vector id="charset"><Glyph id="A" w="2" h="2" width="2000000000" offsetx="-2000000000"/></Vector>)");
+    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, false), INT32_MAX);
+    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, true), INT32_MAX);
+    Ref<tessaly2::MemorySurface32> target = makeSurface32(8, 4, 0);
+    Ref<tessaly2::Canvas> canvas = target->createCanvas();
+    font->drawText(*canvas, L"AAA", 0, 0);
+    EXPECT_EQ(pixel32(*target, 0, 0), 0xFFFFFFFFu); // only the first glyph lands
+    EXPECT_EQ(pixel32(*target, 2, 0), 0u);
 }
 
 TEST_F(FontDataTest, GlyphIdsAndTheSecondDoubleQuote)
