@@ -13,6 +13,7 @@ packages=(
   libtinyxml-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
   xvfb xauth locales xdotool x11-apps
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -61,6 +62,15 @@ no_aslr() {
   fi
 }
 
+# The loaders of outside data (PNG, JPEG, font definitions, XML) under
+# libFuzzer for a short while, in a clang build of their own.
+run_fuzzers() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=address \
+    -DKORVANE_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz --target korvane-fuzzers -j"$jobs"
+  fuzz/run.sh build-fuzz 20
+}
+
 case "${1:-}" in
   play)
     install_packages
@@ -79,6 +89,7 @@ case "${1:-}" in
       run_tests build-asan
     build build-tsan -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_BENCH=OFF
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan $(no_aslr)
+    run_fuzzers
     build build
     run_tests build
     ;;

@@ -73,6 +73,12 @@ bool decodePng(PngJob& job)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Fuzz builds only: checksums would stop nearly every mutated input
+    // before the decoder proper.
+    png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     if (job.file)
         png_init_io(job.png, job.file);
     else
