@@ -3,6 +3,7 @@
 #include "rules/GameEventHub.h"
 #include "rules/GamePlayer.h"
 #include "rules/QuestionManager.h"
+#include "rules/QuestionResultRecorder.h"
 
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
@@ -83,6 +84,7 @@ GameFlow::GameFlow(BoardGraph* board)
     m_playersNode = new GameNode();
     m_board = board ? Ref<BoardGraph>(board) : BoardGraph::fromFile();
     m_pathFinder = new PathFinder(this);
+    m_recorder = QuestionResultRecorder::create();
     addChild(m_stateMachine.get());
     addChild(m_playersNode.get());
 }
@@ -94,6 +96,9 @@ GameFlow::~GameFlow()
         s_current = nullptr;
     m_playersNode->setRemoved(true);
     m_stateMachine->setRemoved(true);
+    // A later flow's recorder is that flow's to release.
+    if (QuestionResultRecorder::instance() == m_recorder)
+        QuestionResultRecorder::releaseInstance();
     m_pathFinder = nullptr;
     m_board = nullptr;
     // The players' machines point at their players, not at the flow, but

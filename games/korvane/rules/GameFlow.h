@@ -19,6 +19,7 @@
 namespace korvane {
 
 class GamePlayer;
+class QuestionResultRecorder;
 
 // The machine's own numbers; not the announced game event ids.
 namespace GameFlowState {
@@ -148,6 +149,10 @@ private:
     tessaly2::Ref<BoardGraph> m_board;
     tessaly2::Ref<tessaly2::GameNode> m_playersNode;
     tessaly2::Ref<PathFinder> m_pathFinder;
+    // The recorder this flow made, held by the global pointer only (a later
+    // one replaces it, and the replaced one must stop counting); compared,
+    // never dereferenced.
+    const QuestionResultRecorder* m_recorder = nullptr;
     int32_t m_pauseCount = 0;
 
     static GameFlow* s_current;

@@ -1,9 +1,14 @@
 #include "rules/GameFlow.h"
 
 #include "GameScript.h"
+#include "TemporaryDataHome.h"
 #include "core/ConstantRegistry.h"
+#include "core/PlayerProfiles.h"
 #include "core/Value.h"
 #include "core/Vector.h"
+#include "rules/KorvanePlayer.h"
+#include "rules/QuestionResultRecorder.h"
+#include "rules/Statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,11 @@ class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        tessaly2::ConstantRegistry::resetGameNameForTesting();
+        tessaly2::ConstantRegistry::create();
+        Ref<tessaly2::Value> name = new tessaly2::Value("GAME_NAME", "Korvane");
+        tessaly2::ConstantRegistry::storeString(*name);
+        tessaly2::PlayerProfiles::create("1", true)->addPlayer(new KorvanePlayer("Ann"));
         GameEventHub::create();
         m_flow = GameFlow::create(korvane::testing::lineBoard().get());
         m_flow->release(); // the holder keeps the caller's reference
@@ -36,6 +46,9 @@ protected:
         m_flow = nullptr;
         CurrentQuestion::instance().clear();
         GameEventHub::releaseInstance();
+        tessaly2::PlayerProfiles::destroyInstance();
+        tessaly2::ConstantRegistry::destroyInstance();
+        tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 
     // Players in turn order, as the setup dialog makes them.
@@ -80,6 +93,7 @@ protected:
         FAIL() << "no square with a question in reach";
     }
 
+    korvane::testing::TemporaryDataHome m_dataHome;
     Ref<GameFlow> m_flow;
     std::unique_ptr<EventLog> m_log;
 };
@@ -164,6 +178,18 @@ TEST_F(GameFlowTest, TimeAttackGameRunsFromSetupToGameOverAtTheFifthLostLife)
     EXPECT_EQ(player(0).wrongCount[0], 4);
     EXPECT_EQ(player(0).timeoutCount[0], 1);
     EXPECT_TRUE(player(0).isSuspended());
+
+    // The profile's statistics: one game started and finished, none won, and
+    // every answer in the history.
+    const Statistics& statistics = *tessaly2::kindCast<KorvanePlayer>(
+                                        tessaly2::PlayerProfiles::instance()->findPlayer("Ann"))
+                                        ->statistics;
+    EXPECT_EQ(statistics.numStarted, (Statistics::ModeCounts{0, 1, 0}));
+    EXPECT_EQ(statistics.numFinished, (Statistics::ModeCounts{0, 1, 0}));
+    EXPECT_EQ(statistics.numWon, (Statistics::ModeCounts{0, 0, 0}));
+    EXPECT_EQ(statistics.getQIdx(), 6);
+    EXPECT_EQ(statistics.numAnswered[0][0], 6);
+    EXPECT_EQ(statistics.numCorrect[0][0], 1);
 }
 
 // Three players: B stands next to the hub with every wedge; A and C hold one
@@ -327,6 +353,19 @@ TEST(GameFlowLifetime, ReleasingTheFlowClearsTheCurrentOne)
     EXPECT_EQ(GameFlow::current(), flow);
     flow->release();
     EXPECT_EQ(GameFlow::current(), nullptr);
+}
+
+TEST(GameFlowLifetime, EachFlowReleasesOnlyItsOwnRecorder)
+{
+    GameFlow* first = GameFlow::create(korvane::testing::lineBoard().get());
+    GameFlow* second = GameFlow::create(korvane::testing::lineBoard().get());
+    QuestionResultRecorder* recorder = QuestionResultRecorder::instance();
+    ASSERT_NE(recorder, nullptr);
+    first->release();
+    EXPECT_EQ(QuestionResultRecorder::instance(), recorder);
+    EXPECT_EQ(GameFlow::current(), second);
+    second->release();
+    EXPECT_EQ(QuestionResultRecorder::instance(), nullptr);
 }
 
 TEST(ScoreTable, IndexIsTheExactCeilingOfThePercentLeftClamped)
