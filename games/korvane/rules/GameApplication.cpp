@@ -8,6 +8,7 @@
 #include "core/ResourceManager.h"
 #include "graphics/HostedDisplayWindow.h"
 #include "platform/Clock.h"
+#include "rules/GameConstants.h"
 #include "rules/KorvanePlayer.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
@@ -60,6 +61,7 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
         properties->load();
         factory->createObjects(*properties);
     }
+    loadGameConstants();
 
     // Without the device there is no screen to draw on: the start fails
     // rather than running blind.

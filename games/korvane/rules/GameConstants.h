@@ -155,6 +155,9 @@ struct RequiredConstant {
 inline constexpr RequiredConstant otherRequiredConstants[] = {
     {"Vector", "SCORE_SECTION_SIZE"},
     {"Vector", "SCORE_SECTION_VALUE"},
+    {"Vector", "CATEGORY"},
+    {"Vector", "QUESTIONSET"},
+    {"Vector", "GLOBAL_CATEGORY_NAMES"},
 };
 
 // Fills gameConstants from the constant registry; a key no file defines

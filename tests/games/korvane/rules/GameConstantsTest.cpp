@@ -1,0 +1,106 @@
+#include "rules/GameConstants.h"
+
+#include "HeadlessWindow.h"
+#include "TemporaryDataHome.h"
+#include "TestHost.h"
+#include "core/ConstantRegistry.h"
+#include "core/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+extern "C" {
+void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
+void ReleaseVantuGame();
+}
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts the game in a folder of the test's own, where start-up finds
+// "media/properties/".
+class GameConstantsStartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device device;
+        m_folder = fs::temp_directory_path() / ("korvane-constants-" + std::to_string(device()));
+        fs::create_directories(m_folder / "media/properties");
+        m_previous = fs::current_path();
+        fs::current_path(m_folder);
+        tessaly2::ConstantRegistry::resetGameNameForTesting();
+        gameConstants = GameConstants{};
+    }
+
+    void TearDown() override
+    {
+        ReleaseVantuGame();
+        tessaly2::ConstantRegistry::resetGameNameForTesting();
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+        gameConstants = GameConstants{};
+    }
+
+    void writeProperties(const std::string& name, const std::string& entries)
+    {
+        std::ofstream(m_folder / "media/properties" / name, std::ios::binary)
+            << "<properties><String id=\"GAME_NAME\" value=\"Korvane\"/>" << entries << "</properties>";
+    }
+
+    void start() { ASSERT_NE(CreateVantuGame(&m_host, &m_window, &m_text, 800, 600), nullptr); }
+
+    korvane::testing::TemporaryDataHome m_dataHome;
+    korvane::testing::TestHost m_host;
+    korvane::testing::HeadlessWindow m_window{800, 600};
+    std::string m_text;
+    fs::path m_folder;
+    fs::path m_previous;
+};
+
+TEST_F(GameConstantsStartUp, StartUpCopiesTheConstantsOfTheirOwnKindLaterFilesWinning)
+{
+    writeProperties("default.xml", "<Integer id=\"DIALOG_FADE_TIME\" value=\"300\"/>"
+                                   "<Integer id=\"BOARD_ANCHOR_X\" value=\"1\"/>"
+                                   "<Float id=\"BOARD_ANCHOR_Y\" value=\"0.25\"/>"
+                                   "<Integer id=\"LEVELEND_SOUND_SCORE_INTERVAL\" value=\"75\"/>");
+    writeProperties("dynamic.xml", "<Integer id=\"DIALOG_FADE_TIME\" value=\"200\"/>");
+    start();
+    EXPECT_EQ(gameConstants.dialogFadeTime, 200);
+    // An Integer is not among the Float constants.
+    EXPECT_EQ(gameConstants.boardAnchorX, 0.0f);
+    EXPECT_EQ(gameConstants.boardAnchorY, 0.25f);
+    EXPECT_EQ(gameConstants.levelEndSoundScoreInterval, 75);
+    // No file defines it.
+    EXPECT_EQ(gameConstants.tokenSpeed, 0);
+}
+
+TEST_F(GameConstantsStartUp, TheGamesOwnPropertyFilesSetEveryConstant)
+{
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    const fs::path sources = fs::path(testData) / "../../../../media/properties";
+    for (const char* name : {"default.xml", "dynamic.xml", "text.xml"})
+        fs::copy_file(sources / name, m_folder / "media/properties" / name);
+    start();
+    for (const GameConstantEntry& entry : gameConstantTable) {
+        if (entry.integer)
+            EXPECT_GT(gameConstants.*entry.integer, 0) << entry.key;
+        else
+            EXPECT_GT(gameConstants.*entry.real, 0.0f) << entry.key;
+    }
+    // A fast answer scores the most; the slowest still scores.
+    const tessaly2::ConstantRegistry* registry = tessaly2::ConstantRegistry::instance();
+    const tessaly2::Vector* bounds = registry->getVector("SCORE_SECTION_SIZE");
+    ASSERT_GT(bounds->count(), 0);
+    EXPECT_EQ(tessaly2::asValue(bounds->get(bounds->count() - 1)).toInt(), 100);
+    EXPECT_EQ(registry->getVector("SCORE_SECTION_VALUE")->count(), bounds->count());
+}
+
+} // namespace
