@@ -7,6 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/ObjectFactory.h"
+#include "core/ResourceManager.h"
 #include "core/Scrambler.h"
 #include "core/Section.h"
 
@@ -14,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -319,6 +322,37 @@ TEST_F(MediaResourceTest, SoundMultiplierAndXmlfilePayload)
     EXPECT_TRUE(missing->isLoaded());
     EXPECT_FALSE(missing->hasError());
     EXPECT_TRUE(missing->getData());
+}
+
+} // namespace
+
+namespace {
+
+// The kinds as the game meets them: described in a file, loaded by the
+// loader thread, fetched by id.
+TEST_F(MediaResourceTest, LoaderThreadLoadsTheKindsOfASection)
+{
+    std::ofstream("media/font.xml") << R"(<font><Vector id="charset"><Glyph id="A" w="1" h="2" width="1"/></Vector></font>)";
+    std::ofstream("resources.xml") << R"(<r><Vector id="Sections"><Section name="S">
+        <Image id="LOGO" file="media/a.png"/>
+        <Font id="FONT" mask="media/mask.png" format="media/font.xml"/>
+        <Xmlfile id="DATA" file="media/font.xml"/>
+        <Stream id="MUSIC" file="media/nothere.ogg"/>
+      </Section></Vector></r>)";
+    tessaly2::ResourceManager* manager = tessaly2::ResourceManager::create();
+    ASSERT_TRUE(manager);
+    manager->addDescriptionFile("resources.xml");
+    manager->loadDescriptions();
+    manager->setEnabled(true);
+    ASSERT_TRUE(manager->requestSection("S"));
+    for (int i = 0; i < 1000 && manager->isLoading(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(manager->isLoading());
+    EXPECT_TRUE(tessaly2::kindCast<Surface>(manager->getResource("LOGO", "S").get()));
+    EXPECT_TRUE(tessaly2::kindCast<tessaly2::FontData>(manager->getResource("FONT", "S").get()));
+    EXPECT_TRUE(tessaly2::kindCast<tessaly2::DataFile>(manager->getResource("DATA", "S").get()));
+    EXPECT_TRUE(tessaly2::kindCast<tessaly2::StreamData>(manager->getResource("MUSIC", "S").get()));
+    tessaly2::ResourceManager::destroy();
 }
 
 } // namespace
