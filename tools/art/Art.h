@@ -1,0 +1,41 @@
+#pragma once
+// The art of the default media set, drawn with Cairo. Each draw function
+// writes its images below the output folder through ArtOutput; the image
+// ids that resources.xml gives them are listed in tools/README.md.
+
+#include "ArtCanvas.h"
+#include "Palette.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace korvane::tools {
+class BoardLayout;
+}
+
+namespace korvane::art {
+
+struct ArtOutput {
+    std::string folder;         // the generated-media folder
+    std::string fontFolder;     // where the DejaVu fonts lie
+    Palette palette;
+    std::vector<std::string> written; // relative paths, in order
+    bool failed = false;
+
+    // Writes `canvas` to folder/relativePath; a failure is remembered.
+    void write(const ArtCanvas& canvas, const std::string& relativePath);
+    // A Cairo face of a DejaVu file (for example "DejaVuSans-Bold.ttf"),
+    // read through FreeType so that the system's font set plays no part.
+    cairo_font_face_t* face(const std::string& fileName);
+};
+
+// BOARD, BOARD_EMPTY, BOARD_EDGES, BOARD_MAP, BOARD_HIGHLIGHT (images/board*.png).
+void drawBoard(ArtOutput& out, const tools::BoardLayout& layout);
+// Tokens, wedges and the die.
+void drawPieces(ArtOutput& out);
+// Backgrounds, buttons and the dialog frame.
+void drawInterface(ArtOutput& out);
+
+} // namespace korvane::art

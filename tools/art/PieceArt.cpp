@@ -1,0 +1,374 @@
+// The playing pieces: tokens (a round piece with six wedge slots), their
+// wedges, the wedge pieces of the question card and the flags, and the die.
+
+#include "Art.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace korvane::art {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The token: every part is drawn on a canvas of the shadow's size, so the
+// game can lay them over one another at (0, 0).
+constexpr int kTokenWidth = 44;
+constexpr int kTokenHeight = 52;
+constexpr double kTokenX = 22.0;
+constexpr double kTokenTop = 22.0; // middle of the top face
+constexpr double kTokenRx = 17.0;
+constexpr double kTokenRy = 10.5;
+constexpr double kTokenSide = 9.0;
+
+// Screen angle (degrees, 90 = back) of each category's slot on the token.
+// The game draws the wedges in the order 3, 4, 2, 0, 1, 5: back to front.
+constexpr double kSlotAngle[6] = {210.0, 330.0, 30.0, 90.0, 150.0, 270.0};
+
+struct EllipsePoint {
+    double x;
+    double y;
+};
+
+EllipsePoint onTop(double radius, double degrees, double dy = 0.0)
+{
+    const double a = degrees * kPi / 180.0;
+    return {kTokenX + kTokenRx * radius * std::cos(a), kTokenTop + dy - kTokenRy * radius * std::sin(a)};
+}
+
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * kPi);
+    cairo_restore(cr);
+}
+
+// A ring slice of the top face between the two radii (fractions of the top).
+void slice(cairo_t* cr, double inner, double outer, double from, double to, double dy = 0.0)
+{
+    cairo_new_sub_path(cr);
+    const int steps = 12;
+    for (int i = 0; i <= steps; ++i) {
+        const EllipsePoint p = onTop(outer, from + (to - from) * i / steps, dy);
+        cairo_line_to(cr, p.x, p.y);
+    }
+    for (int i = steps; i >= 0; --i) {
+        const EllipsePoint p = onTop(inner, from + (to - from) * i / steps, dy);
+        cairo_line_to(cr, p.x, p.y);
+    }
+    cairo_close_path(cr);
+}
+
+void tokenShadow(ArtOutput& out)
+{
+    ArtCanvas canvas(kTokenWidth, kTokenHeight);
+    canvas.softShadow([](cairo_t* cr) { ellipse(cr, kTokenX, kTokenTop + kTokenSide + 4.0, kTokenRx + 2.0, kTokenRy + 1.0); },
+                      0.0, 0.0, 4.0, Rgb{}, 0.5);
+    out.write(canvas, "images/token_shadow.png");
+}
+
+void tokenBody(ArtOutput& out, const Rgb& colour, bool child, const std::string& path)
+{
+    ArtCanvas canvas(kTokenWidth, kTokenHeight);
+    cairo_t* cr = canvas.cr();
+    const double bottom = kTokenTop + kTokenSide;
+
+    // The side of the piece: a band lit from the left.
+    cairo_new_path(cr);
+    cairo_move_to(cr, kTokenX - kTokenRx, kTokenTop);
+    cairo_line_to(cr, kTokenX - kTokenRx, bottom);
+    cairo_save(cr);
+    cairo_translate(cr, kTokenX, bottom);
+    cairo_scale(cr, kTokenRx, kTokenRy);
+    cairo_arc_negative(cr, 0.0, 0.0, 1.0, kPi, 0.0);
+    cairo_restore(cr);
+    cairo_line_to(cr, kTokenX + kTokenRx, kTokenTop);
+    cairo_close_path(cr);
+    cairo_pattern_t* side = cairo_pattern_create_linear(kTokenX - kTokenRx, 0.0, kTokenX + kTokenRx, 0.0);
+    addStop(side, 0.0, colour.shade(-0.25));
+    addStop(side, 0.3, colour.shade(0.25));
+    addStop(side, 1.0, colour.shade(-0.55));
+    cairo_set_source(cr, side);
+    cairo_fill(cr);
+    cairo_pattern_destroy(side);
+
+    // The top face with its six empty slots and the knob in the middle.
+    ellipse(cr, kTokenX, kTokenTop, kTokenRx, kTokenRy);
+    cairo_pattern_t* top = cairo_pattern_create_linear(0.0, kTokenTop - kTokenRy, 0.0, kTokenTop + kTokenRy);
+    addStop(top, 0.0, colour.shade(0.35));
+    addStop(top, 1.0, colour.shade(-0.05));
+    cairo_set_source(cr, top);
+    cairo_fill(cr);
+    cairo_pattern_destroy(top);
+    for (const double angle : kSlotAngle) {
+        slice(cr, 0.3, 0.84, angle - 26.0, angle + 26.0);
+        setSource(cr, colour.shade(-0.5), 0.55);
+        cairo_fill(cr);
+    }
+    ellipse(cr, kTokenX, kTokenTop, kTokenRx, kTokenRy);
+    setSource(cr, colour.shade(0.6), 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    ellipse(cr, kTokenX, kTokenTop + 0.6, kTokenRx * 0.24, kTokenRy * 0.24);
+    setSource(cr, colour.shade(-0.45));
+    cairo_fill(cr);
+    ellipse(cr, kTokenX, kTokenTop, kTokenRx * 0.22, kTokenRy * 0.22);
+    setSource(cr, child ? out.palette["gold"] : colour.shade(0.55));
+    cairo_fill(cr);
+    if (child) {
+        // Pieces of the children's questions carry a star on the knob.
+        cairo_new_path(cr);
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 1.3 : 3.2;
+            const double a = -kPi / 2.0 + kPi * i / 5.0;
+            cairo_line_to(cr, kTokenX + r * std::cos(a), kTokenTop + r * 0.75 * std::sin(a));
+        }
+        cairo_close_path(cr);
+        setSource(cr, Rgb{1, 1, 1});
+        cairo_fill(cr);
+    }
+    out.write(canvas, path);
+}
+
+void tokenWedge(ArtOutput& out, int category)
+{
+    ArtCanvas canvas(kTokenWidth, kTokenHeight);
+    cairo_t* cr = canvas.cr();
+    const Rgb colour = out.palette["category" + std::to_string(category)];
+    const double angle = kSlotAngle[category];
+    // Raised a little out of its slot: the body first, then the lit top.
+    for (double dy = 0.0; dy >= -2.0; dy -= 0.5) {
+        slice(cr, 0.32, 0.82, angle - 24.0, angle + 24.0, dy + 0.5);
+        setSource(cr, colour.shade(-0.4));
+        cairo_fill(cr);
+    }
+    slice(cr, 0.32, 0.82, angle - 24.0, angle + 24.0, -2.0);
+    const EllipsePoint inner = onTop(0.3, angle, -2.0);
+    const EllipsePoint outer = onTop(0.85, angle, -2.0);
+    cairo_pattern_t* top = cairo_pattern_create_linear(inner.x, inner.y - 3.0, outer.x, outer.y + 3.0);
+    addStop(top, 0.0, colour.shade(0.45));
+    addStop(top, 1.0, colour.shade(0.0));
+    cairo_set_source(cr, top);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(top);
+    setSource(cr, colour.shade(0.65), 0.8);
+    cairo_set_line_width(cr, 0.6);
+    cairo_stroke(cr);
+    out.write(canvas, "images/token_wedge_color" + std::to_string(category) + ".png");
+}
+
+// A wedge piece seen from above and in front: a sixth of a round cake.
+void wedgePath(cairo_t* cr, double cx, double cy, double radius, double squash, double dy)
+{
+    cairo_new_sub_path(cr);
+    cairo_line_to(cr, cx, cy + dy);
+    for (int i = 0; i <= 16; ++i) {
+        const double a = (60.0 + 60.0 * i / 16.0) * kPi / 180.0;
+        cairo_line_to(cr, cx + radius * std::cos(a), cy + dy - radius * squash * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+void bigWedge(ArtOutput& out, int category)
+{
+    // The point of the cake lies at the bottom middle; the thickness shows
+    // below the top face.
+    const int width = 72;
+    const int height = 72;
+    const double cx = 36.0;
+    const double cy = 54.0;
+    const double radius = 50.0;
+    const double squash = 0.78;
+    const double thickness = 10.0;
+    const Rgb colour = out.palette["category" + std::to_string(category)];
+    ArtCanvas canvas(width, height);
+    cairo_t* cr = canvas.cr();
+    for (double dy = thickness; dy > 0.0; dy -= 1.0) {
+        wedgePath(cr, cx, cy, radius, squash, dy);
+        setSource(cr, colour.shade(-0.35 - 0.2 * dy / thickness));
+        cairo_fill(cr);
+    }
+    wedgePath(cr, cx, cy, radius, squash, 0.0);
+    cairo_pattern_t* top = cairo_pattern_create_linear(0.0, cy - radius * squash, 0.0, cy);
+    addStop(top, 0.0, colour.shade(0.5));
+    addStop(top, 0.6, colour.shade(0.1));
+    addStop(top, 1.0, colour.shade(-0.1));
+    cairo_set_source(cr, top);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(top);
+    setSource(cr, colour.shade(0.7), 0.9);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    // A gloss across the top face.
+    cairo_save(cr);
+    wedgePath(cr, cx, cy, radius, squash, 0.0);
+    cairo_clip(cr);
+    ellipse(cr, cx, cy - radius * squash * 0.75, radius * 0.45, radius * squash * 0.22);
+    setSource(cr, Rgb{1, 1, 1}, 0.3);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    canvas.softShadow([&](cairo_t* s) { wedgePath(s, cx, cy, radius, squash, thickness); }, 1.0, 3.0, 3.0, Rgb{}, 0.5);
+    out.write(canvas, "images/wedge_color" + std::to_string(category) + ".png");
+}
+
+void smallWedgePath(cairo_t* cr)
+{
+    wedgePath(cr, 16.0, 26.0, 24.0, 0.8, 0.0);
+}
+
+void smallWedge(ArtOutput& out, int category)
+{
+    const Rgb colour = out.palette["category" + std::to_string(category)];
+    ArtCanvas canvas(32, 32);
+    cairo_t* cr = canvas.cr();
+    wedgePath(cr, 16.0, 26.0, 24.0, 0.8, 3.0);
+    setSource(cr, colour.shade(-0.45));
+    cairo_fill(cr);
+    smallWedgePath(cr);
+    cairo_pattern_t* top = cairo_pattern_create_linear(0.0, 6.0, 0.0, 26.0);
+    addStop(top, 0.0, colour.shade(0.45));
+    addStop(top, 1.0, colour.shade(-0.05));
+    cairo_set_source(cr, top);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(top);
+    setSource(cr, colour.shade(0.7), 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    out.write(canvas, "images/wedge_category_" + std::to_string(category) + ".png");
+}
+
+void wedgeExtras(ArtOutput& out)
+{
+    ArtCanvas glow(64, 64);
+    cairo_pattern_t* light = cairo_pattern_create_radial(32.0, 32.0, 0.0, 32.0, 32.0, 32.0);
+    addStop(light, 0.0, Rgb{1, 1, 1}, 1.0);
+    addStop(light, 0.35, Rgb{1.0, 0.95, 0.75}, 0.6);
+    addStop(light, 1.0, Rgb{1.0, 0.9, 0.6}, 0.0);
+    cairo_set_source(glow.cr(), light);
+    cairo_paint(glow.cr());
+    cairo_pattern_destroy(light);
+    out.write(glow, "images/wedge_highlight.png");
+
+    for (const bool right : {false, true}) {
+        ArtCanvas shadow(40, 40);
+        shadow.softShadow([](cairo_t* cr) { cairo_translate(cr, 4.0, 4.0); smallWedgePath(cr); },
+                          right ? 3.0 : -3.0, 3.0, 3.0, Rgb{}, 0.55);
+        out.write(shadow, right ? "images/wedge_shadow_right.png" : "images/wedge_shadow_left.png");
+    }
+}
+
+// One die face, `size` wide, turned by `angle`, with `value` pips.
+void dieFace(ArtCanvas& canvas, double cx, double cy, double size, double angle, int value, const Rgb& ink)
+{
+    cairo_t* cr = canvas.cr();
+    const double half = size / 2.0;
+    auto body = [&](cairo_t* c) {
+        cairo_save(c);
+        cairo_translate(c, cx, cy);
+        cairo_rotate(c, angle);
+        roundedRect(c, -half, -half, size, size, size * 0.2);
+        cairo_restore(c);
+    };
+    canvas.softShadow(body, 2.0, 4.0, 4.0, Rgb{}, 0.5);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    roundedRect(cr, -half, -half, size, size, size * 0.2);
+    cairo_pattern_t* face = cairo_pattern_create_linear(-half, -half, half, half);
+    addStop(face, 0.0, Rgb{1.0, 1.0, 1.0});
+    addStop(face, 0.6, Rgb{0.93, 0.93, 0.9});
+    addStop(face, 1.0, Rgb{0.72, 0.73, 0.76});
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+    roundedRect(cr, -half + 1.0, -half + 1.0, size - 2.0, size - 2.0, size * 0.19);
+    setSource(cr, Rgb{1, 1, 1}, 0.9);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    roundedRect(cr, -half, -half, size, size, size * 0.2);
+    setSource(cr, Rgb{0.45, 0.47, 0.52}, 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+
+    static const int layouts[7][9] = {
+        {0},
+        {0, 0, 0, 0, 1, 0, 0, 0, 0},
+        {1, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 1, 0, 0, 0, 1},
+        {1, 0, 1, 0, 0, 0, 1, 0, 1},
+        {1, 0, 1, 0, 1, 0, 1, 0, 1},
+        {1, 0, 1, 1, 0, 1, 1, 0, 1},
+    };
+    const double step = size * 0.27;
+    const double pip = size * 0.085;
+    for (int i = 0; i < 9; ++i) {
+        if (!layouts[value][i])
+            continue;
+        const double px = (i % 3 - 1) * step;
+        const double py = (i / 3 - 1) * step;
+        cairo_new_path(cr);
+        cairo_arc(cr, px, py + 0.6, pip, 0.0, 2.0 * kPi);
+        setSource(cr, Rgb{1, 1, 1}, 0.9);
+        cairo_fill(cr);
+        cairo_arc(cr, px, py, pip, 0.0, 2.0 * kPi);
+        cairo_pattern_t* hole = cairo_pattern_create_radial(px - pip * 0.3, py - pip * 0.3, 0.0, px, py, pip);
+        addStop(hole, 0.0, ink.shade(0.35));
+        addStop(hole, 1.0, ink.shade(-0.3));
+        cairo_set_source(cr, hole);
+        cairo_fill(cr);
+        cairo_pattern_destroy(hole);
+    }
+    cairo_restore(cr);
+}
+
+void die(ArtOutput& out)
+{
+    const Rgb ink = out.palette["ink"];
+    for (int value = 1; value <= 6; ++value) {
+        ArtCanvas canvas(64, 64);
+        dieFace(canvas, 31.0, 30.0, 46.0, 0.0, value, ink);
+        out.write(canvas, "images/die_end_" + std::to_string(value) + ".png");
+    }
+    // The rolling die: 12 frames stacked vertically, a quarter turn every
+    // three frames with the face changing, a little blurred by the speed.
+    const int frames = 12;
+    ArtCanvas strip(64, 64 * frames);
+    const int order[frames] = {3, 5, 2, 6, 1, 4, 2, 5, 3, 6, 4, 1};
+    for (int i = 0; i < frames; ++i) {
+        ArtCanvas frame(64, 64);
+        const double bounce = std::abs(std::sin(kPi * i / 6.0));
+        dieFace(frame, 32.0, 34.0 - 4.0 * bounce, 40.0 + 4.0 * bounce, kPi / 2.0 * i / 3.0, order[i], ink);
+        frame.blur(1.2);
+        strip.paint(frame, 0.0, 64.0 * i);
+    }
+    out.write(strip, "images/die_roll.png");
+}
+
+} // namespace
+
+void drawPieces(ArtOutput& out)
+{
+    tokenShadow(out);
+    for (int colour = 0; colour < 6; ++colour) {
+        const Rgb rgb = out.palette["player" + std::to_string(colour)];
+        tokenBody(out, rgb, false, "images/adult_token_color" + std::to_string(colour) + ".png");
+        tokenBody(out, rgb, true, "images/child_token_color" + std::to_string(colour) + ".png");
+    }
+    tokenBody(out, out.palette["playernone"], false, "images/token_color_none.png");
+    for (int category = 0; category < 6; ++category) {
+        tokenWedge(out, category);
+        bigWedge(out, category);
+        smallWedge(out, category);
+    }
+    wedgeExtras(out);
+    die(out);
+}
+
+} // namespace korvane::art
