@@ -57,8 +57,8 @@ int main(int argc, char** argv)
             std::cerr << "property files: the constant " << key << " (" << element << ") is missing\n";
             ++failures;
         } else if (entry->getTypeName() != element) {
-            std::cerr << "property files: the constant " << key << " is a " << entry->getTypeName()
-                      << " element; it is read as " << element << "\n";
+            std::cerr << "property files: the constant " << key << " is written as " << entry->getTypeName()
+                      << "; it is read as " << element << "\n";
             ++failures;
         } else if (entry->isVector() && static_cast<const tessaly2::Vector*>(entry)->count() == 0) {
             std::cerr << "property files: the list " << key << " is empty\n";
