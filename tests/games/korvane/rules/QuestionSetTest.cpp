@@ -26,14 +26,13 @@ struct DeckMinimum {
     QuestionSet set;
     size_t minimum;
     // While a deck still holds no more than its first few test questions it
-    // is not held to the minimum; 0 holds it always. The child set is being
-    // written: set its fixture size to 0 once all six decks are done.
+    // is not held to the minimum; 0 holds it always.
     size_t fixtureSize;
 };
 
 constexpr DeckMinimum kMinimums[] = {
     {QuestionSet::Adult, 60, 0},
-    {QuestionSet::Child, 40, 2},
+    {QuestionSet::Child, 40, 0},
 };
 
 // Latin-1 printable, without the soft hyphen and the no-break space that a
