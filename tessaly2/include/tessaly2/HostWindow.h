@@ -41,8 +41,9 @@ public:
     // Destroys the window: the host leaves its loop and releases the game.
     virtual void close() = 0;
     virtual void getClientSize(int32_t& width, int32_t& height) = 0;
-    // The mouse pointer in client coordinates, also when it lies outside the
-    // window; false when it is not known.
+    // The mouse pointer, also when it lies outside the window; false when it
+    // is not known. Like the mouse messages the host sends, it is in the
+    // drawing area's coordinates: a host whose window is stretched scales it.
     virtual bool getCursorPosition(int32_t& x, int32_t& y) = 0;
 
 protected:

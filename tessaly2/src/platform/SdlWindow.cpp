@@ -165,7 +165,8 @@ struct SdlWindow::Request {
 };
 
 SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
-    : m_owner(std::this_thread::get_id()), m_clientWidth(width), m_clientHeight(height)
+    : m_owner(std::this_thread::get_id()), m_clientWidth(width), m_clientHeight(height), m_drawWidth(width),
+      m_drawHeight(height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         m_error = SDL_GetError();
@@ -340,10 +341,26 @@ void SdlWindow::getClientSize(int32_t& width, int32_t& height)
     height = m_clientHeight.load();
 }
 
+void SdlWindow::toDrawing(int32_t& x, int32_t& y) const
+{
+    const int32_t clientWidth = m_clientWidth.load(), clientHeight = m_clientHeight.load();
+    if (clientWidth > 0 && clientWidth != m_drawWidth)
+        x = static_cast<int32_t>(static_cast<int64_t>(x) * m_drawWidth / clientWidth);
+    if (clientHeight > 0 && clientHeight != m_drawHeight)
+        y = static_cast<int32_t>(static_cast<int64_t>(y) * m_drawHeight / clientHeight);
+}
+
+intptr_t SdlWindow::drawingLParam(int32_t x, int32_t y) const
+{
+    toDrawing(x, y);
+    return makeLParam(x, y);
+}
+
 bool SdlWindow::getCursorPosition(int32_t& x, int32_t& y)
 {
     x = m_cursorX.load();
     y = m_cursorY.load();
+    toDrawing(x, y);
     return m_cursorKnown.load();
 }
 
@@ -495,7 +512,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
             break;
         case SDL_MOUSEMOTION:
             deliver(WM_MOUSEMOVE, mouseFlags(event.motion.state, SDL_GetModState()),
-                    makeLParam(event.motion.x, event.motion.y));
+                    drawingLParam(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -519,7 +536,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
             if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0)
                 message += 2;
             deliver(message, mouseFlags(held, SDL_GetModState()),
-                    makeLParam(event.button.x, event.button.y));
+                    drawingLParam(event.button.x, event.button.y));
             break;
         }
         case SDL_KEYDOWN:

@@ -86,6 +86,12 @@ private:
     bool m_serving = true;          // guarded by m_lock
     std::atomic<int32_t> m_clientWidth;
     std::atomic<int32_t> m_clientHeight;
+    // The drawing area the game was made for. Mouse positions are handed on
+    // in its coordinates, so clicks land where the stretched picture shows them.
+    const int32_t m_drawWidth;
+    const int32_t m_drawHeight;
+    intptr_t drawingLParam(int32_t x, int32_t y) const;
+    void toDrawing(int32_t& x, int32_t& y) const;
     std::atomic<bool> m_closed{false};
     // Read on the host's thread at every pump, so other threads need not call SDL.
     std::atomic<int32_t> m_cursorX{0};
