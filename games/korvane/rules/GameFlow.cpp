@@ -99,11 +99,9 @@ GameFlow::~GameFlow()
     // A later flow's recorder is that flow's to release.
     if (QuestionResultRecorder::instance() == m_recorder)
         QuestionResultRecorder::releaseInstance();
+    // The path finder reads the board through this flow: it goes first.
     m_pathFinder = nullptr;
     m_board = nullptr;
-    // The players' machines point at their players, not at the flow, but
-    // their nodes go with playersNode's subtree when the flow's children are
-    // released.
 }
 
 void GameFlow::startGame(GameSettings* settings, GameProgress* progress, PlayerList* players)
