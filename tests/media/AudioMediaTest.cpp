@@ -7,6 +7,10 @@
 #include "SoundRecipe.h"
 
 #include "core/DataFile.h"
+#include "graphics/SoundManager.h"
+#include "graphics/SoundSample.h"
+#include "platform/Fsound.h"
+#include "platform/SoundOutput.h"
 #include "platform/SoundDecoder.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +206,37 @@ TEST(AudioResources, ResourcesNameEveryMadeSoundAndStreamAsAPlainFileOfTheRunFol
             EXPECT_EQ(named.count(file) ? named[file] : std::string("nothing"), kind) << file << " is not named as a " << kind;
         }
     }
+}
+
+// What the game does with them: each sound loads as a sample of the mixer
+// with its own length, and each stream opens for looping.
+TEST(AudioResources, TheMixerTakesEverySoundAsASampleAndEveryPieceAsALoopingStream)
+{
+    tessaly2::platform::NullSoundOutput output;
+    tessaly2::platform::setSoundOutputOverride(&output);
+    tessaly2::SoundManager::create(44100, 32);
+    ASSERT_TRUE(tessaly2::soundAvailable);
+    for (const fs::path& definition : definitions("sounds")) {
+        SCOPED_TRACE(definition.filename().string());
+        SoundRecipe recipe;
+        std::string error;
+        ASSERT_TRUE(parseSoundRecipe(readText(definition), recipe, error)) << error;
+        tessaly2::Ref<tessaly2::SoundSample> sample = new tessaly2::SoundSample(1.0f);
+        ASSERT_EQ(tessaly2::SoundSample::load(sample.get(), madeFile("sounds", definition).string(), tessaly2::STORAGE_FILE,
+                                              tessaly2::SOUND_SAMPLE_MODE),
+                  0);
+        EXPECT_EQ(sample->lengthMs(), recipe.lengthFrames() * 1000 / 44100);
+    }
+    for (const fs::path& definition : definitions("music")) {
+        SCOPED_TRACE(definition.filename().string());
+        auto* stream = tessaly2::platform::FSOUND_Stream_Open(madeFile("music", definition).string().c_str(), 0x132, 0, 0);
+        EXPECT_NE(stream, nullptr);
+        if (stream) {
+            EXPECT_TRUE(tessaly2::platform::FSOUND_Stream_Close(stream));
+        }
+    }
+    tessaly2::SoundManager::destroyInstance();
+    tessaly2::platform::setSoundOutputOverride(nullptr);
 }
 
 TEST(AudioGenerator, MakesTheSameBytesAgain)
