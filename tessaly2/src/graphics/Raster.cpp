@@ -69,6 +69,15 @@ inline float unsignedPosition(uint32_t fixed)
     return static_cast<float>(fixed) * (1.0f / 1048576.0f);
 }
 
+// The fraction of a signed 12.20 column position. A position left of the
+// surface, as a source rectangle from a negative x gives, samples as column
+// 0 does: taken at 0, so that no weight falls outside [0, 1] (a negative
+// fraction would push channels past 0-255).
+inline float fractionAt(uint32_t fixed)
+{
+    return fractionOf(signedPosition(static_cast<uint32_t>(std::max(static_cast<int32_t>(fixed), 0))));
+}
+
 // Bilinear sampling of red, green and blue: four neighbours and their
 // weights from the fractions a (across) and b (down). The float work runs
 // in SSE lanes, each lane doing the scalar rule's operations in its order,
@@ -106,11 +115,11 @@ inline uint32_t bilinearColour(const Bilinear& q)
     c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[1]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(1, 1, 1, 1))));
     c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[2]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(2, 2, 2, 2))));
     c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[3]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(3, 3, 3, 3))));
+    // Weights within [0, 1] keep every channel within 0-255; the packs
+    // saturate all the same, so that no channel can reach into the next.
     const __m128i t = _mm_cvttps_epi32(c);
-    // Negative weights (positions left of 0) can take a channel outside
-    // 0-255; it is placed as the scalar rule places it.
-    return static_cast<uint32_t>(lane<2>(t)) << 16 | static_cast<uint32_t>(lane<1>(t)) << 8 |
-           static_cast<uint32_t>(lane<0>(t));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu;
 }
 
 // The colour weighted by the four source alphas, drawn at their combined
@@ -178,6 +187,8 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Near
                             d[i] = nearest(d[i], from[s.v][s.u]);
                             return;
                         }
+                        // Positions here are never negative: only
+                        // U >> 20 >= 0 (and V) lies in the sample area.
                         const float a = fractionOf(signedPosition(s.fixedU));
                         const float b = fractionOf(signedPosition(s.fixedV));
                         d[i] = smooth(d[i], bilinear(from[s.v], from[s.v + 1], s.u, s.u + 1, a, b));
@@ -213,7 +224,7 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
                       const uint32_t* row1 = from[row.v + 1];
                       const float b = fractionOf(unsignedPosition(row.fixedV));
                       forEachColumn(row, [&](int32_t i, int32_t u, uint32_t fu) {
-                          const float a = fractionOf(signedPosition(fu));
+                          const float a = fractionAt(fu);
                           d[i] = smooth(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
                       });
                   });

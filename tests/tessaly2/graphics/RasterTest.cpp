@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -167,6 +168,47 @@ TEST(Raster, AlphaWeightedBilinearLeavesFaintPixelsAlone)
     Ref<MemorySurface32> target = makeSurface32(4, 4, 0x00101010u);
     blitStretchedPixelAlpha(*source, *target, {0, 0, 4, 4, 0, 0, 4, 4, target->bounds(), true}, 255);
     EXPECT_EQ(pixel32(*target, 1, 1), 0x00101010u);
+}
+
+// A source rectangle from x = -4 stretched to twice its width: target column
+// x samples at -4 + x / 2, so the first eight columns lie left of the
+// surface. They must sample as position 0, the first column, does: a
+// negative fraction would weigh the neighbours outside [0, 1] and spill
+// channels into each other.
+TEST(Raster, SmoothStretchLeftOfTheSurfaceSamplesItsFirstColumn)
+{
+    const uint32_t columns[4] = {0xC0000000u, 0xC0FEFEFEu, 0xC0206080u, 0xC0A0C0E0u};
+    Ref<MemorySurface32> source = makeSurface32(4, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            setPixel32(*source, x, y, columns[x]);
+    // Rows of steps 1: row 0 samples at fraction 0 down, bilinear across.
+    const StretchedBlit blit{-4, 0, 8, 2, 0, 0, 16, 2, {0, 0, 16, 2}, true};
+
+    const auto half = [](uint32_t p, uint32_t q) {
+        uint32_t result = 0;
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            result |= ((((p >> shift) & 0xFF) + ((q >> shift) & 0xFF)) >> 1) << shift;
+        return result;
+    };
+    Ref<MemorySurface32> opaque = makeSurface32(16, 2, 0x55000000u);
+    blitStretchedOpaque(*source, *opaque, blit);
+    for (int32_t x = 0; x < 16; ++x) {
+        const int32_t u = x < 8 ? 0 : (x - 8) / 2;
+        const uint32_t colour = x < 8 || x % 2 == 0 ? columns[u] : half(columns[u], columns[std::min(u + 1, 3)]);
+        EXPECT_EQ(pixel32(*opaque, x, 0), 0x55000000u | (colour & 0x00FFFFFFu)) << "column " << x;
+    }
+
+    const std::pair<const char*, void (*)(Surface&, Surface&, const StretchedBlit&)> blended[] = {
+        {"global alpha", [](Surface& s, Surface& t, const StretchedBlit& b) { blitStretchedGlobalAlpha(s, t, b, 200); }},
+        {"pixel alpha", [](Surface& s, Surface& t, const StretchedBlit& b) { blitStretchedPixelAlpha(s, t, b, 200); }},
+    };
+    for (const auto& [name, draw] : blended) {
+        Ref<MemorySurface32> target = makeSurface32(16, 2, 0x55336699u);
+        draw(*source, *target, blit);
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(pixel32(*target, x, 0), pixel32(*target, 8, 0)) << name << ", column " << x;
+    }
 }
 
 TEST(Raster, SmoothHorizontalLineCoversOneRow)

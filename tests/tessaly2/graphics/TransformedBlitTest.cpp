@@ -31,7 +31,8 @@ struct Quad {
 Quad quadAt(const Surface& source, const SampleArea& area, int32_t u, int32_t v, uint32_t fixedU, uint32_t fixedV,
             bool unsignedV)
 {
-    const float fu = float(static_cast<int32_t>(fixedU)) * (1.0f / 1048576.0f);
+    // A position left of the surface is taken at column 0.
+    const float fu = float(std::max(static_cast<int32_t>(fixedU), 0)) * (1.0f / 1048576.0f);
     const float fv = unsignedV ? float(fixedV) * (1.0f / 1048576.0f)
                                : float(static_cast<int32_t>(fixedV)) * (1.0f / 1048576.0f);
     const float a = fu - std::trunc(fu);
