@@ -155,10 +155,35 @@ inline uint32_t bilinearAlphaWrite(uint32_t d, const Bilinear& q, int32_t alpha)
     return (d & 0xFF000000u) | channel(lane<2>(c), 16) | channel(lane<1>(c), 8) | channel(lane<0>(c), 0);
 }
 
-// A rotated blit writes each sample with nearest(d, pixel), or with
-// smooth(d, Bilinear) where bilinear sampling applies.
-template <typename Nearest, typename Smooth>
-void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Nearest nearest, Smooth smooth)
+// The write forms of the rotated and stretched blits: each takes a sample
+// as a pixel (nearest) or as its four neighbours (bilinear).
+struct OpaqueWrite {
+    uint32_t operator()(uint32_t d, uint32_t p) const { return keepAlpha32(d, p); }
+    uint32_t operator()(uint32_t d, const Bilinear& q) const { return keepAlpha32(d, bilinearColour(q)); }
+};
+
+struct GlobalAlphaWrite {
+    int32_t alpha;
+    uint32_t operator()(uint32_t d, uint32_t p) const { return blend32(d, p, alpha); }
+    uint32_t operator()(uint32_t d, const Bilinear& q) const { return blend32(d, bilinearColour(q), alpha); }
+};
+
+// The weight (source alpha x alpha) >> 8 never exceeds 254, so there is no
+// copy case; transparent samples are skipped without the blend.
+struct PixelAlphaWrite {
+    int32_t alpha;
+    uint32_t operator()(uint32_t d, uint32_t p) const
+    {
+        const int32_t weight = (static_cast<int32_t>(p >> 24) * alpha) >> 8;
+        return weight == 0 ? d : blend32(d, p, weight);
+    }
+    uint32_t operator()(uint32_t d, const Bilinear& q) const { return bilinearAlphaWrite(d, q, alpha); }
+};
+
+// A rotated blit writes each sample with write(d, pixel), or with
+// write(d, Bilinear) where bilinear sampling applies.
+template <typename Write>
+void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Write write)
 {
     if (!is32(source) || !is32(target))
         return;
@@ -177,27 +202,27 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Near
                 blit.angle, blit.scale, [&](const RotatedRow& row) {
                     uint32_t* d = to[row.ty] + row.tx0;
                     if (!smoothing) {
-                        forEachSample(row, [&](int32_t i, const Sample& s) { d[i] = nearest(d[i], from[s.v][s.u]); });
+                        forEachSample(row, [&](int32_t i, const Sample& s) { d[i] = write(d[i], from[s.v][s.u]); });
                         return;
                     }
                     forEachSample(row, [&](int32_t i, const Sample& s) {
                         // The last column and row of the rectangle have no
                         // right or lower neighbour: sampled nearest.
                         if (s.u == lastU || s.v == lastV) {
-                            d[i] = nearest(d[i], from[s.v][s.u]);
+                            d[i] = write(d[i], from[s.v][s.u]);
                             return;
                         }
                         // Positions here are never negative: only
                         // U >> 20 >= 0 (and V) lies in the sample area.
                         const float a = fractionOf(signedPosition(s.fixedU));
                         const float b = fractionOf(signedPosition(s.fixedV));
-                        d[i] = smooth(d[i], bilinear(from[s.v], from[s.v + 1], s.u, s.u + 1, a, b));
+                        d[i] = write(d[i], bilinear(from[s.v], from[s.v + 1], s.u, s.u + 1, a, b));
                     });
                 });
 }
 
-template <typename Nearest, typename Smooth>
-void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, Nearest nearest, Smooth smooth)
+template <typename Write>
+void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, Write write)
 {
     if (!is32(source) || !is32(target))
         return;
@@ -218,14 +243,14 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
                       const uint32_t* row0 = from[row.v];
                       // The last row has no lower neighbour: sampled nearest.
                       if (!smoothing || row.v == lastV) {
-                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = nearest(d[i], row0[u]); });
+                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], row0[u]); });
                           return;
                       }
                       const uint32_t* row1 = from[row.v + 1];
                       const float b = fractionOf(unsignedPosition(row.fixedV));
                       forEachColumn(row, [&](int32_t i, int32_t u, uint32_t fu) {
                           const float a = fractionAt(fu);
-                          d[i] = smooth(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
+                          d[i] = write(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
                       });
                   });
 }
@@ -386,46 +411,32 @@ void copyRect(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t 
 
 void blitRotatedOpaque(Surface& source, Surface& target, const RotatedBlit& blit)
 {
-    rotatedBlit(
-        source, target, blit, [](uint32_t d, uint32_t p) { return keepAlpha32(d, p); },
-        [](uint32_t d, const Bilinear& q) { return keepAlpha32(d, bilinearColour(q)); });
+    rotatedBlit(source, target, blit, OpaqueWrite{});
 }
 
 void blitRotatedGlobalAlpha(Surface& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotatedBlit(
-        source, target, blit, [alpha](uint32_t d, uint32_t p) { return blend32(d, p, alpha); },
-        [alpha](uint32_t d, const Bilinear& q) { return blend32(d, bilinearColour(q), alpha); });
+    rotatedBlit(source, target, blit, GlobalAlphaWrite{alpha});
 }
 
 void blitRotatedPixelAlpha(Surface& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotatedBlit(
-        source, target, blit,
-        [alpha](uint32_t d, uint32_t p) { return alphaWrite(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8); },
-        [alpha](uint32_t d, const Bilinear& q) { return bilinearAlphaWrite(d, q, alpha); });
+    rotatedBlit(source, target, blit, PixelAlphaWrite{alpha});
 }
 
 void blitStretchedOpaque(Surface& source, Surface& target, const StretchedBlit& blit)
 {
-    stretchedBlit(
-        source, target, blit, [](uint32_t d, uint32_t p) { return keepAlpha32(d, p); },
-        [](uint32_t d, const Bilinear& q) { return keepAlpha32(d, bilinearColour(q)); });
+    stretchedBlit(source, target, blit, OpaqueWrite{});
 }
 
 void blitStretchedGlobalAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretchedBlit(
-        source, target, blit, [alpha](uint32_t d, uint32_t p) { return blend32(d, p, alpha); },
-        [alpha](uint32_t d, const Bilinear& q) { return blend32(d, bilinearColour(q), alpha); });
+    stretchedBlit(source, target, blit, GlobalAlphaWrite{alpha});
 }
 
 void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretchedBlit(
-        source, target, blit,
-        [alpha](uint32_t d, uint32_t p) { return blend32(d, p, (static_cast<int32_t>(p >> 24) * alpha) >> 8); },
-        [alpha](uint32_t d, const Bilinear& q) { return bilinearAlphaWrite(d, q, alpha); });
+    stretchedBlit(source, target, blit, PixelAlphaWrite{alpha});
 }
 
 void drawSmoothLineRaster(Surface& surface, float x1, float y1, float x2, float y2, uint32_t colour)

@@ -76,8 +76,28 @@ void scaledRow(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, 
         blendOne);
 }
 
+// The write forms of the rotated and stretched blits, given the target
+// word, the source word and the source's alpha byte.
+struct OpaqueWrite16 {
+    uint16_t operator()(uint16_t, uint16_t s, int32_t) const { return s; }
+};
+
+struct GlobalAlphaWrite16 {
+    int32_t alpha;
+    uint16_t operator()(uint16_t d, uint16_t s, int32_t) const { return blend16(d, s, alpha); }
+};
+
+struct PixelAlphaWrite16 {
+    int32_t alpha;
+    uint16_t operator()(uint16_t d, uint16_t s, int32_t a) const
+    {
+        const int32_t weight = (a * alpha) >> 8;
+        return weight == 0 ? d : blend16(d, s, weight);
+    }
+};
+
 template <typename Write>
-void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, Write&& write)
+void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, Write write)
 {
     if (!is16(source) || !is16(target))
         return;
@@ -100,7 +120,7 @@ void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit
 }
 
 template <typename Write>
-void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, Write&& write)
+void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, Write write)
 {
     if (!is16(source) || !is16(target))
         return;
@@ -249,38 +269,32 @@ void fillMasked16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, in
 
 void blitRotatedOpaque16(MemorySurface16& source, Surface& target, const RotatedBlit& blit)
 {
-    rotated16(source, target, blit, [](uint16_t, uint16_t s, int32_t) { return s; });
+    rotated16(source, target, blit, OpaqueWrite16{});
 }
 
 void blitRotatedGlobalAlpha16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotated16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t) { return blend16(d, s, alpha); });
+    rotated16(source, target, blit, GlobalAlphaWrite16{alpha});
 }
 
 void blitRotatedPixelAlpha16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, int32_t alpha)
 {
-    rotated16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t a) {
-        const int32_t weight = (a * alpha) >> 8;
-        return weight == 0 ? d : blend16(d, s, weight);
-    });
+    rotated16(source, target, blit, PixelAlphaWrite16{alpha});
 }
 
 void blitStretchedOpaque16(MemorySurface16& source, Surface& target, const StretchedBlit& blit)
 {
-    stretched16(source, target, blit, [](uint16_t, uint16_t s, int32_t) { return s; });
+    stretched16(source, target, blit, OpaqueWrite16{});
 }
 
 void blitStretchedGlobalAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretched16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t) { return blend16(d, s, alpha); });
+    stretched16(source, target, blit, GlobalAlphaWrite16{alpha});
 }
 
 void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha)
 {
-    stretched16(source, target, blit, [alpha](uint16_t d, uint16_t s, int32_t a) {
-        const int32_t weight = (a * alpha) >> 8;
-        return weight == 0 ? d : blend16(d, s, weight);
-    });
+    stretched16(source, target, blit, PixelAlphaWrite16{alpha});
 }
 
 void plotPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour)
