@@ -263,17 +263,17 @@ void Canvas16::setChannel(ChannelMask* mask, int32_t, int32_t x, int32_t y, int3
 void Canvas16::minChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
                           int32_t sh)
 {
-    auto* heap = kindCast<MemorySurface16>(source);
-    if (!heap)
-        return;
-    x += getOriginX();
-    y += getOriginY();
-    if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        minAlpha16(*heap, sx, sy, sw, sh, *getSurface(), x, y);
+    combineAlphaPlanes(source, x, y, sx, sy, sw, sh, minAlpha16);
 }
 
 void Canvas16::maxChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
                           int32_t sh)
+{
+    combineAlphaPlanes(source, x, y, sx, sy, sw, sh, maxAlpha16);
+}
+
+void Canvas16::combineAlphaPlanes(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                  AlphaOperation operation)
 {
     auto* heap = kindCast<MemorySurface16>(source);
     if (!heap)
@@ -281,7 +281,7 @@ void Canvas16::maxChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_
     x += getOriginX();
     y += getOriginY();
     if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        maxAlpha16(*heap, sx, sy, sw, sh, *getSurface(), x, y);
+        operation(*heap, sx, sy, sw, sh, *getSurface(), x, y);
 }
 
 void Canvas16::prepareSource(Surface* source)

@@ -68,8 +68,15 @@ public:
     void setColor(const Color& colour) override;
 
 private:
+    using AlphaOperation = void (*)(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                    Surface& target, int32_t x, int32_t y);
+
     // The source's 16-bit copy after prepareSource, or null.
     MemorySurface16* displayCopyOf(Surface* source);
+    // minChannel and maxChannel: the source's own alpha plane with the
+    // target's, clipped as a blit.
+    void combineAlphaPlanes(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                            AlphaOperation operation);
     uint16_t packed() const { return static_cast<uint16_t>(colourValue()); }
 };
 

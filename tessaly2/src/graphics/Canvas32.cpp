@@ -193,8 +193,8 @@ void eachRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x
 }
 
 template <typename Row>
-void eachMaskRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                 int32_t h, Row&& row)
+void eachRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
+             int32_t h, Row&& row)
 {
     if (!is32(target) || !mask.getBytes())
         return;
@@ -203,6 +203,35 @@ void eachMaskRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& targe
         return;
     for (int32_t j = 0; j < h; ++j)
         row(target.row32(y + j) + x, mask.row(sy + j) + sx, w);
+}
+
+// The rows of a channel operation's block, with the channel's bits: the
+// origin added and clipped against the source (a surface or a mask);
+// nothing for a channel outside 0-3.
+template <typename Source, typename Row>
+void eachChannelRow(Canvas& canvas, Source* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
+                    int32_t sw, int32_t sh, Row&& row)
+{
+    if (!source || !isChannel(channel))
+        return;
+    x += canvas.getOriginX();
+    y += canvas.getOriginY();
+    if (clipBlit(canvas, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+        return;
+    const ChannelBits bits = CHANNELS[channel];
+    eachRow(*source, sx, sy, *canvas.getSurface(), x, y, sw, sh,
+            [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
+}
+
+// The target takes the source's channel where better(source, target) holds
+// of the two channel values.
+template <typename Better>
+void takeChannelWhere(uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits, Better better)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (better(s[i] & bits.mask, d[i] & bits.mask))
+            d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
+    }
 }
 
 } // namespace
@@ -246,7 +275,7 @@ void Canvas32::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, i
     if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh) || alpha == 0)
         return;
     const uint32_t colour = colourValue();
-    eachMaskRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [=](uint32_t* d, const uint8_t* m, int32_t n) {
+    eachRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [=](uint32_t* d, const uint8_t* m, int32_t n) {
         rows32::mask(d, m, n, colour, alpha);
     });
 }
@@ -254,69 +283,39 @@ void Canvas32::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, i
 void Canvas32::copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
                            int32_t sw, int32_t sh)
 {
-    if (!source || !isChannel(channel))
-        return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        return;
-    const ChannelBits bits = CHANNELS[channel];
-    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
-        for (int32_t i = 0; i < n; ++i)
-            d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
-    });
+    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+                   [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
+                       for (int32_t i = 0; i < n; ++i)
+                           d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
+                   });
 }
 
 void Canvas32::setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
                           int32_t sw, int32_t sh)
 {
-    if (!mask || !isChannel(channel))
-        return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh))
-        return;
-    const ChannelBits bits = CHANNELS[channel];
-    eachMaskRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint8_t* m, int32_t n) {
-        for (int32_t i = 0; i < n; ++i)
-            d[i] = (d[i] & bits.keep) | (static_cast<uint32_t>(m[i]) << bits.shift);
-    });
+    eachChannelRow(*this, mask, channel, x, y, sx, sy, sw, sh,
+                   [](uint32_t* d, const uint8_t* m, int32_t n, const ChannelBits& bits) {
+                       for (int32_t i = 0; i < n; ++i)
+                           d[i] = (d[i] & bits.keep) | (static_cast<uint32_t>(m[i]) << bits.shift);
+                   });
 }
 
 void Canvas32::minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
                           int32_t sh)
 {
-    if (!source || !isChannel(channel))
-        return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        return;
-    const ChannelBits bits = CHANNELS[channel];
-    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
-        for (int32_t i = 0; i < n; ++i) {
-            if ((s[i] & bits.mask) < (d[i] & bits.mask))
-                d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
-        }
-    });
+    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+                   [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
+                       takeChannelWhere(d, s, n, bits, [](uint32_t from, uint32_t to) { return from < to; });
+                   });
 }
 
 void Canvas32::maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
                           int32_t sh)
 {
-    if (!source || !isChannel(channel))
-        return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        return;
-    const ChannelBits bits = CHANNELS[channel];
-    eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, [bits](uint32_t* d, const uint32_t* s, int32_t n) {
-        for (int32_t i = 0; i < n; ++i) {
-            if ((s[i] & bits.mask) > (d[i] & bits.mask))
-                d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
-        }
-    });
+    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+                   [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
+                       takeChannelWhere(d, s, n, bits, [](uint32_t from, uint32_t to) { return from > to; });
+                   });
 }
 
 void Canvas32::prepareSource(Surface* source)

@@ -169,6 +169,17 @@ void eachAlpha(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot
     }
 }
 
+// Each target alpha byte of the block becomes op(itself, the source's).
+template <typename Op>
+void combineAlpha(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
+                  int32_t y, Op op)
+{
+    if (!source.getAlphaPlane())
+        return;
+    eachAlpha(target, x, y, w, h,
+              [&](uint8_t& d, int32_t i, int32_t j) { d = op(d, source.alphaRow(sy + j)[sx + i]); });
+}
+
 } // namespace
 
 uint16_t writeChannel16(uint16_t pixel, int32_t channel, int32_t value)
@@ -197,9 +208,7 @@ void copyRect16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int3
 void copyAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
                  int32_t y)
 {
-    if (!source.getAlphaPlane())
-        return;
-    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) { d = source.alphaRow(sy + j)[sx + i]; });
+    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t, uint8_t s) { return s; });
 }
 
 void blitPixelAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
@@ -345,21 +354,13 @@ void setAlphaFromMask16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t
 void minAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
                 int32_t y)
 {
-    if (!source.getAlphaPlane())
-        return;
-    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) {
-        d = std::min(d, source.alphaRow(sy + j)[sx + i]);
-    });
+    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t d, uint8_t s) { return std::min(d, s); });
 }
 
 void maxAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
                 int32_t y)
 {
-    if (!source.getAlphaPlane())
-        return;
-    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) {
-        d = std::max(d, source.alphaRow(sy + j)[sx + i]);
-    });
+    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t d, uint8_t s) { return std::max(d, s); });
 }
 
 void drawLineOpaque16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour)
