@@ -330,6 +330,7 @@ struct BoardPainter {
         addStop(gloss, 1.0, Rgb{1, 1, 1}, 0.0);
         cairo_set_source(cr, gloss);
         cairo_paint(cr);
+        cairo_pattern_destroy(gloss);
         // A lit upper rim and a shaded lower one give the tile some body.
         polygon(cr, corners, -1.6);
         setSource(cr, Rgb{}, 0.28);

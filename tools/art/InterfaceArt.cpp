@@ -258,6 +258,7 @@ void buttonFrame(ArtCanvas& canvas, const Palette& palette, double top, double w
         addStop(gloss, 1.0, Rgb{1, 1, 1}, 0.05);
         cairo_set_source(cr, gloss);
         cairo_fill(cr);
+        cairo_pattern_destroy(gloss);
     } else {
         cairo_save(cr);
         shape(cr);
@@ -335,6 +336,7 @@ void panel(ArtOutput& out)
     cairo_set_source(cr, gold);
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
+    cairo_pattern_destroy(gold);
     // A soft shade falling from the frame onto the paper.
     cairo_save(cr);
     ring(cr, outer + band, 7.0);

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,34 +41,40 @@ struct Font {
     bool mask = false;
 };
 
+// The integer attribute `name` of one element; 0 when it has none.
 int attribute(const std::string& element, const std::string& name)
 {
-    const std::regex pattern(" " + name + "=\"(-?[0-9]+)\"");
-    std::smatch match;
-    return std::regex_search(element, match, pattern) ? std::stoi(match[1]) : 0;
+    const size_t at = element.find(" " + name + "=\"");
+    return at == std::string::npos ? 0 : std::atoi(element.c_str() + at + name.size() + 3);
 }
 
+std::string textAttribute(const std::string& element, const std::string& name)
+{
+    const size_t at = element.find(" " + name + "=\"");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 3;
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// Reads the definitions that fontgen writes: one element a line.
 bool readFont(const std::filesystem::path& path, Font& font)
 {
     std::ifstream in(path);
     if (!in)
         return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string xml = text.str();
-    const std::regex info("<Node id=\"charsetinfo\"[^>]*>");
-    std::smatch match;
-    if (std::regex_search(xml, match, info)) {
-        font.spaceWidth = attribute(match[0], "spacewidth");
-        font.charSpacing = attribute(match[0], "charspacing");
-    }
-    const std::regex glyph("<Glyph id=\"([^\"]+)\"[^>]*>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), glyph); it != std::sregex_iterator(); ++it) {
-        const std::string id = (*it)[1];
-        const std::string element = (*it)[0];
-        const int code = id.size() == 1 ? static_cast<unsigned char>(id[0]) : std::stoi(id.substr(1), nullptr, 16);
-        font.glyphs[code] = {attribute(element, "x"), attribute(element, "y"), attribute(element, "w"),
-                             attribute(element, "h"), attribute(element, "width"), attribute(element, "offsetx")};
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<Node id=\"charsetinfo\"") != std::string::npos) {
+            font.spaceWidth = attribute(line, "spacewidth");
+            font.charSpacing = attribute(line, "charspacing");
+        } else if (line.find("<Glyph ") != std::string::npos) {
+            const std::string id = textAttribute(line, "id");
+            if (id.empty())
+                continue;
+            const int code = id.size() == 1 ? static_cast<unsigned char>(id[0]) : static_cast<int>(std::strtol(id.c_str() + 1, nullptr, 16));
+            font.glyphs[code] = {attribute(line, "x"), attribute(line, "y"), attribute(line, "w"),
+                                 attribute(line, "h"), attribute(line, "width"), attribute(line, "offsetx")};
+        }
     }
     return !font.glyphs.empty();
 }

@@ -1,0 +1,311 @@
+// The default media set as the build made it: every resource that
+// resources.xml names is there and decodes, every font definition matches
+// its sheet, and the board images agree with board.xml.
+
+#include "core/DataFile.h"
+#include "core/MediaArchive.h"
+#include "core/Node.h"
+#include "graphics/FontData.h"
+#include "graphics/ImageDecoding.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tessaly2;
+namespace fs = std::filesystem;
+
+const fs::path kGenerated = KORVANE_GENERATED_MEDIA_DIR;
+const fs::path kSources = KORVANE_MEDIA_SOURCE_DIR;
+const fs::path kRun = KORVANE_RUN_DIR;
+
+uint32_t pixelAt(Surface& surface, int x, int y)
+{
+    return surface.row32(y)[x];
+}
+
+// A member name of media.dat ("media/...") as a file of the build: what the
+// generators made, else a source of media/.
+fs::path memberFile(const std::string& name)
+{
+    const std::string relative = name.rfind("media/", 0) == 0 ? name.substr(6) : name;
+    return fs::exists(kGenerated / relative) ? kGenerated / relative : kSources / relative;
+}
+
+Ref<DataFile> readData(const fs::path& path)
+{
+    Ref<DataFile> file = new DataFile();
+    file->setStorageMode(STORAGE_FILE);
+    EXPECT_TRUE(file->loadFile(path.string())) << path;
+    return file;
+}
+
+// Latin-1 and the punctuation of typeset text, which every font must have.
+std::vector<wchar_t> requiredCharacters()
+{
+    std::vector<wchar_t> codes;
+    for (wchar_t c = 0x21; c <= 0x7E; ++c)
+        codes.push_back(c);
+    for (wchar_t c = 0xA1; c <= 0xFF; ++c)
+        codes.push_back(c);
+    for (const wchar_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC})
+        codes.push_back(c);
+    return codes;
+}
+
+struct LoadedFont {
+    Ref<MemorySurface32> sheet;
+    Ref<FontData> font;
+};
+
+LoadedFont loadFont(const fs::path& definition, const fs::path& sheetPath, bool mask)
+{
+    LoadedFont loaded;
+    loaded.sheet = loadPngFile(sheetPath.string());
+    if (!loaded.sheet)
+        return loaded;
+    loaded.font = new FontData();
+    if (!loaded.font->load(definition.string(), mask, loaded.sheet.get(), 0xFFFFFFFFu, STORAGE_FILE))
+        loaded.font = nullptr;
+    return loaded;
+}
+
+TEST(MediaCheck, EveryResourceOfTheDescriptionIsThereAndDecodes)
+{
+    Ref<DataFile> description = readData(kSources / "properties/resources.xml");
+    Abstract* sections = description->getChild("Sections");
+    ASSERT_TRUE(sections && sections->isVector());
+    int images = 0;
+    int fonts = 0;
+    for (const Ref<Abstract>& sectionEntry : static_cast<Vector*>(sections)->children()) {
+        if (!sectionEntry->isNode())
+            continue;
+        const Node& section = static_cast<const Node&>(*sectionEntry);
+        for (const Ref<Abstract>& entry : section.children()) {
+            if (!entry->isNode())
+                continue;
+            const Node& resource = static_cast<const Node&>(*entry);
+            const std::string kind = resource.getTypeName();
+            const std::string file = resource.getValue("file")->toString();
+            const std::string mask = resource.getValue("mask")->toString();
+            SCOPED_TRACE(section.getValue("name")->toString() + "/" + resource.getId() + " (" + kind + ")");
+            if (kind == "Image" || kind == "Font") {
+                const std::string sheet = file.empty() ? mask : file;
+                Ref<MemorySurface32> surface = loadPngFile(memberFile(sheet).string());
+                ASSERT_TRUE(surface) << sheet;
+                if (!file.empty() && !mask.empty()) {
+                    EXPECT_TRUE(loadPngFile(memberFile(mask).string())) << mask;
+                }
+                if (resource.hasChild("nrofframes")) {
+                    const int frames = resource.getValue("nrofframes")->toInt();
+                    ASSERT_GT(frames, 0);
+                    EXPECT_EQ(surface->getHeight() % frames, 0) << "frames of unequal height";
+                }
+                if (kind == "Font") {
+                    const fs::path definition = memberFile(resource.getValue("format")->toString());
+                    LoadedFont font = loadFont(definition, memberFile(sheet), file.empty());
+                    EXPECT_TRUE(font.font) << definition;
+                    ++fonts;
+                } else {
+                    ++images;
+                }
+            } else if (kind == "QuestionList") {
+                // Read as a scrambled file in the run folder.
+                EXPECT_TRUE(fs::exists(kRun / (file + ".!"))) << file;
+            } else {
+                // Sounds, music and data files: there at least; the sound
+                // tests decode their own.
+                EXPECT_TRUE(fs::exists(memberFile(file)) || fs::exists(kRun / file)) << file;
+            }
+        }
+    }
+    EXPECT_GT(images, 0);
+    EXPECT_GT(fonts, 0);
+}
+
+TEST(MediaCheck, EveryFontDefinitionMatchesItsSheet)
+{
+    std::vector<fs::path> definitions;
+    for (const auto& entry : fs::directory_iterator(kGenerated / "fonts")) {
+        if (entry.path().extension() == ".xml")
+            definitions.push_back(entry.path());
+    }
+    ASSERT_FALSE(definitions.empty());
+    for (const fs::path& definition : definitions) {
+        SCOPED_TRACE(definition.filename().string());
+        fs::path sheetPath = definition;
+        sheetPath.replace_extension(".png");
+        const bool mask = definition.filename().string().find("mask") != std::string::npos;
+        LoadedFont loaded = loadFont(definition, sheetPath, mask);
+        ASSERT_TRUE(loaded.font);
+        Surface& sheet = *loaded.sheet;
+        SurfaceLock lock(sheet);
+        ASSERT_TRUE(lock);
+
+        for (const wchar_t c : requiredCharacters())
+            EXPECT_TRUE(loaded.font->findGlyph(c)) << "no glyph for U+" << std::hex << static_cast<int>(c);
+        EXPECT_GT(loaded.font->getSpaceWidth(), 0);
+        EXPECT_GT(loaded.font->getLineHeight(), 0);
+
+        // Every cell lies on the sheet, all cells are one line high, and no
+        // ink lies outside the cells.
+        std::vector<bool> covered(static_cast<size_t>(sheet.getWidth()) * static_cast<size_t>(sheet.getHeight()), false);
+        int cellHeight = -1;
+        for (int code = 0; code <= 0xFFFF; ++code) {
+            const FontData::Glyph* g = loaded.font->findGlyph(static_cast<wchar_t>(code));
+            if (!g)
+                continue;
+            ASSERT_TRUE(g->x >= 0 && g->y >= 0 && g->w > 0 && g->x + g->w <= sheet.getWidth() &&
+                        g->y + g->h <= sheet.getHeight())
+                << "cell of U+" << std::hex << code << " leaves the sheet";
+            if (cellHeight < 0)
+                cellHeight = g->h;
+            EXPECT_EQ(g->h, cellHeight) << "U+" << std::hex << code;
+            EXPECT_GT(g->width, 0) << "U+" << std::hex << code;
+            for (int y = g->y; y < g->y + g->h; ++y) {
+                for (int x = g->x; x < g->x + g->w; ++x)
+                    covered[static_cast<size_t>(y) * static_cast<size_t>(sheet.getWidth()) + static_cast<size_t>(x)] = true;
+            }
+        }
+        EXPECT_EQ(loaded.font->getSize(), cellHeight);
+        int stray = 0;
+        for (int y = 0; y < sheet.getHeight(); ++y) {
+            for (int x = 0; x < sheet.getWidth(); ++x) {
+                const uint32_t p = pixelAt(sheet, x, y);
+                if (mask) {
+                    // A grey sheet: opaque, coverage in all three channels.
+                    EXPECT_EQ(p >> 24, 0xFFu);
+                    EXPECT_TRUE(((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF));
+                }
+                const bool ink = mask ? (p & 0xFF) != 0 : (p >> 24) != 0;
+                if (ink && !covered[static_cast<size_t>(y) * static_cast<size_t>(sheet.getWidth()) + static_cast<size_t>(x)])
+                    ++stray;
+            }
+        }
+        EXPECT_EQ(stray, 0) << "ink outside every glyph cell";
+        // Visible characters have ink in their cells.
+        const FontData::Glyph* a = loaded.font->findGlyph(L'A');
+        ASSERT_TRUE(a);
+        bool inked = false;
+        for (int y = a->y; y < a->y + a->h; ++y) {
+            for (int x = a->x; x < a->x + a->w; ++x)
+                inked = inked || (pixelAt(sheet, x, y) & (mask ? 0xFFu : 0xFF000000u)) != 0;
+        }
+        EXPECT_TRUE(inked);
+    }
+}
+
+class BoardImages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"board", "board_empty", "board_edges", "board_map", "board_highlight"}) {
+            Ref<MemorySurface32> surface = loadPngFile((kGenerated / "images" / (std::string(name) + ".png")).string());
+            ASSERT_TRUE(surface) << name;
+            images.push_back(surface);
+        }
+        board = readData(kGenerated / "properties/board.xml");
+    }
+
+    Surface& map() { return *images[3]; }
+
+    std::vector<Ref<MemorySurface32>> images;
+    Ref<DataFile> board;
+};
+
+TEST_F(BoardImages, ShareOneSize)
+{
+    for (const Ref<MemorySurface32>& image : images) {
+        EXPECT_EQ(image->getWidth(), images[0]->getWidth());
+        EXPECT_EQ(image->getHeight(), images[0]->getHeight());
+    }
+}
+
+TEST_F(BoardImages, TheMapHoldsEverySquareWithItsCentreAndMarkers)
+{
+    SurfaceLock lock(map());
+    SurfaceLock boardLock(*images[0]);
+    ASSERT_TRUE(lock && boardLock);
+    std::vector<int> shapePixels(74, 0);
+    std::vector<int> markers(74, 0);
+    int stray = 0;
+    int blended = 0;
+    for (int y = 0; y < map().getHeight(); ++y) {
+        for (int x = 0; x < map().getWidth(); ++x) {
+            const uint32_t p = pixelAt(map(), x, y);
+            const uint32_t alpha = p >> 24;
+            if (alpha == 0)
+                continue;
+            blended += alpha != 255;
+            const uint32_t id = (p >> 16) & 0xFF;
+            if (id < 1 || id > 73) {
+                ++stray;
+                continue;
+            }
+            if ((p & 0xFF) == 255) {
+                ++markers[id];
+            } else {
+                ++shapePixels[id];
+                // The board shows the square where the map has it.
+                EXPECT_NE(pixelAt(*images[0], x, y) >> 24, 0u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(stray, 0) << "map pixels that name no square";
+    EXPECT_EQ(blended, 0) << "anti-aliased map pixels";
+
+    Abstract* positions = board->getChild("positions");
+    ASSERT_TRUE(positions && positions->isVector());
+    std::set<int> seen;
+    for (const Ref<Abstract>& entry : static_cast<Vector*>(positions)->children()) {
+        const Node& position = asNode(entry.get());
+        const int id = position.getValue("idPosition")->toInt();
+        SCOPED_TRACE("square " + std::to_string(id));
+        ASSERT_TRUE(id >= 1 && id <= 73);
+        seen.insert(id);
+        EXPECT_GT(shapePixels[id], 0);
+        EXPECT_GE(markers[id], id == 73 ? 4 : 1);
+        // The board images lie at the board view's origin, so board.xml's
+        // centres are map pixels.
+        const int cx = position.getValue("centerx")->toInt();
+        const int cy = position.getValue("centery")->toInt();
+        ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < map().getWidth() && cy < map().getHeight());
+        const uint32_t centre = pixelAt(map(), cx, cy);
+        EXPECT_EQ((centre >> 16) & 0xFF, static_cast<uint32_t>(id)) << "centre outside the square's shape";
+        EXPECT_NE(centre >> 24, 0u);
+        EXPECT_NE(centre & 0xFF, 255u) << "a marker on the centre";
+    }
+    EXPECT_EQ(seen.size(), 73u);
+}
+
+TEST_F(BoardImages, SquareTwentyFourIsAtTheBackAndSixAtTheFront)
+{
+    SurfaceLock lock(map());
+    ASSERT_TRUE(lock);
+    auto meanRow = [&](uint32_t id) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < map().getHeight(); ++y) {
+            for (int x = 0; x < map().getWidth(); ++x) {
+                const uint32_t p = pixelAt(map(), x, y);
+                if ((p >> 24) && ((p >> 16) & 0xFF) == id) {
+                    sum += y;
+                    ++count;
+                }
+            }
+        }
+        return count ? sum / count : -1.0;
+    };
+    const double back = meanRow(24);
+    const double front = meanRow(6);
+    EXPECT_GE(back, 0.0);
+    EXPECT_LT(back, meanRow(73));
+    EXPECT_GT(front, meanRow(73));
+}
+
+} // namespace
