@@ -3,6 +3,7 @@
 #include "graphics/ChannelMask.h"
 #include "graphics/MemorySurface32.h"
 #include "graphics/Pixel.h"
+#include "graphics/RasterGeometry.h"
 
 #include <emmintrin.h>
 
@@ -167,11 +168,6 @@ void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t
 
 namespace {
 
-bool is32(const Surface& surface)
-{
-    return surface.bytesPerPixel() == 4;
-}
-
 const ChannelBits CHANNELS[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
                                  {0x00FF0000u, 0xFF00FFFFu, 16},
                                  {0x0000FF00u, 0xFFFF00FFu, 8},
@@ -182,21 +178,15 @@ template <typename Row>
 void eachRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
              Row&& row)
 {
-    if (!is32(source) || !is32(target))
-        return;
-    SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
-    if (!targetLock || !sourceLock)
-        return;
-    for (int32_t j = 0; j < h; ++j)
-        row(target.row32(y + j) + x, source.row32(sy + j) + sx, w);
+    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h,
+                           [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
 }
 
 template <typename Row>
 void eachRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
              int32_t h, Row&& row)
 {
-    if (!is32(target) || !mask.getBytes())
+    if (!isPixelFormat<uint32_t>(target) || !mask.getBytes())
         return;
     SurfaceLock targetLock(target);
     if (!targetLock)

@@ -13,11 +13,6 @@ namespace tessaly2 {
 
 namespace {
 
-bool is32(const Surface& surface)
-{
-    return surface.bytesPerPixel() == 4;
-}
-
 uint32_t channelWrite(uint32_t pixel, const ChannelBits& bits, int32_t value)
 {
     return (pixel & bits.keep) | (static_cast<uint32_t>(value & 0xFF) << bits.shift);
@@ -28,18 +23,10 @@ template <typename PixelOp>
 void blitBlock(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
                PixelOp&& pixel)
 {
-    if (w <= 0 || h <= 0 || !is32(source) || !is32(target))
-        return;
-    SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
-    if (!targetLock || !sourceLock)
-        return;
-    for (int32_t j = 0; j < h; ++j) {
-        const uint32_t* from = source.row32(sy + j) + sx;
-        uint32_t* to = target.row32(y + j) + x;
+    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h, [&](uint32_t* to, const uint32_t* from, int32_t) {
         for (int32_t i = 0; i < w; ++i)
             to[i] = pixel(to[i], from[i]);
-    }
+    });
 }
 
 uint32_t alphaWrite(uint32_t d, uint32_t s, int32_t a)
@@ -185,7 +172,7 @@ struct PixelAlphaWrite {
 template <typename Write>
 void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Write write)
 {
-    if (!is32(source) || !is32(target))
+    if (!isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
         return;
     SurfaceLock targetLock(target);
     SurfaceLock sourceLock(source);
@@ -224,7 +211,7 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Writ
 template <typename Write>
 void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, Write write)
 {
-    if (!is32(source) || !is32(target))
+    if (!isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
         return;
     SurfaceLock targetLock(target);
     SurfaceLock sourceLock(source);
@@ -259,7 +246,7 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
 
 void plotPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour)
 {
-    if (!is32(surface))
+    if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
@@ -270,7 +257,7 @@ void plotPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour)
 
 void setPixelChannelByte(Surface& surface, int32_t x, int32_t y, int32_t channel, int32_t value)
 {
-    if (!is32(surface))
+    if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
@@ -281,7 +268,7 @@ void setPixelChannelByte(Surface& surface, int32_t x, int32_t y, int32_t channel
 
 void blendPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour, int32_t alpha)
 {
-    if (!is32(surface))
+    if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
@@ -292,7 +279,7 @@ void blendPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour, int32_t
 
 void drawLineOpaque(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
 {
-    if (!is32(surface))
+    if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
@@ -317,7 +304,7 @@ void drawChannelLineRaster(Surface& surface, int32_t x1, int32_t y1, int32_t x2,
 
 void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t colour)
 {
-    if (x1 >= x2 || !is32(surface))
+    if (x1 >= x2 || !isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
@@ -329,46 +316,19 @@ void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t
 
 void fillRectOpaque(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
 {
-    if (w <= 0 || h <= 0 || !is32(surface))
-        return;
-    SurfaceLock lock(surface);
-    if (!lock)
-        return;
-    for (int32_t j = 0; j < h; ++j) {
-        uint32_t* row = surface.row32(y + j) + x;
-        for (int32_t i = 0; i < w; ++i)
-            row[i] = keepAlpha32(row[i], colour);
-    }
+    eachPixel<uint32_t>(surface, x, y, w, h, [colour](uint32_t d) { return keepAlpha32(d, colour); });
 }
 
 void fillRectBlended(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha)
 {
-    if (w <= 0 || h <= 0 || !is32(surface))
-        return;
-    SurfaceLock lock(surface);
-    if (!lock)
-        return;
-    for (int32_t j = 0; j < h; ++j) {
-        uint32_t* row = surface.row32(y + j) + x;
-        for (int32_t i = 0; i < w; ++i)
-            row[i] = blend32(row[i], colour, alpha);
-    }
+    eachPixel<uint32_t>(surface, x, y, w, h, [=](uint32_t d) { return blend32(d, colour, alpha); });
 }
 
 void fillChannelRectRaster(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t channel,
                            int32_t value)
 {
-    if (w <= 0 || h <= 0 || !is32(surface))
-        return;
-    SurfaceLock lock(surface);
-    if (!lock)
-        return;
     const ChannelBits bits = channelBitsLenient(channel);
-    for (int32_t j = 0; j < h; ++j) {
-        uint32_t* row = surface.row32(y + j) + x;
-        for (int32_t i = 0; i < w; ++i)
-            row[i] = channelWrite(row[i], bits, value);
-    }
+    eachPixel<uint32_t>(surface, x, y, w, h, [&](uint32_t d) { return channelWrite(d, bits, value); });
 }
 
 void blitOpaque(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h)
@@ -399,14 +359,9 @@ void blitPixelAlphaScaled(Surface& source, int32_t sx, int32_t sy, Surface& targ
 
 void copyRect(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (w <= 0 || h <= 0 || !is32(source) || !is32(target))
-        return;
-    SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
-    if (!targetLock || !sourceLock)
-        return;
-    for (int32_t j = 0; j < h; ++j)
-        std::memmove(target.row32(y + j) + x, source.row32(sy + j) + sx, static_cast<size_t>(w) * 4);
+    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h, [w](uint32_t* to, const uint32_t* from, int32_t) {
+        std::memmove(to, from, static_cast<size_t>(w) * 4);
+    });
 }
 
 void blitRotatedOpaque(Surface& source, Surface& target, const RotatedBlit& blit)

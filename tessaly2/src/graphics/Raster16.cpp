@@ -12,11 +12,6 @@ namespace tessaly2 {
 
 namespace {
 
-bool is16(const Surface& surface)
-{
-    return surface.bytesPerPixel() == 2;
-}
-
 // The target's alpha plane row, or null for targets without one.
 uint8_t* alphaRowOf(Surface& target, int32_t y)
 {
@@ -29,16 +24,10 @@ template <typename Row>
 void eachRow(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
              int32_t y, Row&& row)
 {
-    if (w <= 0 || h <= 0 || !is16(source) || !is16(target))
-        return;
-    SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
-    if (!targetLock || !sourceLock)
-        return;
-    for (int32_t j = 0; j < h; ++j) {
+    eachBlockRow<uint16_t>(source, sx, sy, target, x, y, w, h, [&](uint16_t* d, const uint16_t* s, int32_t j) {
         const uint8_t* alpha = source.alphaRow(sy + j);
-        row(target.row16(y + j) + x, source.row16(sy + j) + sx, alpha ? alpha + sx : nullptr, w);
-    }
+        row(d, s, alpha ? alpha + sx : nullptr, w);
+    });
 }
 
 // Groups of four bytes from the row's first pixel, then single pixels.
@@ -99,7 +88,7 @@ struct PixelAlphaWrite16 {
 template <typename Write>
 void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit, Write write)
 {
-    if (!is16(source) || !is16(target))
+    if (!isPixelFormat<uint16_t>(source) || !isPixelFormat<uint16_t>(target))
         return;
     SurfaceLock targetLock(target);
     SurfaceLock sourceLock(source);
@@ -122,7 +111,7 @@ void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit
 template <typename Write>
 void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, Write write)
 {
-    if (!is16(source) || !is16(target))
+    if (!isPixelFormat<uint16_t>(source) || !isPixelFormat<uint16_t>(target))
         return;
     SurfaceLock targetLock(target);
     SurfaceLock sourceLock(source);
@@ -143,24 +132,9 @@ void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& 
 }
 
 template <typename Plot>
-void eachPixel(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
-{
-    if (w <= 0 || h <= 0 || !is16(target))
-        return;
-    SurfaceLock lock(target);
-    if (!lock)
-        return;
-    for (int32_t j = 0; j < h; ++j) {
-        uint16_t* row = target.row16(y + j) + x;
-        for (int32_t i = 0; i < w; ++i)
-            row[i] = plot(row[i]);
-    }
-}
-
-template <typename Plot>
 void eachAlpha(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
 {
-    if (w <= 0 || h <= 0 || !is16(target) || !alphaRowOf(target, 0))
+    if (w <= 0 || h <= 0 || !isPixelFormat<uint16_t>(target) || !alphaRowOf(target, 0))
         return;
     for (int32_t j = 0; j < h; ++j) {
         uint8_t* row = alphaRowOf(target, y + j) + x;
@@ -267,7 +241,7 @@ void blitPixelAlphaScaled16(MemorySurface16& source, int32_t sx, int32_t sy, int
 void fillMasked16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
                   int32_t y, uint16_t colour, int32_t alpha)
 {
-    if (w <= 0 || h <= 0 || !is16(target) || !mask.getBytes())
+    if (w <= 0 || h <= 0 || !isPixelFormat<uint16_t>(target) || !mask.getBytes())
         return;
     SurfaceLock lock(target);
     if (!lock)
@@ -308,27 +282,27 @@ void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const S
 
 void plotPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour)
 {
-    eachPixel(target, x, y, 1, 1, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, x, y, 1, 1, [colour](uint16_t) { return colour; });
 }
 
 void blendPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour, int32_t alpha)
 {
-    eachPixel(target, x, y, 1, 1, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, x, y, 1, 1, [=](uint16_t d) { return blend16(d, colour, alpha); });
 }
 
 void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t colour)
 {
-    eachPixel(target, x1, y, x2 - x1, 1, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, x1, y, x2 - x1, 1, [colour](uint16_t) { return colour; });
 }
 
 void fillRectOpaque16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)
 {
-    eachPixel(target, x, y, w, h, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, x, y, w, h, [colour](uint16_t) { return colour; });
 }
 
 void fillRectBlended16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour, int32_t alpha)
 {
-    eachPixel(target, x, y, w, h, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, x, y, w, h, [=](uint16_t d) { return blend16(d, colour, alpha); });
 }
 
 void fillAlphaRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value)
@@ -340,7 +314,7 @@ void fillChannelRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t
 {
     if (channel < 1 || channel > 3)
         return;
-    eachPixel(target, x, y, w, h, [=](uint16_t d) { return writeChannel16(d, channel, value); });
+    eachPixel<uint16_t>(target, x, y, w, h, [=](uint16_t d) { return writeChannel16(d, channel, value); });
 }
 
 void setAlphaFromMask16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,

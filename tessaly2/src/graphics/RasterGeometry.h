@@ -1,10 +1,11 @@
 #pragma once
-// The geometry of lines and transformed blits, written once and shared by
-// the 32-bit and 16-bit pixel code: each walker finds the pixels and hands
-// them to a visitor that does the format's pixel work.
+// The geometry of blocks, lines and transformed blits, written once and
+// shared by the 32-bit and 16-bit pixel code: each walker finds the pixels
+// and hands them to a visitor that does the format's pixel work.
 
 #include "graphics/Geometry.h"
 #include "graphics/Pixel.h"
+#include "graphics/Surface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,65 +52,63 @@ void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot)
     plot(x, y);
 }
 
+// One axis of the anti-aliased line, with a the major and b the minor
+// coordinate: a steps by whole pixels from trunc(a1 + 0.5) to
+// trunc(a2 + 0.5), b by the slope g from the matching point on the line.
+// Calls emit(a, trunc(b), fraction of b, g) for each step whose pixel lies
+// inside the surface, row and column 0 excluded.
+template <typename Emit>
+void walkSmoothAxis(float a1, float b1, float a2, float b2, int32_t aLimit, int32_t bLimit, Emit&& emit)
+{
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const float g = (b2 - b1) / (a2 - a1);
+    const auto first = static_cast<int32_t>(a1 + 0.5f);
+    const auto last = static_cast<int32_t>(a2 + 0.5f);
+    float b = b1 + g * (static_cast<float>(first) - a1) + g;
+    for (int32_t a = first; a <= last; ++a) {
+        const auto ib = static_cast<int32_t>(b);
+        const float f = b - static_cast<float>(ib);
+        if (a < aLimit && ib < bLimit && a > 0 && ib > 0)
+            emit(a, ib, f, g);
+        b += g;
+    }
+}
+
 // The anti-aliased line: two pixels across the minor axis share each step's
 // coverage, handed to blend(x, y, alpha). Column 0 and row 0 are never
 // written. A line of no length draws nothing.
 template <typename Blend>
 void walkSmoothLine(int32_t width, int32_t height, float x1, float y1, float x2, float y2, Blend&& blend)
 {
-    float dx = x2 - x1;
-    float dy = y2 - y1;
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
     if (dx == 0.0f && dy == 0.0f)
         return;
+    const auto near = [](float f) { return static_cast<int32_t>((1.0f - f) * 255.0f); };
+    const auto far = [](float f) { return static_cast<int32_t>(f * 255.0f); };
     if (std::fabs(dx) > std::fabs(dy)) {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        const float g = dy / dx;
-        const auto xs = static_cast<int32_t>(x1 + 0.5f);
-        const auto xe = static_cast<int32_t>(x2 + 0.5f);
-        float yv = y1 + g * (static_cast<float>(xs) - x1) + g;
-        for (int32_t x = xs; x <= xe; ++x) {
-            const auto iy = static_cast<int32_t>(yv);
-            const float f = yv - static_cast<float>(iy);
-            if (x < width && iy < height && x > 0 && iy > 0) {
-                blend(x, iy, static_cast<int32_t>((1.0f - f) * 255.0f));
-                if (iy + 1 < height)
-                    blend(x, iy + 1, static_cast<int32_t>(f * 255.0f));
-            }
-            yv += g;
-        }
-    } else {
-        if (y1 > y2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        const float g = dx / dy;
-        const auto ys = static_cast<int32_t>(y1 + 0.5f);
-        const auto ye = static_cast<int32_t>(y2 + 0.5f);
-        float xv = x1 + g * (static_cast<float>(ys) - y1) + g;
-        for (int32_t y = ys; y <= ye; ++y) {
-            const auto ix = static_cast<int32_t>(xv);
-            const float f = xv - static_cast<float>(ix);
-            if (y < height && ix < width && y > 0 && ix > 0) {
-                if (g > 0.0f && g < 1.0f) {
-                    if (ix - 1 > 0)
-                        blend(ix - 1, y, static_cast<int32_t>((1.0f - f) * 255.0f));
-                    blend(ix, y, static_cast<int32_t>(f * 255.0f));
-                } else {
-                    blend(ix, y, static_cast<int32_t>((1.0f - f) * 255.0f));
-                    if (ix + 1 < width)
-                        blend(ix + 1, y, static_cast<int32_t>(f * 255.0f));
-                }
-            }
-            xv += g;
-        }
+        walkSmoothAxis(x1, y1, x2, y2, width, height, [&](int32_t x, int32_t iy, float f, float) {
+            blend(x, iy, near(f));
+            if (iy + 1 < height)
+                blend(x, iy + 1, far(f));
+        });
+        return;
     }
+    walkSmoothAxis(y1, x1, y2, x2, height, width, [&](int32_t y, int32_t ix, float f, float g) {
+        // A slope between 0 and 1 shares the step with the pixel to the left.
+        if (g > 0.0f && g < 1.0f) {
+            if (ix - 1 > 0)
+                blend(ix - 1, y, near(f));
+            blend(ix, y, far(f));
+        } else {
+            blend(ix, y, near(f));
+            if (ix + 1 < width)
+                blend(ix + 1, y, far(f));
+        }
+    });
 }
 
 // The part of a source rectangle that lies on its surface, as half-open
@@ -147,6 +146,49 @@ struct PixelRows {
     PixelRows(void* pixels, int32_t pitchBytes) : base(static_cast<uint8_t*>(pixels)), pitch(pitchBytes) {}
     Pixel* operator[](int32_t y) const { return reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y) * pitch); }
 };
+
+template <typename Pixel>
+bool isPixelFormat(const Surface& surface)
+{
+    return surface.bytesPerPixel() == static_cast<int32_t>(sizeof(Pixel));
+}
+
+// plot(pixel) for each pixel of the w x h block at (x, y), written back;
+// nothing when the surface is of another format or cannot be locked.
+template <typename Pixel, typename Plot>
+void eachPixel(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
+{
+    if (w <= 0 || h <= 0 || !isPixelFormat<Pixel>(surface))
+        return;
+    SurfaceLock lock(surface);
+    if (!lock)
+        return;
+    for (int32_t j = 0; j < h; ++j) {
+        Pixel* row = surface.row<Pixel>(y + j) + x;
+        for (int32_t i = 0; i < w; ++i)
+            row[i] = plot(row[i]);
+    }
+}
+
+// row(target row, source row, j) for each row j of a w x h block from
+// (sx, sy) of the source to (x, y) of the target, the rows starting at the
+// block's first pixel; nothing when either surface is of another format or
+// cannot be locked.
+template <typename Pixel, typename Row>
+void eachBlockRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
+                  int32_t h, Row&& row)
+{
+    if (w <= 0 || h <= 0 || !isPixelFormat<Pixel>(source) || !isPixelFormat<Pixel>(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    const PixelRows<Pixel> to(target.getPixels(), target.getPitch());
+    const PixelRows<const Pixel> from(source.getPixels(), source.getPitch());
+    for (int32_t j = 0; j < h; ++j)
+        row(to[y + j] + x, from[sy + j] + sx, j);
+}
 
 // One source position of a transformed blit: the sample (u, v) and the
 // 12.20 fixed-point coordinates it came from, for bilinear weights.
