@@ -95,6 +95,8 @@ bool saveScreenshot(const std::string& path, std::vector<uint32_t> pixels, int32
 
 int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
+    // No sound card: the game's mixer plays into SDL's silent driver.
+    platform::setEnvironmentVariable("SDL_AUDIODRIVER", "dummy");
     platform::MemoryWindow window(options.width, options.height);
     ConsoleHost host(options.parameters, false);
     const std::string text;

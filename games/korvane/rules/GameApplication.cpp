@@ -3,16 +3,22 @@
 #include "core/ConstantRegistry.h"
 #include "core/DataFile.h"
 #include "core/FrameTimer.h"
+#include "core/MediaArchive.h"
 #include "core/ObjectFactory.h"
 #include "core/PlayerProfiles.h"
 #include "core/ResourceManager.h"
 #include "graphics/HostedDisplayWindow.h"
+#include "graphics/SoundManager.h"
 #include "platform/Clock.h"
+#include "platform/Fsound.h"
 #include "rules/GameConstants.h"
 #include "rules/KorvanePlayer.h"
+#include "rules/QuestionManager.h"
+#include "rules/Random.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace korvane {
@@ -62,6 +68,9 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
         factory->createObjects(*properties);
     }
     loadGameConstants();
+    std::srand(platform::timeGetTime());
+    // A media.dat in the working folder becomes the archive of every default read.
+    MediaArchive::create(std::string(), STORAGE_FILE);
 
     // Without the device there is no screen to draw on: the start fails
     // rather than running blind.
@@ -71,8 +80,17 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
         s_failNextInit = false;
         throw std::runtime_error("start-up failure requested by a test");
     }
+    Random::create();
     if (DisplayWindow* display = DisplayWindow::instance())
         display->setCursorShape(CursorAppStarting);
+
+    // Without a usable output the game runs silent; that is no failure.
+    SoundManager* sound = SoundManager::create(44100, 32);
+    if (soundAvailable.load() && sound) {
+        sound->setEffectsVolume(128);
+        if (!sound->isMuted())
+            platform::FSOUND_SetSFXMasterVolume(128);
+    }
 
     // What the first frame shows is in "preloading", so start-up waits for it.
     // An empty or missing section queues nothing and is not waited for; every
@@ -94,6 +112,8 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
     FrameTimer* timer = FrameTimer::create();
     timer->setRate(framesPerSecond);
     timer->add(DisplayWindow::instance());
+    timer->add(SoundManager::instance());
+    QuestionManager::create();
 
     // The profiles use the constant "PLAYERS_VERSION"; someone always plays.
     PlayerProfiles* profiles = PlayerProfiles::create(std::string(), true);
@@ -110,11 +130,15 @@ GameApplication::~GameApplication()
         if (DisplayWindow* display = DisplayWindow::instance())
             display->releaseDisplay();
         PlayerProfiles::destroyInstance();
+        QuestionManager::destroyInstance();
         FrameTimer::destroyInstance();
         DisplayWindow::destroyInstance();
         ResourceManager::destroy();
+        SoundManager::destroyInstance();
         ConstantRegistry::destroyInstance();
         ObjectFactory::destroyInstance();
+        Random::releaseShared();
+        MediaArchive::releaseInstance();
     } catch (...) {
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 extern char** environ;
@@ -31,6 +32,11 @@ std::string currentFolder()
 {
     std::vector<char> path(PATH_MAX + 1, '\0');
     return getcwd(path.data(), path.size()) ? std::string(path.data()) : std::string();
+}
+
+bool setEnvironmentVariable(const std::string& name, const std::string& value)
+{
+    return setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
 bool openUrl(const std::string& url)

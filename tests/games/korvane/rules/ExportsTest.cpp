@@ -3,8 +3,13 @@
 #include "HeadlessWindow.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
+#include "core/FrameTimer.h"
+#include "core/MediaArchive.h"
 #include "core/MessageListenerList.h"
 #include "graphics/DisplayWindow.h"
+#include "graphics/SoundManager.h"
+#include "rules/QuestionManager.h"
+#include "rules/Random.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tessaly2/GameExports.h"
@@ -71,6 +76,23 @@ TEST_F(Exports, CreateStartReleaseWorksTwiceInOneProcess)
         EXPECT_EQ(GameApplication::current(), nullptr);
         EXPECT_EQ(tessaly2::DisplayWindow::instance(), nullptr);
     }
+}
+
+TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
+{
+    ASSERT_NE(create(), nullptr);
+    EXPECT_TRUE(tessaly2::MediaArchive::exists());
+    EXPECT_NE(korvane::Random::shared(), nullptr);
+    EXPECT_NE(korvane::QuestionManager::instance(), nullptr);
+    ASSERT_NE(tessaly2::SoundManager::instance(), nullptr); // silent without a device, but there
+    ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
+    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u); // the display, then the sound manager
+    ReleaseVantuGame();
+    EXPECT_FALSE(tessaly2::MediaArchive::exists());
+    EXPECT_EQ(korvane::Random::shared(), nullptr);
+    EXPECT_EQ(korvane::QuestionManager::instance(), nullptr);
+    EXPECT_EQ(tessaly2::SoundManager::instance(), nullptr);
+    EXPECT_EQ(tessaly2::FrameTimer::instance(), nullptr);
 }
 
 TEST_F(Exports, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
