@@ -9,3 +9,4 @@ add_library(korvane-sound-fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/SoundFixture
 target_include_directories(korvane-sound-fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(korvane-sound-fixtures PRIVATE KORVANE_TEST_OGGENC="$<TARGET_FILE:korvane-test-oggenc>")
 add_dependencies(korvane-sound-fixtures korvane-test-oggenc)
+target_link_libraries(korvane-sound-fixtures PUBLIC tessaly2-platform)

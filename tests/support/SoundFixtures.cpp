@@ -1,5 +1,7 @@
 #include "SoundFixtures.h"
 
+#include "platform/LittleEndian.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,27 +11,9 @@
 
 namespace korvane::testing {
 
-namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void putTag(std::vector<uint8_t>& out, const char* tag)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(tag[i]));
-}
-
-} // namespace
+using tessaly2::platform::appendLe16;
+using tessaly2::platform::appendLe32;
+using tessaly2::platform::appendTag;
 
 std::vector<int16_t> sineWave(size_t frames, int channels, int rate, double frequency, int amplitude)
 {
@@ -60,30 +44,30 @@ std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples, int channels,
     const uint32_t dataSize = static_cast<uint32_t>(samples.size()) * bytesPerValue;
     const uint32_t align = static_cast<uint32_t>(channels) * bytesPerValue;
     std::vector<uint8_t> out;
-    putTag(out, "RIFF");
-    put32(out, 0); // patched below
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, static_cast<uint32_t>(channels));
-    put32(out, static_cast<uint32_t>(rate));
-    put32(out, static_cast<uint32_t>(rate) * align);
-    put16(out, align);
-    put16(out, static_cast<uint32_t>(layout.bits));
+    appendTag(out, "RIFF");
+    appendLe32(out, 0); // patched below
+    appendTag(out, "WAVE");
+    appendTag(out, "fmt ");
+    appendLe32(out, 16);
+    appendLe16(out, 1);
+    appendLe16(out, static_cast<uint32_t>(channels));
+    appendLe32(out, static_cast<uint32_t>(rate));
+    appendLe32(out, static_cast<uint32_t>(rate) * align);
+    appendLe16(out, align);
+    appendLe16(out, static_cast<uint32_t>(layout.bits));
     if (layout.unknownChunk) {
-        putTag(out, "LIST");
-        put32(out, 5);
+        appendTag(out, "LIST");
+        appendLe32(out, 5);
         for (int i = 0; i < 6; ++i) // five bytes and the pad byte
             out.push_back(static_cast<uint8_t>('a' + i));
     }
-    putTag(out, "data");
-    put32(out, dataSize);
+    appendTag(out, "data");
+    appendLe32(out, dataSize);
     for (int16_t value : samples) {
         if (layout.bits == 8)
             out.push_back(static_cast<uint8_t>((value >> 8) + 128));
         else
-            put16(out, static_cast<uint16_t>(value));
+            appendLe16(out, static_cast<uint16_t>(value));
     }
     const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
     for (int i = 0; i < 4; ++i)

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "graphics/SoundManager.h"
 #include "platform/FileSystem.h"
+#include "platform/LittleEndian.h"
 #include "platform/SoundDecoder.h"
 
 #include <chrono>
@@ -10,6 +11,10 @@
 #include <filesystem>
 
 namespace tessaly2 {
+
+using platform::appendLe16;
+using platform::appendLe32;
+using platform::appendTag;
 
 namespace {
 
@@ -37,24 +42,6 @@ uint64_t lastWriteFileTime(const std::string& path)
         std::chrono::file_clock::to_sys(written).time_since_epoch());
     const int64_t steps = since1970.count() / 100 + static_cast<int64_t>(kFileTimeOf1970);
     return steps > 0 ? static_cast<uint64_t>(steps) : 0;
-}
-
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void putTag(std::vector<uint8_t>& out, const char* tag)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 } // namespace
@@ -111,25 +98,25 @@ bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePa
     const uint64_t written = lastWriteFileTime(sourcePath);
     std::vector<uint8_t> out;
     out.reserve(66 + pcm.bytes.size());
-    putTag(out, "RIFF");
-    put32(out, 58 + dataSize);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, static_cast<uint32_t>(pcm.channels));
-    put32(out, static_cast<uint32_t>(pcm.rate));
-    put32(out, align * static_cast<uint32_t>(pcm.rate));
-    put16(out, align);
-    put16(out, 16);
-    putTag(out, "dep ");
-    put32(out, 14);
-    put16(out, 4);
-    putTag(out, "test");
-    put32(out, static_cast<uint32_t>(written));
-    put32(out, static_cast<uint32_t>(written >> 32));
-    putTag(out, "data");
-    put32(out, dataSize);
+    appendTag(out, "RIFF");
+    appendLe32(out, 58 + dataSize);
+    appendTag(out, "WAVE");
+    appendTag(out, "fmt ");
+    appendLe32(out, 16);
+    appendLe16(out, 1);
+    appendLe16(out, static_cast<uint32_t>(pcm.channels));
+    appendLe32(out, static_cast<uint32_t>(pcm.rate));
+    appendLe32(out, align * static_cast<uint32_t>(pcm.rate));
+    appendLe16(out, align);
+    appendLe16(out, 16);
+    appendTag(out, "dep ");
+    appendLe32(out, 14);
+    appendLe16(out, 4);
+    appendTag(out, "test");
+    appendLe32(out, static_cast<uint32_t>(written));
+    appendLe32(out, static_cast<uint32_t>(written >> 32));
+    appendTag(out, "data");
+    appendLe32(out, dataSize);
     out.insert(out.end(), pcm.bytes.begin(), pcm.bytes.end());
     return platform::writeFileReplacing(cacheFileName, out.data(), out.size());
 }

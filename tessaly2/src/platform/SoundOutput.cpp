@@ -1,58 +1,32 @@
 #include "platform/SoundOutput.h"
 
 #include "platform/FileSystem.h"
+#include "platform/LittleEndian.h"
 
 namespace tessaly2::platform {
 
-namespace {
-
-// Writes little-endian fields into a buffer sized in advance.
-class ByteWriter {
-public:
-    explicit ByteWriter(uint8_t* out) : m_out(out) {}
-    void le16(uint32_t value)
-    {
-        *m_out++ = static_cast<uint8_t>(value);
-        *m_out++ = static_cast<uint8_t>(value >> 8);
-    }
-    void le32(uint32_t value)
-    {
-        le16(value & 0xFFFF);
-        le16(value >> 16);
-    }
-    void tag(const char* text)
-    {
-        for (int i = 0; i < 4; ++i)
-            *m_out++ = static_cast<uint8_t>(text[i]);
-    }
-
-private:
-    uint8_t* m_out;
-};
-
-} // namespace
 
 std::vector<uint8_t> wavFileBytes(const int16_t* samples, size_t count, int32_t channels, int32_t rate)
 {
     const uint32_t dataSize = static_cast<uint32_t>(count * 2);
     const uint32_t align = static_cast<uint32_t>(channels * 2);
-    std::vector<uint8_t> bytes(44 + static_cast<size_t>(dataSize));
-    ByteWriter out(bytes.data());
-    out.tag("RIFF");
-    out.le32(36 + dataSize);
-    out.tag("WAVE");
-    out.tag("fmt ");
-    out.le32(16);
-    out.le16(1);
-    out.le16(static_cast<uint32_t>(channels));
-    out.le32(static_cast<uint32_t>(rate));
-    out.le32(static_cast<uint32_t>(rate) * align);
-    out.le16(align);
-    out.le16(16);
-    out.tag("data");
-    out.le32(dataSize);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(44 + static_cast<size_t>(dataSize));
+    appendTag(bytes, "RIFF");
+    appendLe32(bytes, 36 + dataSize);
+    appendTag(bytes, "WAVE");
+    appendTag(bytes, "fmt ");
+    appendLe32(bytes, 16);
+    appendLe16(bytes, 1);
+    appendLe16(bytes, static_cast<uint32_t>(channels));
+    appendLe32(bytes, static_cast<uint32_t>(rate));
+    appendLe32(bytes, static_cast<uint32_t>(rate) * align);
+    appendLe16(bytes, align);
+    appendLe16(bytes, 16);
+    appendTag(bytes, "data");
+    appendLe32(bytes, dataSize);
     for (size_t i = 0; i < count; ++i)
-        out.le16(static_cast<uint16_t>(samples[i]));
+        appendLe16(bytes, static_cast<uint16_t>(samples[i]));
     return bytes;
 }
 
