@@ -52,6 +52,23 @@ struct GameLibrary {
         intptr_t result = 0;
         process(message, wParam, lParam, &result);
     }
+
+    // Creates and starts the game in the window; false, with the reason
+    // printed and nothing left running, when either step fails.
+    bool begin(tessaly2::GameHost& host, tessaly2::HostWindow& window, const HostOptions& options) const
+    {
+        const std::string text;
+        if (!create(&host, &window, &text, options.width, options.height)) {
+            std::fprintf(stderr, "korvane: the game did not start\n");
+            return false;
+        }
+        if (!start()) {
+            std::fprintf(stderr, "korvane: the game thread did not start\n");
+            release();
+            return false;
+        }
+        return true;
+    }
 };
 
 // Sends the scripted messages whose time has come.
@@ -99,16 +116,8 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     platform::setEnvironmentVariable("SDL_AUDIODRIVER", "dummy");
     platform::MemoryWindow window(options.width, options.height);
     ConsoleHost host(options.parameters, false);
-    const std::string text;
-    if (!game.create(&host, &window, &text, options.width, options.height)) {
-        std::fprintf(stderr, "korvane: the game did not start\n");
+    if (!game.begin(host, window, options))
         return 1;
-    }
-    if (!game.start()) {
-        std::fprintf(stderr, "korvane: the game thread did not start\n");
-        game.release();
-        return 1;
-    }
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
     // Bounds the run even when the game presents nothing: three times the
@@ -143,17 +152,8 @@ int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
         return 1;
     }
     ConsoleHost host(options.parameters, true);
-    const std::string text;
-    if (!game.create(&host, &window, &text, options.width, options.height)) {
-        std::fprintf(stderr, "korvane: the game did not start\n");
+    if (!game.begin(host, window, options))
         return 1;
-    }
-    if (!game.start()) {
-        std::fprintf(stderr, "korvane: the game thread did not start\n");
-        window.stopServing();
-        game.release();
-        return 1;
-    }
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
     while (window.pump(deliver, 5))
