@@ -291,6 +291,10 @@ TEST_F(ResourceManagerTest, AThousandRequestAndCompleteCyclesLoseNoWake)
         // Polls the flag only: isLoading would wake the loader again and hide
         // a lost wake.
         ASSERT_TRUE(eventually([&] { return one->isLoaded(); }, std::chrono::seconds(5))) << "stuck at " << cycle;
+        // The completed section leaves the queue first: unloading while it is
+        // still queued would have the loader load it again, and the next
+        // request would then find it complete.
+        ASSERT_TRUE(waitWhileLoading(manager)) << cycle;
         ASSERT_TRUE(one->unload());
     }
     EXPECT_EQ(loadRecorder().loadsOf("one.dat"), 1000);
