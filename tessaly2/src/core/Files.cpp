@@ -168,6 +168,14 @@ std::string getGameDataFolder()
     return gameFolderLocked(final);
 }
 
+std::string getOwnGameDataFolder()
+{
+    std::lock_guard<std::mutex> guard(g_folderLock);
+    bool final = false;
+    const std::string folder = gameFolderLocked(final);
+    return final && folder != sharedFolderLocked() ? folder : std::string();
+}
+
 std::string getTempFolder()
 {
     std::lock_guard<std::mutex> guard(g_folderLock);

@@ -34,6 +34,9 @@ std::string getSharedDataFolder();
 // The shared data folder + '/' + the String constant "GAME_NAME". Not cached
 // (and the shared folder returned) while the name is empty or unsafe.
 std::string getGameDataFolder();
+// The game data folder, or empty while the game's name is not known, so that
+// what a game keeps never lands beside the other games' folders.
+std::string getOwnGameDataFolder();
 // The game data folder + "/_temp". Cached.
 std::string getTempFolder();
 // Empties the three folder caches. Only for tests.

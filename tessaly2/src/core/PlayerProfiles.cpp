@@ -76,7 +76,10 @@ StorageMode PlayerProfiles::getStorageMode() const
 
 std::string PlayerProfiles::getListFilePath() const
 {
-    const std::string folder = getGameDataFolder() + "/" + m_playersFolder;
+    const std::string game = getOwnGameDataFolder();
+    if (game.empty())
+        return std::string();
+    const std::string folder = game + "/" + m_playersFolder;
     createDirectoryChain(folder);
     return folder + "/" + kListFileName;
 }
@@ -84,9 +87,10 @@ std::string PlayerProfiles::getListFilePath() const
 std::string PlayerProfiles::getPlayerFilePath(const std::string& name) const
 {
     const std::string filtered = filterFileName(name, false);
-    if (!isOwnEntryName(filtered))
+    const std::string game = getOwnGameDataFolder();
+    if (!isOwnEntryName(filtered) || game.empty())
         return std::string();
-    const std::string folder = getGameDataFolder() + "/" + m_playersFolder;
+    const std::string folder = game + "/" + m_playersFolder;
     createDirectoryChain(folder);
     return folder + "/" + filtered + kPlayerFileExtension;
 }
@@ -94,14 +98,17 @@ std::string PlayerProfiles::getPlayerFilePath(const std::string& name) const
 std::string PlayerProfiles::getSaveGamesPath(const std::string& name) const
 {
     const std::string filtered = filterFileName(name, false);
-    if (!isOwnEntryName(filtered))
+    const std::string game = getOwnGameDataFolder();
+    if (!isOwnEntryName(filtered) || game.empty())
         return std::string();
-    return getGameDataFolder() + "/" + m_saveGamesFolder + "/" + filtered;
+    return game + "/" + m_saveGamesFolder + "/" + filtered;
 }
 
 void PlayerProfiles::load()
 {
     const std::string path = getListFilePath();
+    if (path.empty())
+        return; // no folder of our own to read from
     Ref<DataFile> file = new DataFile();
     file->setStorageMode(getStorageMode());
     if (!file->loadFile(path)) {
@@ -126,10 +133,13 @@ void PlayerProfiles::keepUnreadableList(const std::string& path) const
 
 bool PlayerProfiles::save()
 {
+    const std::string path = getListFilePath();
+    if (path.empty())
+        return false;
     Ref<Node> list = new Node("players", "Players");
     writeList(*list);
     Ref<DataFile> file = new DataFile();
-    file->setPath(getListFilePath());
+    file->setPath(path);
     file->setStorageMode(getStorageMode());
     file->add(list.get());
     const bool written = file->save();
@@ -260,7 +270,7 @@ void PlayerProfiles::savePlayerFile(Player& player)
 bool PlayerProfiles::deleteSaveGames(const std::string& name)
 {
     const std::string path = getSaveGamesPath(name);
-    const std::string folder = getGameDataFolder() + "/" + m_saveGamesFolder;
+    const std::string folder = getOwnGameDataFolder() + "/" + m_saveGamesFolder;
     if (path.empty() || !liesDirectlyInside(folder, path))
         return false;
     if (platform::pathKind(path) == platform::PathKind::Missing)

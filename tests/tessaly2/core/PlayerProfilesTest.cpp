@@ -3,6 +3,7 @@
 #include "TemporaryDataHome.h"
 #include "core/ConstantRegistry.h"
 #include "core/DataFile.h"
+#include "core/Files.h"
 #include "core/ObjectFactory.h"
 
 #include <gtest/gtest.h>
@@ -268,4 +269,16 @@ TEST_F(PlayerProfilesTest, AMissingListLeavesTheListEmptyAndKeepsNoBackup)
     EXPECT_EQ(profiles->getCurrentPlayer(), nullptr);
     EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
     EXPECT_TRUE(fs::is_directory(gameFolder() / "players"));
+}
+
+TEST_F(PlayerProfilesTest, WithoutAGameNameNothingLandsBesideTheOtherGames)
+{
+    setConstant("GAME_NAME", "");
+    ConstantRegistry::resetGameNameForTesting();
+    resetFolderCachesForTests();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    profiles->addPlayer(new Player("Ann"));
+    EXPECT_FALSE(profiles->save());
+    EXPECT_FALSE(fs::exists(dataHome.path() / "Vantu" / "Games" / "players"));
 }
