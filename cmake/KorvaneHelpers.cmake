@@ -25,7 +25,7 @@ function(korvane_test_folder)
     add_executable(${_target} ${_source})
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} korvane-test-support GTest::gtest_main GTest::gmock)
     get_filename_component(_dir ${_source} DIRECTORY)
-    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "KORVANE_TEST_DATA=${_dir}")
   endforeach()
 endfunction()
