@@ -3,6 +3,7 @@
 #include "core/ObjectFactory.h"
 #include "core/Scrambler.h"
 #include "platform/FileSystem.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -19,20 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using korvane::testing::readBytes;
+using korvane::testing::writeBytes;
 
 std::string scrambled(std::string bytes)
 {

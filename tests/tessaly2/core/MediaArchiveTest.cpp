@@ -1,5 +1,6 @@
 #include "core/MediaArchive.h"
 #include "core/Scrambler.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,6 +17,9 @@ using namespace tessaly2;
 namespace fs = std::filesystem;
 
 namespace {
+
+using korvane::testing::readBytes;
+using korvane::testing::writeBytes;
 
 struct Member {
     std::string name;
@@ -43,19 +47,6 @@ std::string scrambled(std::string text)
 {
     descrambleBuffer(text.data(), text.size());
     return text;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void putWord(std::string& bytes, size_t at, uint32_t value)

@@ -5,6 +5,7 @@
 #include "core/DataFile.h"
 #include "core/Files.h"
 #include "core/ObjectFactory.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using korvane::testing::readBytes;
+using korvane::testing::writeBytes;
 
 // A player that keeps something in its per-player file.
 class NotePlayer : public Player {

@@ -13,19 +13,12 @@
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tessaly2/GameExports.h"
+#include "rules/Exports.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-bool ProcessVantuMsg(uint32_t, uintptr_t, intptr_t, intptr_t*);
-void ReceiveVantuNotification(int32_t, int32_t);
-void ReleaseVantuGame();
-bool StartVantuGame();
-}
 
 using korvane::GameApplication;
 using korvane::testing::HeadlessWindow;

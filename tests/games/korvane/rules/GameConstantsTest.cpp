@@ -5,6 +5,7 @@
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
+#include "rules/Exports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-void ReleaseVantuGame();
-}
 
 using namespace korvane;
 namespace fs = std::filesystem;

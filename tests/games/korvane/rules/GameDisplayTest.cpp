@@ -8,15 +8,9 @@
 #include "platform/Clock.h"
 #include "platform/DisplayDevice.h"
 #include "platform/WindowMessages.h"
+#include "rules/Exports.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-bool ProcessVantuMsg(uint32_t, uintptr_t, intptr_t, intptr_t*);
-void ReleaseVantuGame();
-bool StartVantuGame();
-}
 
 using korvane::testing::HeadlessWindow;
 using korvane::testing::TestHost;

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
+#include "rules/Exports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 #include <fstream>
 #include <random>
 #include <thread>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-void ReleaseVantuGame();
-}
 
 using korvane::testing::HeadlessWindow;
 using korvane::testing::loadRecorder;

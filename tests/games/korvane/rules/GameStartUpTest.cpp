@@ -5,6 +5,8 @@
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
+#include "rules/Exports.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-void ReleaseVantuGame();
-}
 
 using korvane::GameApplication;
 using korvane::testing::HeadlessWindow;
@@ -28,19 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using korvane::testing::readBytes;
+using korvane::testing::writeBytes;
 
 // Starts games in a folder of the test's own, which becomes the current
 // folder, so that "media/properties/" is found the way start-up finds it.

@@ -6,17 +6,14 @@
 #include "core/ConstantRegistry.h"
 #include "core/PlayerProfiles.h"
 #include "rules/KorvanePlayer.h"
+#include "rules/Exports.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-extern "C" {
-void* CreateVantuGame(tessaly2::GameHost*, tessaly2::HostWindow*, const std::string*, int32_t, int32_t);
-void ReleaseVantuGame();
-}
 
 using korvane::KorvanePlayer;
 using korvane::testing::HeadlessWindow;
@@ -27,19 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using korvane::testing::readBytes;
+using korvane::testing::writeBytes;
 
 // Games started in a current folder of the test's own, with the game's name
 // and a profile version, and a data folder of their own.
