@@ -9,8 +9,8 @@
 #include "core/Color.h"
 #include "core/InputManager.h"
 #include "core/Ref.h"
+#include "display/HostedDisplayWindow.h"
 #include "graphics/Canvas.h"
-#include "graphics/HostedDisplayWindow.h"
 #include "platform/Clock.h"
 #include "platform/SdlWindow.h"
 

@@ -7,11 +7,11 @@
 #include "SoundRecipe.h"
 
 #include "core/DataFile.h"
-#include "graphics/SoundManager.h"
-#include "graphics/SoundSample.h"
 #include "platform/Fsound.h"
-#include "platform/SoundOutput.h"
 #include "platform/SoundDecoder.h"
+#include "platform/SoundOutput.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundSample.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,10 @@
 #include "rules/GameClasses.h"
 
 #include "core/ObjectFactory.h"
-#include "graphics/DisplayWindow.h"
+#include "display/DisplayWindow.h"
 #include "graphics/GraphicsClasses.h"
 #include "scene/SceneClasses.h"
+#include "sound/SoundClasses.h"
 #include "tessaly2/GameExports.h"
 
 #include <new>
@@ -33,6 +34,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
         tessaly2::registerEngineClasses();
         tessaly2::registerSceneClasses();
         tessaly2::registerGraphicsClasses();
+        tessaly2::registerSoundClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);
     } catch (...) {
         started = false;

@@ -1,9 +1,10 @@
 #include "graphics/Font.h"
 #include "graphics/GraphicsClasses.h"
 #include "graphics/Image.h"
-#include "graphics/Sound.h"
-#include "graphics/Stream.h"
 #include "graphics/Xmlfile.h"
+#include "sound/Sound.h"
+#include "sound/SoundClasses.h"
+#include "sound/Stream.h"
 
 #include "core/DataFile.h"
 #include "core/ObjectFactory.h"
@@ -60,7 +61,11 @@ Surface* surfaceOf(Resource& resource)
 // to the current folder.
 class MediaResourceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tessaly2::registerGraphicsClasses(); }
+    static void SetUpTestSuite()
+    {
+        tessaly2::registerGraphicsClasses();
+        tessaly2::registerSoundClasses();
+    }
 
     void SetUp() override
     {

@@ -6,14 +6,14 @@
 #include "core/FrameTimer.h"
 #include "core/MediaArchive.h"
 #include "core/MessageListenerList.h"
-#include "graphics/DisplayWindow.h"
-#include "graphics/SoundManager.h"
-#include "rules/QuestionManager.h"
-#include "rules/Random.h"
+#include "display/DisplayWindow.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
-#include "tessaly2/GameExports.h"
 #include "rules/Exports.h"
+#include "rules/QuestionManager.h"
+#include "rules/Random.h"
+#include "sound/SoundManager.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 

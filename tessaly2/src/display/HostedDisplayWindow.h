@@ -2,7 +2,7 @@
 // The display the game uses: it draws into the window the host owns, in
 // the host's window only (it never changes the mode).
 
-#include "graphics/DisplayWindow.h"
+#include "display/DisplayWindow.h"
 
 #include <atomic>
 

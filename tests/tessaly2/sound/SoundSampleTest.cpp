@@ -1,6 +1,6 @@
-#include "graphics/SoundManager.h"
-#include "graphics/SoundSample.h"
-#include "graphics/StreamData.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundSample.h"
+#include "sound/StreamData.h"
 
 #include "core/Scrambler.h"
 #include "platform/Fsound.h"

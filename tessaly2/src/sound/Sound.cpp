@@ -1,8 +1,8 @@
-#include "graphics/Sound.h"
+#include "sound/Sound.h"
 
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
-#include "graphics/WavCache.h"
+#include "sound/WavCache.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "graphics/DisplayWindow.h"
-#include "graphics/HostedDisplayWindow.h"
+#include "display/DisplayWindow.h"
+#include "display/HostedDisplayWindow.h"
 
 #include "HeadlessWindow.h"
 #include "core/InputManager.h"

@@ -1,4 +1,4 @@
-#include "graphics/StreamData.h"
+#include "sound/StreamData.h"
 
 #include "core/DataFile.h"
 #include "core/Ref.h"

@@ -9,7 +9,7 @@
 #include "core/Node.h"
 #include "core/Ref.h"
 #include "core/Resource.h"
-#include "graphics/StreamData.h"
+#include "sound/StreamData.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "graphics/SoundSample.h"
+#include "sound/SoundSample.h"
 
 #include "core/DataBuffer.h"
 #include "core/Ref.h"
-#include "graphics/SoundManager.h"
 #include "platform/Fsound.h"
+#include "sound/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "core/Node.h"
 #include "core/Ref.h"
 #include "core/Resource.h"
-#include "graphics/SoundSample.h"
+#include "sound/SoundSample.h"
 
 namespace tessaly2 {
 

@@ -1,5 +1,5 @@
-#include "graphics/SoundManager.h"
-#include "graphics/WavCache.h"
+#include "sound/SoundManager.h"
+#include "sound/WavCache.h"
 
 #include "core/Files.h"
 #include "platform/Fsound.h"

@@ -1,10 +1,10 @@
-#include "graphics/WavCache.h"
+#include "sound/WavCache.h"
 
 #include "core/Files.h"
-#include "graphics/SoundManager.h"
 #include "platform/FileSystem.h"
 #include "platform/LittleEndian.h"
 #include "platform/SoundDecoder.h"
+#include "sound/SoundManager.h"
 
 #include <chrono>
 #include <cstdio>

@@ -10,7 +10,7 @@
 
 #include "core/Ref.h"
 #include "core/Task.h"
-#include "graphics/StreamData.h"
+#include "sound/StreamData.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "graphics/SoundManager.h"
+#include "sound/SoundManager.h"
 
 #include "platform/Fsound.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/Stream.h"
+#include "sound/Stream.h"
 
 #include "core/Files.h"
 #include "core/ObjectFactory.h"

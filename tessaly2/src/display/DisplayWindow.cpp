@@ -1,4 +1,4 @@
-#include "graphics/DisplayWindow.h"
+#include "display/DisplayWindow.h"
 
 #include "graphics/Canvas.h"
 #include "graphics/DirectDrawSurface.h"

@@ -1,4 +1,4 @@
-#include "graphics/HostedDisplayWindow.h"
+#include "display/HostedDisplayWindow.h"
 
 #include "graphics/Canvas.h"
 
