@@ -1,6 +1,6 @@
 // The question sets as the build writes them and the game reads them: every
-// deck full enough to play, no question twice, four answers each, and only
-// characters the game's fonts can draw.
+// deck full enough to play, no question twice, in one set or across the
+// sets, four answers each, and only characters the game's fonts can draw.
 
 #include "rules/QuestionStore.h"
 
@@ -112,6 +112,24 @@ TEST_F(QuestionSetTest, NoQuestionRepeatsWithinASet)
                 EXPECT_TRUE(inserted) << "set " << s << ": \"" << narrow(question->getText())
                                       << "\" in categories " << at->second << " and " << c;
             }
+        }
+    }
+}
+
+TEST_F(QuestionSetTest, NoQuestionAppearsInBothSets)
+{
+    // Players of both sets can sit at one game, where a question in both
+    // sets could come up twice.
+    std::map<std::wstring, int32_t> adult;
+    for (int32_t c = 0; c < categoryCount; ++c) {
+        for (const auto& question : m_store.getDeck(QuestionSet::Adult, Category{c}))
+            adult.emplace(folded(question->getText()), c);
+    }
+    for (int32_t c = 0; c < categoryCount; ++c) {
+        for (const auto& question : m_store.getDeck(QuestionSet::Child, Category{c})) {
+            const auto at = adult.find(folded(question->getText()));
+            EXPECT_TRUE(at == adult.end()) << "\"" << narrow(question->getText()) << "\" in adult category "
+                                           << (at == adult.end() ? -1 : at->second) << " and child category " << c;
         }
     }
 }
