@@ -59,8 +59,6 @@ DisplayWindow::~DisplayWindow()
         s_instance = nullptr;
     m_canvas = nullptr;
     setSurfaces(nullptr, nullptr);
-    if (m_directDraw)
-        m_directDraw->release();
 }
 
 bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const
@@ -144,17 +142,15 @@ bool DisplayWindow::recreate()
 
 DisplayResult DisplayWindow::initDirectDraw()
 {
-    DisplayDevice* device = nullptr;
+    DeviceRef<DisplayDevice> device;
     if (const DisplayResult result = createDisplayDevice(device); !displaySucceeded(result))
         return result;
     {
         std::lock_guard<std::mutex> guard(m_presentLock);
-        if (m_directDraw)
-            m_directDraw->release();
-        m_directDraw = device;
+        m_directDraw = std::move(device);
     }
     int32_t bits = 0;
-    if (const DisplayResult result = device->getDisplayModeBits(bits); !displaySucceeded(result))
+    if (const DisplayResult result = m_directDraw->getDisplayModeBits(bits); !displaySucceeded(result))
         return result;
     const int32_t desktopBytes = bits / 8;
     const bool usual = desktopBytes == 2 || desktopBytes == 4;
@@ -200,12 +196,11 @@ DisplayResult DisplayWindow::initFullScreen()
 
 DisplayResult DisplayWindow::createPrimary(uint32_t capabilities)
 {
-    DisplaySurface* surface = nullptr;
+    DeviceRef<DisplaySurface> surface;
     const DisplayResult result = m_directDraw->createPrimarySurface(capabilities, surface);
     if (!displaySucceeded(result))
         return result;
-    Surface* wrapped = wrapSurface(surface);
-    surface->release();
+    Surface* wrapped = wrapSurface(surface.get());
     if (!wrapped)
         return DDERR_GENERIC;
     setSurfaces(wrapped, getBackBuffer());
@@ -214,13 +209,12 @@ DisplayResult DisplayWindow::createPrimary(uint32_t capabilities)
 
 DisplayResult DisplayWindow::createBackBuffer()
 {
-    DisplaySurface* surface = nullptr;
+    DeviceRef<DisplaySurface> surface;
     const PixelFormat format = m_bytesPerPixel == 2 ? PixelFormat::Rgb565 : PixelFormat::Argb8888;
     const DisplayResult result = m_directDraw->createOffscreenSurface(m_width, m_height, format, surface);
     if (!displaySucceeded(result))
         return result;
-    Surface* wrapped = wrapSurface(surface);
-    surface->release();
+    Surface* wrapped = wrapSurface(surface.get());
     if (!wrapped)
         return DDERR_GENERIC;
     setSurfaces(getPrimarySurface(), wrapped);
@@ -309,9 +303,7 @@ void DisplayWindow::releaseDisplay()
     setSurfaces(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> guard(m_presentLock);
-        if (m_directDraw)
-            m_directDraw->release();
-        m_directDraw = nullptr;
+        m_directDraw.reset();
     }
     // The window belongs to the host: it is never destroyed here.
     if (!isSwitchingModes())

@@ -68,7 +68,7 @@ public:
     Canvas* getCanvas() const { return m_canvas.get(); }
     Surface* getPrimarySurface() const { return m_primary.get(); }
     Surface* getBackBuffer() const { return m_backBuffer.get(); }
-    platform::DisplayDevice* getDirectDraw() const { return m_directDraw; }
+    platform::DisplayDevice* getDirectDraw() const { return m_directDraw.get(); }
 
     HostWindow* getHwnd() const { return m_window; }
     void setHwnd(HostWindow* window) { m_window = window; }
@@ -157,7 +157,7 @@ private:
 
     HostWindow* m_window = nullptr; // the host's; not owned
     Ref<MessageListenerList> m_listeners;
-    platform::DisplayDevice* m_directDraw = nullptr; // one reference held; changed under m_presentLock
+    platform::DeviceRef<platform::DisplayDevice> m_directDraw; // changed under m_presentLock
     // Guards the device and the two surfaces against a paint on the host's
     // thread while the game thread presents or the display is released.
     mutable std::mutex m_presentLock;

@@ -54,14 +54,12 @@ class Display : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device = new HeadlessDisplayDevice(20);
-        setDisplayDeviceMaker([this](DisplayDevice*& out) {
+        setDisplayDeviceMaker([this](DeviceRef<DisplayDevice>& out) {
             if (deviceFailures > 0) {
                 --deviceFailures;
                 return DDERR_GENERIC;
             }
-            device->addRef();
-            out = device;
+            out = DeviceRef<DisplayDevice>::share(device.get());
             return DD_OK;
         });
     }
@@ -70,7 +68,6 @@ protected:
     {
         DisplayWindow::destroyInstance();
         setDisplayDeviceMaker(nullptr);
-        device->release();
     }
 
     HostedDisplayWindow* hosted(int32_t width = 40, int32_t height = 30)
@@ -97,7 +94,7 @@ protected:
 
     std::vector<uint32_t> frame(int32_t& width, int32_t& height) const { return window.lastFrame(width, height); }
 
-    HeadlessDisplayDevice* device = nullptr;
+    DeviceRef<HeadlessDisplayDevice> device{new HeadlessDisplayDevice(20)};
     int deviceFailures = 0;
     HeadlessWindow window{40, 30};
     NotificationLog notifications;
