@@ -1,7 +1,7 @@
 #include "platform/DisplayDevice.h"
 
 #include "platform/Clock.h"
-#include "platform/MemoryWindow.h"
+#include "platform/PresentedFrame.h"
 
 #include <algorithm>
 #include <cstring>

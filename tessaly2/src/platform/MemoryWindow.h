@@ -2,6 +2,7 @@
 // A window with no screen: it keeps the last presented frame as ARGB8888 and
 // records what the game asked of it. For the headless host and tests.
 
+#include "platform/PresentedFrame.h"
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
@@ -51,10 +52,8 @@ public:
     bool takePosted(PostedMessage& out);
 
 private:
+    PresentedFrame m_frame;
     mutable std::mutex m_lock;
-    std::vector<uint32_t> m_frame; // guarded by m_lock
-    int32_t m_frameWidth = 0;      // guarded by m_lock
-    int32_t m_frameHeight = 0;     // guarded by m_lock
     int32_t m_clientWidth;         // guarded by m_lock
     int32_t m_clientHeight;        // guarded by m_lock
     std::string m_clipboard;       // guarded by m_lock
@@ -67,9 +66,5 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_minimized{false};
 };
-
-// Converts one frame row by row into 0xAARRGGBB, opaque.
-void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
-                  std::vector<uint32_t>& out);
 
 } // namespace tessaly2::platform

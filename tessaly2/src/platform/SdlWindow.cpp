@@ -253,26 +253,13 @@ bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
 
 void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    std::vector<uint32_t> frame;
-    convertFrame(pixels, width, height, pitch, format, frame);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_frame.swap(frame);
-        m_frameWidth = width;
-        m_frameHeight = height;
-        m_frameDirty = true;
-    }
-    wake();
+    if (m_frame.store(pixels, width, height, pitch, format))
+        wake();
 }
 
 std::vector<uint32_t> SdlWindow::lastFrame(int32_t& width, int32_t& height) const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    width = m_frameWidth;
-    height = m_frameHeight;
-    return m_frame;
+    return m_frame.copy(width, height);
 }
 
 void SdlWindow::setCursorShape(int32_t shape)
@@ -441,19 +428,18 @@ void SdlWindow::serveRequests(const Deliver& deliver)
 
 void SdlWindow::showFrame()
 {
-    std::unique_lock<std::mutex> guard(m_lock);
-    if (m_frameWidth > 0 && (m_frameWidth != m_textureWidth || m_frameHeight != m_textureHeight)) {
+    m_frame.takeNew([&](const uint32_t* pixels, int32_t width, int32_t height) {
+        if (width != m_textureWidth || height != m_textureHeight) {
+            if (m_texture)
+                SDL_DestroyTexture(asTexture(m_texture));
+            m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+            m_textureWidth = m_texture ? width : 0;
+            m_textureHeight = m_texture ? height : 0;
+        }
         if (m_texture)
-            SDL_DestroyTexture(asTexture(m_texture));
-        m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      m_frameWidth, m_frameHeight);
-        m_textureWidth = m_texture ? m_frameWidth : 0;
-        m_textureHeight = m_texture ? m_frameHeight : 0;
-    }
-    if (m_texture && m_frameDirty)
-        SDL_UpdateTexture(asTexture(m_texture), nullptr, m_frame.data(), m_frameWidth * 4);
-    m_frameDirty = false;
-    guard.unlock();
+            SDL_UpdateTexture(asTexture(m_texture), nullptr, pixels, width * 4);
+    });
     SDL_SetRenderDrawColor(asRenderer(m_renderer), 0, 0, 0, 255);
     SDL_RenderClear(asRenderer(m_renderer));
     // Stretched to the whole client area.

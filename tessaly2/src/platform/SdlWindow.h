@@ -7,6 +7,7 @@
 // the host's thread.
 
 #include "platform/MemoryWindow.h"
+#include "platform/PresentedFrame.h"
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
@@ -76,12 +77,9 @@ private:
     uint32_t m_wakeEvent = 0;
     std::string m_error;
 
+    PresentedFrame m_frame;
     mutable std::mutex m_lock;
     std::condition_variable m_answered;
-    std::vector<uint32_t> m_frame;  // guarded by m_lock
-    int32_t m_frameWidth = 0;       // guarded by m_lock
-    int32_t m_frameHeight = 0;      // guarded by m_lock
-    bool m_frameDirty = false;      // guarded by m_lock
     std::vector<std::shared_ptr<Request>> m_requests; // guarded by m_lock
     bool m_serving = true;          // guarded by m_lock
     std::atomic<int32_t> m_clientWidth;
