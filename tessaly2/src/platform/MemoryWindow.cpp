@@ -42,6 +42,45 @@ void MemoryWindow::minimize()
     m_minimized.store(true);
 }
 
+void MemoryWindow::show()
+{
+    m_shown.fetch_add(1);
+}
+
+bool MemoryWindow::getScreenSize(int32_t& width, int32_t& height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    width = m_screenWidth;
+    height = m_screenHeight;
+    return true;
+}
+
+void MemoryWindow::setScreenSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screenWidth = width;
+    m_screenHeight = height;
+}
+
+void MemoryWindow::moveTo(int32_t x, int32_t y)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_x = x;
+    m_y = y;
+}
+
+void MemoryWindow::position(int32_t& x, int32_t& y) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    x = m_x;
+    y = m_y;
+}
+
+void MemoryWindow::invalidate()
+{
+    m_invalidations.fetch_add(1);
+}
+
 void MemoryWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace tessaly2::platform {
 
@@ -155,8 +156,21 @@ std::string utf8FromLatin1(const std::string& latin1)
 }
 
 struct SdlWindow::Request {
-    enum Kind { Cursor, GetClipboard, SetClipboard, MessageBox, Minimize, Post } kind;
+    enum Kind {
+        Cursor,
+        GetClipboard,
+        SetClipboard,
+        MessageBox,
+        Minimize,
+        Show,
+        ScreenSize,
+        Move,
+        Invalidate,
+        Post
+    } kind;
     int32_t number = 0;
+    int32_t x = 0; // a position, or a screen size
+    int32_t y = 0;
     std::string text;
     std::string caption;
     PostedMessage message{};
@@ -308,6 +322,42 @@ void SdlWindow::minimize()
     runRequest(request);
 }
 
+void SdlWindow::show()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Show;
+    runRequest(request);
+}
+
+bool SdlWindow::getScreenSize(int32_t& width, int32_t& height)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::ScreenSize;
+    request->waited = true;
+    if (!runRequest(request))
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    width = request->x;
+    height = request->y;
+    return request->number != 0;
+}
+
+void SdlWindow::moveTo(int32_t x, int32_t y)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Move;
+    request->x = x;
+    request->y = y;
+    runRequest(request);
+}
+
+void SdlWindow::invalidate()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Invalidate;
+    runRequest(request);
+}
+
 void SdlWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     auto request = std::make_shared<Request>();
@@ -403,6 +453,31 @@ void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
     }
     case Request::Minimize:
         SDL_MinimizeWindow(asWindow(m_window));
+        break;
+    case Request::Show:
+        SDL_ShowWindow(asWindow(m_window));
+        break;
+    case Request::ScreenSize: {
+        SDL_Rect bounds{};
+        const bool known = SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds) == 0;
+        std::lock_guard<std::mutex> guard(m_lock);
+        request.x = bounds.w;
+        request.y = bounds.h;
+        request.number = known ? 1 : 0;
+        break;
+    }
+    case Request::Move: {
+        // Relative to the window's own screen, which need not be the first.
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds);
+        SDL_SetWindowPosition(asWindow(m_window), bounds.x + request.x, bounds.y + request.y);
+        break;
+    }
+    case Request::Invalidate:
+        // Painted as an exposed window is: the message, then the picture again.
+        if (deliver)
+            (*deliver)(WM_PAINT, 0, 0);
+        m_invalidated = true;
         break;
     case Request::Post:
         if (deliver)
@@ -558,7 +633,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
         }
     }
     serveRequests(deliver);
-    if (redraw)
+    if (redraw || std::exchange(m_invalidated, false))
         showFrame();
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
