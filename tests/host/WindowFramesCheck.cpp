@@ -3,6 +3,8 @@
 // window) and waits for a click to reach an input listener. The driving
 // script (window-frames.sh) takes a screenshot of the window with xwd before
 // it clicks; this program then compares the screenshot with the pattern.
+// The game thread first centres the window on the 640 x 480 screen; the
+// script checks where it went.
 //   WindowFramesCheck FOLDER    writes FOLDER/ready once the frame is on screen
 //                               and reads FOLDER/window.xwd after the click
 
@@ -35,6 +37,9 @@ constexpr int32_t BLOCK = 8; // pattern blocks, in display pixels
 // Where the script clicks, in window coordinates.
 constexpr int32_t CLICK_X = 30;
 constexpr int32_t CLICK_Y = 20;
+// The window centred on the virtual screen the script starts.
+constexpr int32_t CENTRED_X = (640 - WINDOW_WIDTH) / 2;
+constexpr int32_t CENTRED_Y = (480 - WINDOW_HEIGHT) / 2;
 
 uint32_t blockColour(int32_t bx, int32_t by)
 {
@@ -205,6 +210,7 @@ int main(int argc, char** argv)
     // The game thread: input and presenting, once per frame.
     std::atomic<bool> running{true};
     std::thread game([&] {
+        display->centre(); // asks the host's thread for the screen, then moves the window
         display->enablePresenting();
         while (running.load()) {
             input->update(16);
@@ -231,11 +237,16 @@ int main(int argc, char** argv)
     }
     running.store(false);
     game.join();
+    const int32_t x = display->getX(), y = display->getY();
     window.stopServing();
     display->releaseDisplay();
     DisplayWindow::destroyInstance();
 
     bool passed = true;
+    if (x != CENTRED_X || y != CENTRED_Y) {
+        std::fprintf(stderr, "centred at %d,%d, not at %d,%d\n", x, y, CENTRED_X, CENTRED_Y);
+        passed = false;
+    }
     if (!click.seen()) {
         std::fprintf(stderr, "no click reached the input listener\n");
         passed = false;

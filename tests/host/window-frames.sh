@@ -27,6 +27,14 @@ if [ -z "$id" ]; then
   wait $pid
   exit 1
 fi
+# The check program centred its 160 x 120 window on the 640 x 480 screen.
+position=$(xdotool getwindowgeometry "$id" | sed -n 's/^ *Position: \([0-9-]*,[0-9-]*\).*/\1/p')
+if [ "$position" != "240,180" ]; then
+  echo "window-frames: the window is at ${position:-an unknown place}, not centred at 240,180" >&2
+  kill $pid
+  wait $pid
+  exit 1
+fi
 xwd -silent -id "$id" -out "$folder/window.xwd"
 xdotool windowfocus "$id" mousemove --window "$id" 30 20 click 1
 wait $pid

@@ -73,11 +73,13 @@ inline void fillRandom32(tessaly2::Surface& surface, TestRandom& random)
 struct PaddedSurfaces {
     tessaly2::platform::HeadlessDisplayDevice device{20};
 
-    tessaly2::platform::HeadlessDisplaySurface* create(int32_t width, int32_t height, tessaly2::PixelFormat format)
+    tessaly2::platform::DeviceRef<tessaly2::platform::HeadlessDisplaySurface>
+    create(int32_t width, int32_t height, tessaly2::PixelFormat format)
     {
-        tessaly2::platform::DisplaySurface* surface = nullptr;
+        tessaly2::platform::DeviceRef<tessaly2::platform::DisplaySurface> surface;
         device.createOffscreenSurface(width, height, format, surface);
-        return static_cast<tessaly2::platform::HeadlessDisplaySurface*>(surface);
+        return tessaly2::platform::DeviceRef<tessaly2::platform::HeadlessDisplaySurface>(
+            static_cast<tessaly2::platform::HeadlessDisplaySurface*>(surface.detach()));
     }
 };
 

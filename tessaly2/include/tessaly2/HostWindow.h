@@ -36,6 +36,15 @@ public:
     // Blocks until the player answers; returns the button code (IDOK = 1).
     virtual int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) = 0;
     virtual void minimize() = 0;
+    // Shows the window, also when it was hidden or minimised.
+    virtual void show() = 0;
+    // The size of the screen the window is on; false when it is not known.
+    virtual bool getScreenSize(int32_t& width, int32_t& height) = 0;
+    // Moves the window's client area to x, y of the screen it is on.
+    virtual void moveTo(int32_t x, int32_t y) = 0;
+    // Asks for the whole client area to be painted again: a WM_PAINT follows
+    // on the host's thread.
+    virtual void invalidate() = 0;
     // Queues a message that the host later passes to ProcessVantuMsg on its own thread.
     virtual void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     // Destroys the window: the host leaves its loop and releases the game.

@@ -39,6 +39,8 @@ DisplaySurface* deviceSurfaceOf(Surface* surface)
     return nullptr;
 }
 
+const std::string noText;
+
 std::string untilZero(const std::string& text)
 {
     return text.substr(0, text.find('\0'));
@@ -59,8 +61,6 @@ DisplayWindow::~DisplayWindow()
         s_instance = nullptr;
     m_canvas = nullptr;
     setSurfaces(nullptr, nullptr);
-    if (m_directDraw)
-        m_directDraw->release();
 }
 
 bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const
@@ -139,22 +139,22 @@ bool DisplayWindow::recreate()
     m_switchingModes = true;
     releaseDisplay();
     m_switchingModes = false;
-    return create();
+    const bool created = create();
+    show();
+    return created;
 }
 
 DisplayResult DisplayWindow::initDirectDraw()
 {
-    DisplayDevice* device = nullptr;
+    DeviceRef<DisplayDevice> device;
     if (const DisplayResult result = createDisplayDevice(device); !displaySucceeded(result))
         return result;
     {
         std::lock_guard<std::mutex> guard(m_presentLock);
-        if (m_directDraw)
-            m_directDraw->release();
-        m_directDraw = device;
+        m_directDraw = std::move(device);
     }
     int32_t bits = 0;
-    if (const DisplayResult result = device->getDisplayModeBits(bits); !displaySucceeded(result))
+    if (const DisplayResult result = m_directDraw->getDisplayModeBits(bits); !displaySucceeded(result))
         return result;
     const int32_t desktopBytes = bits / 8;
     const bool usual = desktopBytes == 2 || desktopBytes == 4;
@@ -200,12 +200,11 @@ DisplayResult DisplayWindow::initFullScreen()
 
 DisplayResult DisplayWindow::createPrimary(uint32_t capabilities)
 {
-    DisplaySurface* surface = nullptr;
+    DeviceRef<DisplaySurface> surface;
     const DisplayResult result = m_directDraw->createPrimarySurface(capabilities, surface);
     if (!displaySucceeded(result))
         return result;
-    Surface* wrapped = wrapSurface(surface);
-    surface->release();
+    Surface* wrapped = wrapSurface(surface.get());
     if (!wrapped)
         return DDERR_GENERIC;
     setSurfaces(wrapped, getBackBuffer());
@@ -214,13 +213,12 @@ DisplayResult DisplayWindow::createPrimary(uint32_t capabilities)
 
 DisplayResult DisplayWindow::createBackBuffer()
 {
-    DisplaySurface* surface = nullptr;
+    DeviceRef<DisplaySurface> surface;
     const PixelFormat format = m_bytesPerPixel == 2 ? PixelFormat::Rgb565 : PixelFormat::Argb8888;
     const DisplayResult result = m_directDraw->createOffscreenSurface(m_width, m_height, format, surface);
     if (!displaySucceeded(result))
         return result;
-    Surface* wrapped = wrapSurface(surface);
-    surface->release();
+    Surface* wrapped = wrapSurface(surface.get());
     if (!wrapped)
         return DDERR_GENERIC;
     setSurfaces(getPrimarySurface(), wrapped);
@@ -267,6 +265,26 @@ Surface* DisplayWindow::wrapSurface(DisplaySurface* surface) const
     return nullptr;
 }
 
+void DisplayWindow::show()
+{
+    if (m_window)
+        m_window->show();
+}
+
+void DisplayWindow::centre()
+{
+    int32_t screenWidth = 0, screenHeight = 0;
+    if (!m_window || !m_window->getScreenSize(screenWidth, screenHeight))
+        return;
+    // The host's window can be resized, so what is centred is its client
+    // area as it is now, not the drawing area.
+    int32_t width = 0, height = 0;
+    m_window->getClientSize(width, height);
+    setX((screenWidth - width) / 2);
+    setY((screenHeight - height) / 2);
+    m_window->moveTo(getX(), getY());
+}
+
 void DisplayWindow::update(uint32_t)
 {
     present();
@@ -309,9 +327,7 @@ void DisplayWindow::releaseDisplay()
     setSurfaces(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> guard(m_presentLock);
-        if (m_directDraw)
-            m_directDraw->release();
-        m_directDraw = nullptr;
+        m_directDraw.reset();
     }
     // The window belongs to the host: it is never destroyed here.
     if (!isSwitchingModes())
@@ -372,6 +388,11 @@ std::string DisplayWindow::pasteFromClipboard()
     return m_window ? untilZero(m_window->getClipboardText()) : std::string();
 }
 
+const std::string& DisplayWindow::emptyText(uint32_t)
+{
+    return noText;
+}
+
 void DisplayWindow::notify(uint32_t notification, uintptr_t wParam)
 {
     if (m_listeners)
@@ -391,9 +412,11 @@ intptr_t DisplayWindow::windowProc(HostWindow* window, uint32_t message, uintptr
     const auto byDefault = [&] { return defWindowProc(window, message, wParam, lParam); };
     switch (message) {
     case WM_CREATE:
-    case WM_MOVE:
     case WM_ERASEBKGND:
     case WM_PRIVATE_NOTHING:
+        return 0;
+    case WM_MOVE:
+        updateClientRect();
         return 0;
     case WM_DESTROY:
         if (!quitsWithWindow())
@@ -404,9 +427,12 @@ intptr_t DisplayWindow::windowProc(HostWindow* window, uint32_t message, uintptr
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED) {
             notify(NOTIFY_FOCUS_LOST);
+            if (m_window)
+                m_window->invalidate();
             setInactive(true);
         } else if (wParam == SIZE_MAXIMIZED) {
             toggleFullScreen();
+            show();
         } else if (wParam == SIZE_RESTORED) {
             notify(NOTIFY_FOCUS_REGAINED);
             setInactive(false);
@@ -445,8 +471,14 @@ intptr_t DisplayWindow::windowProc(HostWindow* window, uint32_t message, uintptr
     case WM_SETCURSOR:
         applyCursor();
         return 0;
+    case WM_NCCALCSIZE:
+        updateClientRect();
+        return byDefault();
     case WM_NCPAINT:
         setInactive(false);
+        return byDefault();
+    case WM_KEYDOWN:
+        emptyText(static_cast<uint32_t>(wParam));
         return byDefault();
     case WM_SYSKEYDOWN:
         if (wParam == VK_RETURN && isModeSwitchAllowed())

@@ -54,26 +54,32 @@ public:
     // The device, its surfaces and the canvas; a failure is retried once in
     // the other mode, a second one tells the player and quits.
     virtual bool create();
+    // Shows the window, when there is one.
+    virtual void show();
     // Copies the back buffer to the window, stretched to its client area.
     // Game thread.
     virtual void present();
+    // Centres the window on its screen and keeps the new position (getX, getY).
+    virtual void centre();
     // Shows the last presented frame again. Any thread.
     void repaint();
     // Lets go of the device, the surfaces and the canvas, and (unless the
     // display is being rebuilt) forgets the window.
     virtual void releaseDisplay();
-    // Releases and creates again in the same window.
+    // Releases, creates again in the same window and shows it.
     virtual bool recreate();
 
     Canvas* getCanvas() const { return m_canvas.get(); }
     Surface* getPrimarySurface() const { return m_primary.get(); }
     Surface* getBackBuffer() const { return m_backBuffer.get(); }
-    platform::DisplayDevice* getDirectDraw() const { return m_directDraw; }
+    platform::DisplayDevice* getDirectDraw() const { return m_directDraw.get(); }
 
     HostWindow* getHwnd() const { return m_window; }
     void setHwnd(HostWindow* window) { m_window = window; }
     void setName(const std::string& name) { m_name = name; }
     const std::string& getName() const { return m_name; }
+    // Called with the key of every WM_KEYDOWN: the shared empty text, and nothing changes.
+    virtual const std::string& emptyText(uint32_t key);
     bool isSwitchingModes() const { return m_switchingModes.load(); }
     void setX(int32_t x) { m_x = x; }
     int32_t getX() const { return m_x; }
@@ -108,10 +114,18 @@ public:
 
     MessageListenerList* getMessageListeners() { return m_listeners.get(); }
     void setCloseRequestHandler(CloseRequestHandler handler);
+    // Called when the window moves or its frame is measured. The client area
+    // is read afresh for every frame presented, so nothing is kept.
+    virtual void updateClientRect() {}
+    // The window icon's resource id, 0 for none. Only a window of the
+    // display's own would wear it; the host's keeps its own icon.
+    void setIconId(int32_t id) { m_iconId = id; }
+    int32_t getIconId() const { return m_iconId; }
 
     // Chooses the cursor; a shape that is already in force is not set again.
     void setCursorShape(int32_t shape);
-    int32_t getCursorShape() const { return m_cursorShape.load(); }
+    // The shape last chosen; -1 before the first.
+    int32_t getCursor() const { return m_cursorShape.load(); }
     // Sets the cursor in force again.
     void applyCursor();
 
@@ -157,7 +171,7 @@ private:
 
     HostWindow* m_window = nullptr; // the host's; not owned
     Ref<MessageListenerList> m_listeners;
-    platform::DisplayDevice* m_directDraw = nullptr; // one reference held; changed under m_presentLock
+    platform::DeviceRef<platform::DisplayDevice> m_directDraw; // changed under m_presentLock
     // Guards the device and the two surfaces against a paint on the host's
     // thread while the game thread presents or the display is released.
     mutable std::mutex m_presentLock;
@@ -169,6 +183,7 @@ private:
     int32_t m_requestedBytesPerPixel = 0;
     int32_t m_x = 0;
     int32_t m_y = 0;
+    int32_t m_iconId = 0;
     // Read by input on the host's thread.
     std::atomic<int32_t> m_width{640};
     std::atomic<int32_t> m_height{480};

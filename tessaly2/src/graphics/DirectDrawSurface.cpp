@@ -46,36 +46,32 @@ bool unlockDevice(Surface& wrapper, platform::DisplaySurface* device, int32_t& d
 DirectDrawSurface32::~DirectDrawSurface32()
 {
     setPixels(nullptr);
-    if (m_device)
-        m_device->release();
 }
 
 bool DirectDrawSurface32::lock()
 {
-    return lockDevice(*this, m_device, m_description, m_lockDepth);
+    return lockDevice(*this, m_device.get(), m_description, m_lockDepth);
 }
 
 bool DirectDrawSurface32::unlock()
 {
-    return unlockDevice(*this, m_device, m_lockDepth);
+    return unlockDevice(*this, m_device.get(), m_lockDepth);
 }
 
 DirectDrawSurface16::~DirectDrawSurface16()
 {
     setPixels(nullptr);
     setAlphaPlane(nullptr);
-    if (m_device)
-        m_device->release();
 }
 
 bool DirectDrawSurface16::lock()
 {
-    return lockDevice(*this, m_device, m_description, m_lockDepth);
+    return lockDevice(*this, m_device.get(), m_description, m_lockDepth);
 }
 
 bool DirectDrawSurface16::unlock()
 {
-    return unlockDevice(*this, m_device, m_lockDepth);
+    return unlockDevice(*this, m_device.get(), m_lockDepth);
 }
 
 DirectDrawSurface32* wrapDirectDrawSurface32(platform::DisplaySurface* surface)
@@ -87,8 +83,7 @@ DirectDrawSurface32* wrapDirectDrawSurface32(platform::DisplaySurface* surface)
     wrapper->initFormat(description.width, description.height, 4, 0xFF000000u, 0x00FF0000u, 0x0000FF00u,
                         0x000000FFu);
     wrapper->setPitch(description.pitch);
-    surface->addRef();
-    wrapper->m_device = surface;
+    wrapper->m_device = platform::DeviceRef<platform::DisplaySurface>::share(surface);
     wrapper->m_description = description;
     return wrapper;
 }
@@ -101,8 +96,7 @@ DirectDrawSurface16* wrapDirectDrawSurface16(platform::DisplaySurface* surface)
     auto* wrapper = new DirectDrawSurface16();
     wrapper->initFormat(description.width, description.height, 2, 0, 0xF800u, 0x07E0u, 0x001Fu);
     wrapper->setPitch(description.pitch);
-    surface->addRef();
-    wrapper->m_device = surface;
+    wrapper->m_device = platform::DeviceRef<platform::DisplaySurface>::share(surface);
     wrapper->m_description = description;
     return wrapper;
 }

@@ -18,13 +18,13 @@ public:
     bool unlock() override;
     void freePixels() override { setPixels(nullptr); }
 
-    platform::DisplaySurface* getDeviceSurface() const { return m_device; }
+    platform::DisplaySurface* getDeviceSurface() const { return m_device.get(); }
 
 private:
     friend DirectDrawSurface32* wrapDirectDrawSurface32(platform::DisplaySurface* surface);
     DirectDrawSurface32() = default;
 
-    platform::DisplaySurface* m_device = nullptr; // one reference held
+    platform::DeviceRef<platform::DisplaySurface> m_device;
     platform::SurfaceDescription m_description;
     int32_t m_lockDepth = 0; // the pointer stays valid until the outermost unlock
 };
@@ -38,13 +38,13 @@ public:
     bool unlock() override;
     void freePixels() override { setPixels(nullptr); }
 
-    platform::DisplaySurface* getDeviceSurface() const { return m_device; }
+    platform::DisplaySurface* getDeviceSurface() const { return m_device.get(); }
 
 private:
     friend DirectDrawSurface16* wrapDirectDrawSurface16(platform::DisplaySurface* surface);
     DirectDrawSurface16() = default;
 
-    platform::DisplaySurface* m_device = nullptr; // one reference held
+    platform::DeviceRef<platform::DisplaySurface> m_device;
     platform::SurfaceDescription m_description;
     int32_t m_lockDepth = 0; // the pointer stays valid until the outermost unlock
 };

@@ -1,7 +1,7 @@
 #include "platform/DisplayDevice.h"
 
 #include "platform/Clock.h"
-#include "platform/MemoryWindow.h"
+#include "platform/PresentedFrame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace tessaly2::platform {
 namespace {
 
 std::mutex makerLock;
-std::function<DisplayResult(DisplayDevice*&)> installedMaker; // guarded by makerLock
+std::function<DisplayResult(DeviceRef<DisplayDevice>&)> installedMaker; // guarded by makerLock
 
 bool validFormat(PixelFormat format)
 {
@@ -104,21 +104,21 @@ uint32_t DisplayDevice::release()
     return left;
 }
 
-DisplayResult createDisplayDevice(DisplayDevice*& out)
+DisplayResult createDisplayDevice(DeviceRef<DisplayDevice>& out)
 {
-    out = nullptr;
-    std::function<DisplayResult(DisplayDevice*&)> maker;
+    out.reset();
+    std::function<DisplayResult(DeviceRef<DisplayDevice>&)> maker;
     {
         std::lock_guard<std::mutex> guard(makerLock);
         maker = installedMaker;
     }
     if (maker)
         return maker(out);
-    out = new (std::nothrow) MemoryDisplayDevice();
+    out.reset(new (std::nothrow) MemoryDisplayDevice());
     return out ? DD_OK : DDERR_OUTOFMEMORY;
 }
 
-void setDisplayDeviceMaker(std::function<DisplayResult(DisplayDevice*& out)> maker)
+void setDisplayDeviceMaker(std::function<DisplayResult(DeviceRef<DisplayDevice>& out)> maker)
 {
     std::lock_guard<std::mutex> guard(makerLock);
     installedMaker = std::move(maker);
@@ -159,9 +159,9 @@ DisplayResult MemoryDisplayDevice::setDisplayMode(int32_t width, int32_t height,
 }
 
 DisplayResult MemoryDisplayDevice::createOffscreenSurface(int32_t width, int32_t height, PixelFormat format,
-                                                          DisplaySurface*& out)
+                                                          DeviceRef<DisplaySurface>& out)
 {
-    out = nullptr;
+    out.reset();
     if (const DisplayResult injected = takeInjected(DisplayCall::CreateSurface); injected != DD_OK)
         return injected;
     if (width <= 0 || height <= 0 || !validFormat(format))
@@ -169,16 +169,16 @@ DisplayResult MemoryDisplayDevice::createOffscreenSurface(int32_t width, int32_t
     if (paddedPitch(width, height, format, m_padBytes) == 0)
         return DDERR_OUTOFMEMORY;
     try {
-        out = new MemoryDisplaySurface(this, width, height, m_padBytes, format, false);
+        out.reset(new MemoryDisplaySurface(this, width, height, m_padBytes, format, false));
     } catch (const std::bad_alloc&) {
         return DDERR_OUTOFMEMORY;
     }
     return DD_OK;
 }
 
-DisplayResult MemoryDisplayDevice::createPrimarySurface(uint32_t capabilities, DisplaySurface*& out)
+DisplayResult MemoryDisplayDevice::createPrimarySurface(uint32_t capabilities, DeviceRef<DisplaySurface>& out)
 {
-    out = nullptr;
+    out.reset();
     if (const DisplayResult injected = takeInjected(DisplayCall::CreatePrimary); injected != DD_OK)
         return injected;
     if (!(capabilities & DDSCAPS_PRIMARYSURFACE))
@@ -187,7 +187,7 @@ DisplayResult MemoryDisplayDevice::createPrimarySurface(uint32_t capabilities, D
     const int32_t bits = modeBits ? modeBits : m_desktopBits.load();
     const PixelFormat format = bits == 16 ? PixelFormat::Rgb565 : PixelFormat::Argb8888;
     try {
-        out = new MemoryDisplaySurface(this, 0, 0, m_padBytes, format, true);
+        out.reset(new MemoryDisplaySurface(this, 0, 0, m_padBytes, format, true));
     } catch (const std::bad_alloc&) {
         return DDERR_OUTOFMEMORY;
     }
@@ -331,16 +331,10 @@ std::vector<uint32_t> HeadlessDisplayDevice::capture(DisplaySurface& surface)
 
 MemoryDisplaySurface::MemoryDisplaySurface(MemoryDisplayDevice* device, int32_t width, int32_t height,
                                            int32_t padBytes, PixelFormat format, bool primary)
-    : m_device(device), m_primary(primary), m_padBytes(padBytes)
+    : m_device(DeviceRef<MemoryDisplayDevice>::share(device)), m_primary(primary), m_padBytes(padBytes)
 {
     m_description.format = format;
     allocate(width, height);
-    m_device->addRef();
-}
-
-MemoryDisplaySurface::~MemoryDisplaySurface()
-{
-    m_device->release();
 }
 
 void MemoryDisplaySurface::allocate(int32_t width, int32_t height)

@@ -7,6 +7,7 @@
 // That blit is the one place where frames are stretched. Results are the
 // device's numbered codes below, negative on failure.
 
+#include "platform/DeviceRef.h"
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
@@ -73,8 +74,9 @@ struct SurfaceDescription {
     void* pixels = nullptr;
 };
 
-// A device surface, counted like the system's: made with one reference,
-// deleted by the release that drops the last.
+// A device surface, counted like the system's: made with one reference (the
+// DeviceRef the maker fills adopts it), deleted by the release that drops
+// the last.
 class DisplaySurface {
 public:
     DisplaySurface(const DisplaySurface&) = delete;
@@ -99,8 +101,8 @@ private:
     std::atomic<uint32_t> m_refs{1};
 };
 
-// The device, counted like its surfaces. A device made on the stack is
-// simply never released to 0.
+// The device, counted like its surfaces; each surface holds a reference to
+// its device. A device made on the stack is simply never released to 0.
 class DisplayDevice {
 public:
     DisplayDevice(const DisplayDevice&) = delete;
@@ -115,12 +117,12 @@ public:
     // DDSCL_NORMAL for a window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN for the screen.
     virtual DisplayResult setCooperativeLevel(HostWindow* window, uint32_t level) = 0;
     virtual DisplayResult setDisplayMode(int32_t width, int32_t height, int32_t bits) = 0;
-    // An off-screen surface in system memory; `out` gets one reference.
+    // An off-screen surface in system memory; `out` holds it, or nothing on failure.
     virtual DisplayResult createOffscreenSurface(int32_t width, int32_t height, PixelFormat format,
-                                                 DisplaySurface*& out) = 0;
+                                                 DeviceRef<DisplaySurface>& out) = 0;
     // The primary surface (capabilities include DDSCAPS_PRIMARYSURFACE) in
     // the desktop's format; it is empty until something is blitted into it.
-    virtual DisplayResult createPrimarySurface(uint32_t capabilities, DisplaySurface*& out) = 0;
+    virtual DisplayResult createPrimarySurface(uint32_t capabilities, DeviceRef<DisplaySurface>& out) = 0;
     // Binds a primary surface to the window it shows: blits into it are
     // clipped to the window's client area and handed to the window.
     virtual DisplayResult setClipper(DisplaySurface& primary, HostWindow* window) = 0;
@@ -143,10 +145,10 @@ private:
     std::atomic<uint32_t> m_refs{1};
 };
 
-// Makes the process's device (one reference for the caller); a test may
-// install a maker of its own, null restoring the usual one.
-DisplayResult createDisplayDevice(DisplayDevice*& out);
-void setDisplayDeviceMaker(std::function<DisplayResult(DisplayDevice*& out)> maker);
+// Makes the process's device into `out`; a test may install a maker of its
+// own, null restoring the usual one.
+DisplayResult createDisplayDevice(DeviceRef<DisplayDevice>& out);
+void setDisplayDeviceMaker(std::function<DisplayResult(DeviceRef<DisplayDevice>& out)> maker);
 
 // The device calls whose result a test can force.
 enum class DisplayCall : int32_t {
@@ -180,8 +182,8 @@ public:
     DisplayResult setCooperativeLevel(HostWindow* window, uint32_t level) override;
     DisplayResult setDisplayMode(int32_t width, int32_t height, int32_t bits) override;
     DisplayResult createOffscreenSurface(int32_t width, int32_t height, PixelFormat format,
-                                         DisplaySurface*& out) override;
-    DisplayResult createPrimarySurface(uint32_t capabilities, DisplaySurface*& out) override;
+                                         DeviceRef<DisplaySurface>& out) override;
+    DisplayResult createPrimarySurface(uint32_t capabilities, DeviceRef<DisplaySurface>& out) override;
     DisplayResult setClipper(DisplaySurface& primary, HostWindow* window) override;
     DisplayResult blt(DisplaySurface& target, const DisplayRect& targetRect, DisplaySurface& source,
                       const DisplayRect& sourceRect, uint32_t flags) override;
@@ -239,7 +241,6 @@ public:
     DisplayResult getDescription(SurfaceDescription& out) override;
     DisplayResult lock(SurfaceDescription& out) override;
     DisplayResult unlock() override;
-    ~MemoryDisplaySurface() override;
 
     // True when no byte between a row's end and the next row was written.
     bool paddingIntact() const;
@@ -255,7 +256,7 @@ private:
     // Sizes the memory for width x height, cleared; guarded by m_pixelsLock.
     void allocate(int32_t width, int32_t height);
 
-    MemoryDisplayDevice* m_device; // one reference held
+    const DeviceRef<MemoryDisplayDevice> m_device;
     const bool m_primary;
     const int32_t m_padBytes;
     // Guards the description and memory of a primary surface, which blits

@@ -1,33 +1,6 @@
 #include "platform/MemoryWindow.h"
 
-#include <cstring>
-
 namespace tessaly2::platform {
-
-void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
-                  std::vector<uint32_t>& out)
-{
-    out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
-    if (!pixels)
-        return;
-    const auto* bytes = static_cast<const uint8_t*>(pixels);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = bytes + static_cast<ptrdiff_t>(y) * pitch;
-        uint32_t* target = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        if (format == PixelFormat::Argb8888) {
-            std::memcpy(target, row, static_cast<size_t>(width) * 4);
-            for (int32_t x = 0; x < width; ++x)
-                target[x] |= 0xFF000000u;
-        } else {
-            for (int32_t x = 0; x < width; ++x) {
-                uint16_t p;
-                std::memcpy(&p, row + 2 * x, 2);
-                const uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-                target[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-            }
-        }
-    }
-}
 
 MemoryWindow::MemoryWindow(int32_t width, int32_t height)
     : m_clientWidth(width), m_clientHeight(height), m_cursorX(width / 2), m_cursorY(height / 2)
@@ -36,17 +9,8 @@ MemoryWindow::MemoryWindow(int32_t width, int32_t height)
 
 void MemoryWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    std::vector<uint32_t> frame;
-    convertFrame(pixels, width, height, pitch, format, frame);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_frame.swap(frame);
-        m_frameWidth = width;
-        m_frameHeight = height;
-    }
-    m_frames.fetch_add(1);
+    if (m_frame.store(pixels, width, height, pitch, format))
+        m_frames.fetch_add(1);
 }
 
 void MemoryWindow::setCursorShape(int32_t shape)
@@ -76,6 +40,45 @@ int32_t MemoryWindow::messageBox(const std::string& text, const std::string& cap
 void MemoryWindow::minimize()
 {
     m_minimized.store(true);
+}
+
+void MemoryWindow::show()
+{
+    m_shown.fetch_add(1);
+}
+
+bool MemoryWindow::getScreenSize(int32_t& width, int32_t& height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    width = m_screenWidth;
+    height = m_screenHeight;
+    return true;
+}
+
+void MemoryWindow::setScreenSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screenWidth = width;
+    m_screenHeight = height;
+}
+
+void MemoryWindow::moveTo(int32_t x, int32_t y)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_x = x;
+    m_y = y;
+}
+
+void MemoryWindow::position(int32_t& x, int32_t& y) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    x = m_x;
+    y = m_y;
+}
+
+void MemoryWindow::invalidate()
+{
+    m_invalidations.fetch_add(1);
 }
 
 void MemoryWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -120,10 +123,7 @@ void MemoryWindow::setCursorPosition(int32_t x, int32_t y)
 
 std::vector<uint32_t> MemoryWindow::lastFrame(int32_t& width, int32_t& height) const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    width = m_frameWidth;
-    height = m_frameHeight;
-    return m_frame;
+    return m_frame.copy(width, height);
 }
 
 std::vector<std::string> MemoryWindow::messageBoxes() const

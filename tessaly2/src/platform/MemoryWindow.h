@@ -1,7 +1,9 @@
 #pragma once
 // A window with no screen: it keeps the last presented frame as ARGB8888 and
 // records what the game asked of it. For the headless host and tests.
+// The screen it claims to be on is 1920 x 1080 until set.
 
+#include "platform/PresentedFrame.h"
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
@@ -31,6 +33,11 @@ public:
     // Answers IDOK at once; the text is kept.
     int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
     void minimize() override;
+    void show() override;
+    bool getScreenSize(int32_t& width, int32_t& height) override;
+    void moveTo(int32_t x, int32_t y) override;
+    // Counted only: there is nothing to paint.
+    void invalidate() override;
     void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void close() override;
     void getClientSize(int32_t& width, int32_t& height) override;
@@ -40,21 +47,24 @@ public:
     void setClientSize(int32_t width, int32_t height);
     // Where the pointer rests; the middle of the window until set.
     void setCursorPosition(int32_t x, int32_t y);
+    void setScreenSize(int32_t width, int32_t height);
     uint32_t framesPresented() const { return m_frames.load(); }
     // The last frame as 0xAARRGGBB rows of the frame's width.
     std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
     int32_t cursorShape() const { return m_cursor.load(); }
     bool isClosed() const { return m_closed.load(); }
     bool isMinimized() const { return m_minimized.load(); }
+    int32_t timesShown() const { return m_shown.load(); }
+    int32_t invalidations() const { return m_invalidations.load(); }
+    // Where moveTo last put the window; 0, 0 until then.
+    void position(int32_t& x, int32_t& y) const;
     std::vector<std::string> messageBoxes() const;
     // Takes the messages posted to the window, oldest first.
     bool takePosted(PostedMessage& out);
 
 private:
+    PresentedFrame m_frame;
     mutable std::mutex m_lock;
-    std::vector<uint32_t> m_frame; // guarded by m_lock
-    int32_t m_frameWidth = 0;      // guarded by m_lock
-    int32_t m_frameHeight = 0;     // guarded by m_lock
     int32_t m_clientWidth;         // guarded by m_lock
     int32_t m_clientHeight;        // guarded by m_lock
     std::string m_clipboard;       // guarded by m_lock
@@ -62,14 +72,16 @@ private:
     std::deque<PostedMessage> m_posted; // guarded by m_lock
     int32_t m_cursorX;             // guarded by m_lock
     int32_t m_cursorY;             // guarded by m_lock
+    int32_t m_screenWidth = 1920;  // guarded by m_lock
+    int32_t m_screenHeight = 1080; // guarded by m_lock
+    int32_t m_x = 0;               // guarded by m_lock
+    int32_t m_y = 0;               // guarded by m_lock
     std::atomic<uint32_t> m_frames{0};
     std::atomic<int32_t> m_cursor{CursorArrow};
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_minimized{false};
+    std::atomic<int32_t> m_shown{0};
+    std::atomic<int32_t> m_invalidations{0};
 };
-
-// Converts one frame row by row into 0xAARRGGBB, opaque.
-void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
-                  std::vector<uint32_t>& out);
 
 } // namespace tessaly2::platform

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace tessaly2::platform {
 
@@ -155,8 +156,21 @@ std::string utf8FromLatin1(const std::string& latin1)
 }
 
 struct SdlWindow::Request {
-    enum Kind { Cursor, GetClipboard, SetClipboard, MessageBox, Minimize, Post } kind;
+    enum Kind {
+        Cursor,
+        GetClipboard,
+        SetClipboard,
+        MessageBox,
+        Minimize,
+        Show,
+        ScreenSize,
+        Move,
+        Invalidate,
+        Post
+    } kind;
     int32_t number = 0;
+    int32_t x = 0; // a position, or a screen size
+    int32_t y = 0;
     std::string text;
     std::string caption;
     PostedMessage message{};
@@ -253,26 +267,13 @@ bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
 
 void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    std::vector<uint32_t> frame;
-    convertFrame(pixels, width, height, pitch, format, frame);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_frame.swap(frame);
-        m_frameWidth = width;
-        m_frameHeight = height;
-        m_frameDirty = true;
-    }
-    wake();
+    if (m_frame.store(pixels, width, height, pitch, format))
+        wake();
 }
 
 std::vector<uint32_t> SdlWindow::lastFrame(int32_t& width, int32_t& height) const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    width = m_frameWidth;
-    height = m_frameHeight;
-    return m_frame;
+    return m_frame.copy(width, height);
 }
 
 void SdlWindow::setCursorShape(int32_t shape)
@@ -318,6 +319,42 @@ void SdlWindow::minimize()
 {
     auto request = std::make_shared<Request>();
     request->kind = Request::Minimize;
+    runRequest(request);
+}
+
+void SdlWindow::show()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Show;
+    runRequest(request);
+}
+
+bool SdlWindow::getScreenSize(int32_t& width, int32_t& height)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::ScreenSize;
+    request->waited = true;
+    if (!runRequest(request))
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    width = request->x;
+    height = request->y;
+    return request->number != 0;
+}
+
+void SdlWindow::moveTo(int32_t x, int32_t y)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Move;
+    request->x = x;
+    request->y = y;
+    runRequest(request);
+}
+
+void SdlWindow::invalidate()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Request::Invalidate;
     runRequest(request);
 }
 
@@ -417,6 +454,31 @@ void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
     case Request::Minimize:
         SDL_MinimizeWindow(asWindow(m_window));
         break;
+    case Request::Show:
+        SDL_ShowWindow(asWindow(m_window));
+        break;
+    case Request::ScreenSize: {
+        SDL_Rect bounds{};
+        const bool known = SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds) == 0;
+        std::lock_guard<std::mutex> guard(m_lock);
+        request.x = bounds.w;
+        request.y = bounds.h;
+        request.number = known ? 1 : 0;
+        break;
+    }
+    case Request::Move: {
+        // Relative to the window's own screen, which need not be the first.
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds);
+        SDL_SetWindowPosition(asWindow(m_window), bounds.x + request.x, bounds.y + request.y);
+        break;
+    }
+    case Request::Invalidate:
+        // Painted as an exposed window is: the message, then the picture again.
+        if (deliver)
+            (*deliver)(WM_PAINT, 0, 0);
+        m_invalidated = true;
+        break;
     case Request::Post:
         if (deliver)
             (*deliver)(request.message.message, request.message.wParam, request.message.lParam);
@@ -441,19 +503,18 @@ void SdlWindow::serveRequests(const Deliver& deliver)
 
 void SdlWindow::showFrame()
 {
-    std::unique_lock<std::mutex> guard(m_lock);
-    if (m_frameWidth > 0 && (m_frameWidth != m_textureWidth || m_frameHeight != m_textureHeight)) {
+    m_frame.takeNew([&](const uint32_t* pixels, int32_t width, int32_t height) {
+        if (width != m_textureWidth || height != m_textureHeight) {
+            if (m_texture)
+                SDL_DestroyTexture(asTexture(m_texture));
+            m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+            m_textureWidth = m_texture ? width : 0;
+            m_textureHeight = m_texture ? height : 0;
+        }
         if (m_texture)
-            SDL_DestroyTexture(asTexture(m_texture));
-        m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      m_frameWidth, m_frameHeight);
-        m_textureWidth = m_texture ? m_frameWidth : 0;
-        m_textureHeight = m_texture ? m_frameHeight : 0;
-    }
-    if (m_texture && m_frameDirty)
-        SDL_UpdateTexture(asTexture(m_texture), nullptr, m_frame.data(), m_frameWidth * 4);
-    m_frameDirty = false;
-    guard.unlock();
+            SDL_UpdateTexture(asTexture(m_texture), nullptr, pixels, width * 4);
+    });
     SDL_SetRenderDrawColor(asRenderer(m_renderer), 0, 0, 0, 255);
     SDL_RenderClear(asRenderer(m_renderer));
     // Stretched to the whole client area.
@@ -572,7 +633,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
         }
     }
     serveRequests(deliver);
-    if (redraw)
+    if (redraw || std::exchange(m_invalidated, false))
         showFrame();
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);

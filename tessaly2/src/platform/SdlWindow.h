@@ -7,6 +7,7 @@
 // the host's thread.
 
 #include "platform/MemoryWindow.h"
+#include "platform/PresentedFrame.h"
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
@@ -47,6 +48,10 @@ public:
     void setClipboardText(const std::string& text) override;
     int32_t messageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
     void minimize() override;
+    void show() override;
+    bool getScreenSize(int32_t& width, int32_t& height) override;
+    void moveTo(int32_t x, int32_t y) override;
+    void invalidate() override;
     void postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void close() override;
     void getClientSize(int32_t& width, int32_t& height) override;
@@ -72,16 +77,14 @@ private:
     int32_t m_textureHeight = 0;
     void* m_cursor = nullptr; // SDL_Cursor
     int32_t m_appliedCursor = -1; // host thread
+    bool m_invalidated = false;   // host thread: an invalidation waits for the redraw
     const std::thread::id m_owner;
     uint32_t m_wakeEvent = 0;
     std::string m_error;
 
+    PresentedFrame m_frame;
     mutable std::mutex m_lock;
     std::condition_variable m_answered;
-    std::vector<uint32_t> m_frame;  // guarded by m_lock
-    int32_t m_frameWidth = 0;       // guarded by m_lock
-    int32_t m_frameHeight = 0;      // guarded by m_lock
-    bool m_frameDirty = false;      // guarded by m_lock
     std::vector<std::shared_ptr<Request>> m_requests; // guarded by m_lock
     bool m_serving = true;          // guarded by m_lock
     std::atomic<int32_t> m_clientWidth;

@@ -54,14 +54,12 @@ class Display : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device = new HeadlessDisplayDevice(20);
-        setDisplayDeviceMaker([this](DisplayDevice*& out) {
+        setDisplayDeviceMaker([this](DeviceRef<DisplayDevice>& out) {
             if (deviceFailures > 0) {
                 --deviceFailures;
                 return DDERR_GENERIC;
             }
-            device->addRef();
-            out = device;
+            out = DeviceRef<DisplayDevice>::share(device.get());
             return DD_OK;
         });
     }
@@ -70,7 +68,6 @@ protected:
     {
         DisplayWindow::destroyInstance();
         setDisplayDeviceMaker(nullptr);
-        device->release();
     }
 
     HostedDisplayWindow* hosted(int32_t width = 40, int32_t height = 30)
@@ -97,7 +94,7 @@ protected:
 
     std::vector<uint32_t> frame(int32_t& width, int32_t& height) const { return window.lastFrame(width, height); }
 
-    HeadlessDisplayDevice* device = nullptr;
+    DeviceRef<HeadlessDisplayDevice> device{new HeadlessDisplayDevice(20)};
     int deviceFailures = 0;
     HeadlessWindow window{40, 30};
     NotificationLog notifications;
@@ -177,6 +174,7 @@ TEST_F(Display, AMinimiseTellsOfLostFocusAndStopsBlitsUntilRestored)
     display->update(16);
     display->windowProc(&window, WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_EQ(notifications.seen, std::vector<uint32_t>{NOTIFY_FOCUS_LOST});
+    EXPECT_EQ(window.invalidations(), 1);
     const int32_t blits = device->callCount(DisplayCall::Blt);
     display->update(16);
     display->update(16);
@@ -236,6 +234,7 @@ TEST_F(Display, TheHostedDisplayNeverChangesModeOrEndsTheGame)
     EXPECT_EQ(display->getPrimarySurface(), primary);
     EXPECT_EQ(device->cooperativeLevel(), DDSCL_NORMAL);
     EXPECT_TRUE(notifications.seen.empty());
+    EXPECT_EQ(window.timesShown(), 1); // the maximise still shows the window
     Message message;
     EXPECT_FALSE(queue.peek(message));
     MessageQueue::setCurrent(nullptr);
@@ -319,11 +318,12 @@ TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQ
         int failures;
         bool created;
         bool fullScreenAfter;
+        int32_t shown; // by the rebuild of the retry
     };
     const Case cases[] = {
-        {"first try works", 0, true, false},
-        {"the retry in full screen works", 1, true, true},
-        {"both fail", 2, false, true},
+        {"first try works", 0, true, false, 0},
+        {"the retry in full screen works", 1, true, true, 1},
+        {"both fail", 2, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +338,7 @@ TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQ
         EXPECT_EQ(display->isFullScreen(), c.fullScreenAfter);
         EXPECT_EQ(display->isInactive(), !c.created);
         EXPECT_EQ(display->getHwnd(), &target); // rebuilt in the same window
+        EXPECT_EQ(target.timesShown(), c.shown);
         Message message;
         if (c.created) {
             EXPECT_TRUE(target.messageBoxes().empty());
@@ -352,6 +353,113 @@ TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQ
         }
         MessageQueue::setCurrent(nullptr);
     }
+}
+
+TEST_F(Display, CentringPutsTheClientAreaInTheMiddleOfItsScreenAndKeepsThePosition)
+{
+    struct Case {
+        const char* name;
+        int32_t screenWidth, screenHeight, clientWidth, clientHeight;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"even sizes", 1920, 1080, 40, 30, 940, 525},
+        {"odd differences truncate", 1920, 1080, 57, 23, 931, 528},
+        {"a client resized by the player", 800, 600, 400, 300, 200, 150},
+        {"a window larger than its screen", 31, 21, 40, 30, -4, -4},
+    };
+    HostedDisplayWindow* display = hosted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setScreenSize(c.screenWidth, c.screenHeight);
+        window.setClientSize(c.clientWidth, c.clientHeight);
+        display->centre();
+        int32_t x = 0, y = 0;
+        window.position(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(display->getX(), c.x);
+        EXPECT_EQ(display->getY(), c.y);
+    }
+
+    display->releaseDisplay(); // the window is forgotten: nothing to move or show
+    window.moveTo(1, 2);
+    display->centre();
+    display->show();
+    int32_t x = 0, y = 0;
+    window.position(x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(window.timesShown(), 0);
+}
+
+TEST_F(Display, KeyPressesAndFrameChangesReachTheirHooksAndChangeNothing)
+{
+    struct Hooks : PlainDisplay {
+        const std::string& emptyText(uint32_t key) override
+        {
+            keys.push_back(key);
+            return DisplayWindow::emptyText(key);
+        }
+        void updateClientRect() override { ++clientRectUpdates; }
+        std::vector<uint32_t> keys;
+        int clientRectUpdates = 0;
+    };
+    struct Case {
+        const char* name;
+        uint32_t message;
+        uintptr_t wParam;
+        std::vector<uint32_t> keys;
+        int clientRectUpdates;
+    };
+    const Case cases[] = {
+        {"a key press", WM_KEYDOWN, 'A', {'A'}, 0},
+        {"a system key", WM_SYSKEYDOWN, 'A', {}, 0},
+        {"a release", WM_KEYUP, 'A', {}, 0},
+        {"a move", WM_MOVE, 0, {}, 1},
+        {"a frame measured", WM_NCCALCSIZE, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Hooks> display = new Hooks();
+        display->setHwnd(&window);
+        ASSERT_TRUE(display->open("", 0, 0, 40, 30, false, 0));
+        EXPECT_EQ(display->windowProc(&window, c.message, c.wParam, 0), 0);
+        EXPECT_EQ(display->keys, c.keys);
+        EXPECT_EQ(display->clientRectUpdates, c.clientRectUpdates);
+        EXPECT_FALSE(display->isInactive());
+        EXPECT_TRUE(display->isFocused());
+        display->releaseDisplay();
+    }
+    Ref<PlainDisplay> plain = new PlainDisplay();
+    EXPECT_EQ(plain->emptyText('A'), "");
+    EXPECT_EQ(&plain->emptyText('A'), &plain->emptyText('B')); // one shared text
+}
+
+TEST_F(Display, TheCursorIsSetOnceForEachChangeOfShape)
+{
+    HostedDisplayWindow* display = hosted();
+    EXPECT_EQ(display->getCursor(), -1); // none chosen yet
+    struct Case {
+        int32_t shape;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {CursorHand, CursorHand}, {CursorHidden, CursorHidden}, {CursorIBeam, CursorIBeam},
+        {7, CursorArrow},         {-1, CursorArrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        display->setCursorShape(c.shape);
+        EXPECT_EQ(display->getCursor(), c.chosen);
+        EXPECT_EQ(window.cursorShape(), c.chosen);
+    }
+
+    display->setCursorShape(CursorHand);
+    window.setCursorShape(CursorWait); // changed behind the display's back
+    display->setCursorShape(CursorHand);
+    EXPECT_EQ(window.cursorShape(), CursorWait);
+    display->windowProc(&window, WM_SETCURSOR, 0, 0);
+    EXPECT_EQ(window.cursorShape(), CursorHand);
 }
 
 TEST_F(Display, ClipboardTextStopsAtItsFirstZeroByte)

@@ -96,14 +96,12 @@ TEST_F(Canvas16Fixture, CopyImageCopiesTheAlphaPlaneOnlyOntoHeapSurfaces)
     EXPECT_EQ(alphaAt(1, 0), 0x80);
 
     korvane::testing::PaddedSurfaces surfaces;
-    platform::HeadlessDisplaySurface* device = surfaces.create(4, 2, PixelFormat::Rgb565);
-    Ref<DirectDrawSurface16> back(wrapDirectDrawSurface16(device));
+    platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(4, 2, PixelFormat::Rgb565);
+    Ref<DirectDrawSurface16> back(wrapDirectDrawSurface16(device.get()));
     Ref<Canvas> backCanvas(back->createCanvas());
     backCanvas->copyImage(image.get(), 1, 1, 0, 0, 2, 1);
     EXPECT_EQ(platform::HeadlessDisplayDevice::capture(*device)[4 + 2], 0xFFFFFFFFu);
     EXPECT_TRUE(device->paddingIntact());
-    back = nullptr;
-    device->release();
 }
 
 TEST_F(Canvas16Fixture, ChannelWritesScaleTheValueAndKeepTheOtherChannels)

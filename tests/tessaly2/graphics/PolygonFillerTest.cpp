@@ -84,8 +84,8 @@ TEST_F(FillFixture, CanvasModeScalesTheAlphaByCoverage)
 TEST_F(FillFixture, ChannelModeWritesThroughThePitchAndMarksTheSurface)
 {
     korvane::testing::PaddedSurfaces surfaces;
-    platform::HeadlessDisplaySurface* device = surfaces.create(16, 8, PixelFormat::Argb8888);
-    Ref<DirectDrawSurface32> target(wrapDirectDrawSurface32(device));
+    platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(16, 8, PixelFormat::Argb8888);
+    Ref<DirectDrawSurface32> target(wrapDirectDrawSurface32(device.get()));
     Ref<Canvas> deviceCanvas(target->createCanvas());
     const PointF square[] = {{2, 2}, {14, 2}, {14, 7}, {2, 7}};
     deviceCanvas->fillPolygonChannel(0, 200, square, false);
@@ -98,7 +98,4 @@ TEST_F(FillFixture, ChannelModeWritesThroughThePitchAndMarksTheSurface)
     EXPECT_EQ(target->row32(1)[13] >> 24, 0u);
     target->unlock();
     EXPECT_EQ(200 * 127 / 255, 99);
-    target = nullptr;
-    deviceCanvas = nullptr;
-    device->release();
 }

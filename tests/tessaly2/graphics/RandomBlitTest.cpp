@@ -127,13 +127,13 @@ TEST(RandomBlits, StayInsideTheirSurfacesOnPaddedPitches)
     for (PixelFormat format : {PixelFormat::Argb8888, PixelFormat::Rgb565}) {
         TestRandom random(format == PixelFormat::Argb8888 ? 11 : 12);
         PaddedSurfaces surfaces;
-        platform::HeadlessDisplaySurface* device = surfaces.create(83, 61, format);
+        platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(83, 61, format);
         ASSERT_TRUE(device);
         Ref<Surface> target;
         if (format == PixelFormat::Argb8888)
-            target = wrapDirectDrawSurface32(device);
+            target = wrapDirectDrawSurface32(device.get());
         else
-            target = wrapDirectDrawSurface16(device);
+            target = wrapDirectDrawSurface16(device.get());
         ASSERT_TRUE(target);
         Ref<Canvas> canvas(target->createCanvas());
         const auto images = randomImages(random);
@@ -141,9 +141,6 @@ TEST(RandomBlits, StayInsideTheirSurfacesOnPaddedPitches)
         drawRandomly(*canvas, random, images, *mask, 3000);
         EXPECT_TRUE(device->paddingIntact()) << "format " << static_cast<int32_t>(format);
         EXPECT_EQ(device->lockDepth(), 0);
-        canvas = nullptr;
-        target = nullptr;
-        device->release();
     }
 }
 

@@ -105,10 +105,10 @@ TEST(Surface, OnlyThirtyTwoBitSurfacesOfferChannelViews)
 TEST(DirectDrawSurface, WrapsThePaddedDeviceSurfaceAndReleasesExactlyOneReference)
 {
     PaddedSurfaces surfaces;
-    platform::HeadlessDisplaySurface* device = surfaces.create(7, 4, PixelFormat::Argb8888);
+    platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(7, 4, PixelFormat::Argb8888);
     ASSERT_TRUE(device);
     {
-        Ref<DirectDrawSurface32> wrapper(wrapDirectDrawSurface32(device));
+        Ref<DirectDrawSurface32> wrapper(wrapDirectDrawSurface32(device.get()));
         ASSERT_TRUE(wrapper);
         EXPECT_EQ(device->refCount(), 2u);
         EXPECT_EQ(wrapper->getPitch(), 7 * 4 + 20);
@@ -125,29 +125,27 @@ TEST(DirectDrawSurface, WrapsThePaddedDeviceSurfaceAndReleasesExactlyOneReferenc
     uint32_t last;
     std::memcpy(&last, device->bytes() + 3 * (7 * 4 + 20) + 6 * 4, 4);
     EXPECT_EQ(last, 0x12345678u);
-    device->release();
 }
 
 TEST(DirectDrawSurface, RefusesAnUnreadableOrMismatchedSurface)
 {
     PaddedSurfaces surfaces;
-    platform::HeadlessDisplaySurface* device16 = surfaces.create(4, 4, PixelFormat::Rgb565);
-    EXPECT_EQ(wrapDirectDrawSurface32(device16), nullptr);
+    platform::DeviceRef<platform::HeadlessDisplaySurface> device16 = surfaces.create(4, 4, PixelFormat::Rgb565);
+    EXPECT_EQ(wrapDirectDrawSurface32(device16.get()), nullptr);
     surfaces.device.injectResult(platform::DisplayCall::GetDescription, platform::DDERR_SURFACELOST);
-    EXPECT_EQ(wrapDirectDrawSurface16(device16), nullptr);
-    Ref<DirectDrawSurface16> wrapper(wrapDirectDrawSurface16(device16));
+    EXPECT_EQ(wrapDirectDrawSurface16(device16.get()), nullptr);
+    Ref<DirectDrawSurface16> wrapper(wrapDirectDrawSurface16(device16.get()));
     EXPECT_TRUE(wrapper);
     EXPECT_EQ(wrapper->createChannelView(0), nullptr);
     wrapper = nullptr;
     EXPECT_EQ(device16->refCount(), 1u);
-    device16->release();
 }
 
 TEST(DirectDrawSurface, AFailedLockDrawsNothing)
 {
     PaddedSurfaces surfaces;
-    platform::HeadlessDisplaySurface* device = surfaces.create(8, 8, PixelFormat::Argb8888);
-    Ref<DirectDrawSurface32> target(wrapDirectDrawSurface32(device));
+    platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(8, 8, PixelFormat::Argb8888);
+    Ref<DirectDrawSurface32> target(wrapDirectDrawSurface32(device.get()));
     Ref<MemorySurface32> source = makeSurface32(8, 8, 0xFFFFFFFFu);
     surfaces.device.injectResult(platform::DisplayCall::Lock, platform::DDERR_SURFACELOST, 4);
     fillRectOpaque(*target, 0, 0, 8, 8, 0xFFFFFF);
@@ -157,6 +155,4 @@ TEST(DirectDrawSurface, AFailedLockDrawsNothing)
     EXPECT_EQ(device->lockDepth(), 0);
     for (uint32_t pixel : platform::HeadlessDisplayDevice::capture(*device))
         EXPECT_EQ(pixel, 0xFF000000u);
-    target = nullptr;
-    device->release();
 }

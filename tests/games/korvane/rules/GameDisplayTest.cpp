@@ -41,7 +41,7 @@ TEST_F(GameDisplay, StartUpFailsWhenTheDisplayCannotBeMade)
 {
     const platform::DisplayResult refusals[] = {platform::DDERR_GENERIC, platform::DDERR_OUTOFMEMORY};
     for (const platform::DisplayResult refusal : refusals) {
-        platform::setDisplayDeviceMaker([refusal](platform::DisplayDevice*& out) {
+        platform::setDisplayDeviceMaker([refusal](platform::DeviceRef<platform::DisplayDevice>& out) {
             out = nullptr;
             return refusal;
         });
