@@ -5,7 +5,7 @@
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 

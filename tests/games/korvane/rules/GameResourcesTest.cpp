@@ -4,7 +4,7 @@
 #include "core/Files.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
