@@ -4,6 +4,7 @@
 // its last frame into its first. resources.xml names exactly these files.
 
 #include "MusicScore.h"
+#include "ScratchFolder.h"
 #include "SoundRecipe.h"
 
 #include "core/DataFile.h"
@@ -242,12 +243,12 @@ TEST(AudioResources, TheMixerTakesEverySoundAsASampleAndEveryPieceAsALoopingStre
 TEST(AudioGenerator, MakesTheSameBytesAgain)
 {
     const fs::path definition = fs::path(KORVANE_MEDIA_DIR) / "sounds" / "sound_game_throwdie.def";
-    const fs::path again = fs::temp_directory_path() / ("korvane-audiogen-again-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".ogg");
+    const korvane::testing::ScratchFolder folder{"audiogen"};
+    const fs::path again = folder / "again.ogg";
     const std::string command = std::string("\"") + KORVANE_AUDIOGEN + "\" sound \"" + definition.string() + "\" \"" + again.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string first = readText(madeFile("sounds", definition));
     const std::string second = readText(again);
-    fs::remove(again);
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == second) << "the generator's output changed between runs";
 }

@@ -1,9 +1,9 @@
-# Sound fixtures for the tests. The Ogg Vorbis encoder runs as a process of
-# its own: its library and the engine's decoder export the same function
-# names, which must not meet in one process.
-pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# Sound fixtures for the tests. Ogg Vorbis files are made by the audio tool's
+# encoder (korvane-ogg-writer) in a process of its own: its library and the
+# engine's decoder export the same function names, which must not meet in
+# one process.
 add_executable(korvane-test-oggenc ${CMAKE_CURRENT_LIST_DIR}/OggEncodeMain.cpp)
-target_link_libraries(korvane-test-oggenc PRIVATE PkgConfig::VORBISENC)
+target_link_libraries(korvane-test-oggenc PRIVATE korvane-ogg-writer)
 
 add_library(korvane-sound-fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/SoundFixtures.cpp)
 target_include_directories(korvane-sound-fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace korvane::testing {
 
@@ -97,25 +96,6 @@ bool writeOgg(const std::string& path, const std::vector<int16_t>& samples, int 
     const int status = std::system(command.c_str());
     std::filesystem::remove(wavPath);
     return status == 0;
-}
-
-TempFolder::TempFolder()
-{
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        const auto candidate = base / ("korvane-sound-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) {
-            m_path = candidate.string();
-            return;
-        }
-    }
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 } // namespace korvane::testing

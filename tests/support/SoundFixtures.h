@@ -1,6 +1,7 @@
 #pragma once
 // Test sounds made on the spot: synthesised PCM, WAV bytes and files, and
-// Ogg Vorbis files encoded by a helper process.
+// Ogg Vorbis files encoded by a helper process. Scratch folders for them:
+// ScratchFolder.h.
 
 #include <cstdint>
 #include <string>
@@ -25,19 +26,5 @@ std::vector<uint8_t> readBytes(const std::string& path);
 
 // Encodes 16-bit PCM as an Ogg Vorbis file; false when the encoder failed.
 bool writeOgg(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate);
-
-// A fresh empty folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 } // namespace korvane::testing

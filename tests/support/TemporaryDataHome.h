@@ -1,15 +1,15 @@
 #pragma once
-// Points $XDG_DATA_HOME at a fresh folder of the test's own for the object's
-// life, so that nothing a test (or a game it starts) saves reaches the user's
-// data folder. The engine's folder caches are emptied on both ends; the old
-// value comes back and the folder goes afterwards. Header-only: it needs the
-// engine core, which only some test executables link.
+// Points $XDG_DATA_HOME at a scratch folder of the test's own for the
+// object's life, so that nothing a test (or a game it starts) saves reaches
+// the user's data folder. The engine's folder caches are emptied on both
+// ends; the old value comes back and the folder goes afterwards. Header-only:
+// it needs the engine core, which only some test executables link.
 
+#include "ScratchFolder.h"
 #include "core/Files.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace korvane::testing {
@@ -22,11 +22,7 @@ public:
         m_hadOld = old != nullptr;
         if (old)
             m_old = old;
-        std::random_device device;
-        do {
-            m_path = std::filesystem::temp_directory_path() / ("korvane-data-" + std::to_string(device()));
-        } while (!std::filesystem::create_directory(m_path));
-        setenv("XDG_DATA_HOME", m_path.c_str(), 1);
+        setenv("XDG_DATA_HOME", m_folder.path().c_str(), 1);
         tessaly2::resetFolderCachesForTests();
     }
 
@@ -37,17 +33,15 @@ public:
         else
             unsetenv("XDG_DATA_HOME");
         tessaly2::resetFolderCachesForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
     }
 
     TemporaryDataHome(const TemporaryDataHome&) = delete;
     TemporaryDataHome& operator=(const TemporaryDataHome&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_folder.path(); }
 
 private:
-    std::filesystem::path m_path;
+    ScratchFolder m_folder{"data"};
     std::string m_old;
     bool m_hadOld = false;
 };

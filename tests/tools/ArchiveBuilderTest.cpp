@@ -1,5 +1,6 @@
 #include "ArchiveBuilder.h"
 
+#include "ScratchFolder.h"
 #include "core/MediaArchive.h"
 #include "core/Scrambler.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 using namespace korvane::tools;
 using namespace tessaly2;
@@ -26,8 +26,6 @@ class MediaFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device device;
-        m_root = fs::temp_directory_path() / ("korvane-pack-" + std::to_string(device()));
         m_source = m_root / "media";
         writeText(m_source / "Properties" / "Default.xml", "<default/>");
         writeText(m_source / "properties" / "secret.xml", "<secret value=\"42\"/>");
@@ -43,7 +41,6 @@ protected:
         MediaArchive::releaseInstance();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
-        fs::remove_all(m_root);
     }
 
     bool pack(const fs::path& output, std::vector<ArchiveEntry>* collected = nullptr)
@@ -61,7 +58,8 @@ protected:
         return ok;
     }
 
-    fs::path m_root, m_source, m_previous;
+    korvane::testing::ScratchFolder m_root{"pack"};
+    fs::path m_source, m_previous;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Encodes float PCM as Ogg Vorbis with libvorbis. Only the generator links
-// this: the engine's decoder exports functions of the same names.
+// Encodes float PCM as Ogg Vorbis with libvorbis. Only programs of their own
+// link this (the generator, the tests' encoder helper): the engine's decoder
+// exports functions of the same names.
 
 #include <cstdint>
 #include <string>

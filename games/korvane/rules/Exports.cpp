@@ -11,7 +11,6 @@
 #include "tessaly2/GameExports.h"
 
 #include <new>
-#include <type_traits>
 
 using korvane::GameApplication;
 
@@ -85,10 +84,3 @@ KORVANE_EXPORT void ReleaseVantuGame()
     }
     GameApplication::setCurrent(nullptr);
 }
-
-// The host resolves these by name through the types of GameExports.h.
-static_assert(std::is_same_v<decltype(&CreateVantuGame), CreateVantuGameFn>);
-static_assert(std::is_same_v<decltype(&ProcessVantuMsg), ProcessVantuMsgFn>);
-static_assert(std::is_same_v<decltype(&ReceiveVantuNotification), ReceiveVantuNotificationFn>);
-static_assert(std::is_same_v<decltype(&ReleaseVantuGame), ReleaseVantuGameFn>);
-static_assert(std::is_same_v<decltype(&StartVantuGame), StartVantuGameFn>);

@@ -4,13 +4,13 @@
 #include "core/Scrambler.h"
 #include "platform/FileSystem.h"
 #include "FileBytes.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -92,11 +92,8 @@ class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-datafile-" + std::to_string(device()));
-        fs::create_directories(m_folder);
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
+        fs::current_path(m_folder.path());
         MediaArchive::releaseInstance();
         registerEngineClasses();
         ConstantRegistry::create();
@@ -110,7 +107,6 @@ protected:
         MediaArchive::releaseInstance();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
     }
 
     Ref<DataFile> loaded(const std::string& name, StorageMode mode = STORAGE_DEFAULT)
@@ -121,7 +117,7 @@ protected:
         return file;
     }
 
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"datafile"};
     fs::path m_previous;
 };
 
@@ -284,7 +280,7 @@ TEST_F(DataFileTest, AnInterruptedSaveLeavesTheOldFile)
     }
     platform::setWriteFaultForTests(platform::WriteStep::None);
     // Nothing but the file itself is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), 1);
     EXPECT_EQ(loaded("profile.xml", STORAGE_SCRAMBLED_FILE)->getValue("generation")->toInt(), 1);
 
     ASSERT_TRUE(file->save());

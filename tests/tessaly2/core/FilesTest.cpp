@@ -1,16 +1,17 @@
 #include "core/ConstantRegistry.h"
 #include "core/Files.h"
 #include "core/Value.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 using namespace tessaly2;
 namespace fs = std::filesystem;
+using korvane::testing::ScratchFolder;
 
 namespace {
 
@@ -18,14 +19,6 @@ struct TextCase {
     const char* input;
     const char* expected;
 };
-
-fs::path makeScratchFolder(const char* tag)
-{
-    std::random_device device;
-    const fs::path folder = fs::temp_directory_path() / (std::string("korvane-") + tag + "-" + std::to_string(device()));
-    fs::create_directories(folder);
-    return folder;
-}
 
 void writeText(const fs::path& path, const std::string& text)
 {
@@ -83,19 +76,18 @@ TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 
 TEST(Files, FileSizeIsZeroForMissingAndEmptyFiles)
 {
-    const fs::path folder = makeScratchFolder("size");
+    const ScratchFolder folder{"size"};
     writeText(folder / "empty", "");
     writeText(folder / "five", "12345");
     EXPECT_EQ(getFileSize((folder / "missing").string()), 0u);
     EXPECT_EQ(getFileSize((folder / "empty").string()), 0u);
     EXPECT_EQ(getFileSize((folder / "five").string()), 5u);
-    EXPECT_EQ(getFileSize(folder.string()), 0u);
-    fs::remove_all(folder);
+    EXPECT_EQ(getFileSize(folder.path().string()), 0u);
 }
 
 TEST(Files, DeleteFolderTreeRemovesEverythingButNeverFollowsLinks)
 {
-    const fs::path folder = makeScratchFolder("tree");
+    const ScratchFolder folder{"tree"};
     const fs::path outside = folder / "outside";
     fs::create_directories(outside / "deep");
     writeText(outside / "keep.txt", "keep");
@@ -119,24 +111,21 @@ TEST(Files, DeleteFolderTreeRemovesEverythingButNeverFollowsLinks)
     EXPECT_FALSE(deleteFolderTree((folder / "missing").string()));
     EXPECT_FALSE(deleteFolderTree("/"));
     EXPECT_FALSE(deleteFolderTree(""));
-    fs::remove_all(folder);
 }
 
 TEST(Files, AccessGrantOpensNothing)
 {
-    const fs::path folder = makeScratchFolder("grant");
+    const ScratchFolder folder{"grant"};
     writeText(folder / "f", "x");
     fs::permissions(folder / "f", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(grantEveryoneAccess((folder / "f").string()));
     EXPECT_EQ(rightsOf(folder / "f"), fs::perms::owner_read | fs::perms::owner_write);
-    fs::remove_all(folder);
 }
 
 class DataFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = makeScratchFolder("xdg");
         const char* old = std::getenv("XDG_DATA_HOME");
         m_hadOld = old != nullptr;
         if (old)
@@ -155,7 +144,6 @@ protected:
             setenv("XDG_DATA_HOME", m_old.c_str(), 1);
         else
             unsetenv("XDG_DATA_HOME");
-        fs::remove_all(m_root);
     }
 
     static void setGameName(const char* name)
@@ -165,7 +153,7 @@ protected:
         ConstantRegistry::storeString(*entry);
     }
 
-    fs::path m_root;
+    ScratchFolder m_root{"xdg"};
     std::string m_old;
     bool m_hadOld = false;
 };

@@ -1,6 +1,7 @@
 #include "core/MediaArchive.h"
 #include "core/Scrambler.h"
 #include "FileBytes.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -64,11 +64,8 @@ class ArchiveFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-archive-" + std::to_string(device()));
-        fs::create_directories(m_folder);
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
+        fs::current_path(m_folder.path());
         MediaArchive::releaseInstance();
     }
 
@@ -77,7 +74,6 @@ protected:
         MediaArchive::releaseInstance();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
     }
 
     void makeMediaArchive()
@@ -90,7 +86,7 @@ protected:
         MediaArchive::create("", STORAGE_FILE);
     }
 
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"archive"};
     fs::path m_previous;
 };
 

@@ -1,5 +1,6 @@
 #include "core/ResourceManager.h"
 
+#include "ScratchFolder.h"
 #include "TestResource.h"
 #include "core/ObjectFactory.h"
 #include "core/Section.h"
@@ -58,9 +59,6 @@ protected:
         registerEngineClasses();
         registerTestResource();
         loadRecorder().reset();
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-resources-" + std::to_string(device()));
-        fs::create_directories(m_folder);
     }
 
     void TearDown() override
@@ -70,7 +68,6 @@ protected:
         ResourceManager::destroy();
         ResourceManager::setLockTimeoutForTesting(10000);
         ObjectFactory::destroyInstance();
-        fs::remove_all(m_folder);
     }
 
     // A manager over a description of these sections, read and enabled.
@@ -100,7 +97,7 @@ protected:
         return found ? found->findResource(id) : nullptr;
     }
 
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"resources"};
 };
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "graphics/Canvas.h"
 #include "graphics/ImageDecoding.h"
 
+#include "ScratchFolder.h"
 #include "SurfaceFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,20 +25,9 @@ using tessaly2::Ref;
 
 class FontDataTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvane-font-XXXXXX";
-        m_folder = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     std::string writeDefinition(const std::string& name, const std::string& body) const
     {
-        const std::string path = m_folder + "/" + name;
+        const std::string path = m_folder.file(name);
         std::ofstream(path) << "<font>\n" << body << "</font>\n";
         return path;
     }
@@ -53,7 +42,7 @@ protected:
         return font;
     }
 
-    std::string m_folder;
+    korvane::testing::ScratchFolder m_folder{"font"};
 };
 
 // A 10 wide (cell 8, bearing 2), B 7 wide (cell 9, bearing 1).
@@ -171,7 +160,7 @@ TEST_F(FontDataTest, UnreadableDefinitionFailsAndLeavesNoGlyphs)
 {
     Ref<FontData> font = new FontData();
     Ref<tessaly2::Surface> sheet = makeSurface32(4, 4);
-    EXPECT_FALSE(font->load(m_folder + "/missing.xml", false, sheet.get(), 0, tessaly2::STORAGE_FILE));
+    EXPECT_FALSE(font->load(m_folder.file("missing.xml"), false, sheet.get(), 0, tessaly2::STORAGE_FILE));
     EXPECT_FALSE(font->hasGlyph(L'A'));
     const std::string broken = writeDefinition("broken.xml", "<Vector id=\"charset\"><Glyph id=\"A\"");
     EXPECT_FALSE(font->load(broken, false, sheet.get(), 0, tessaly2::STORAGE_FILE));
@@ -183,7 +172,7 @@ TEST_F(FontDataTest, DefinitionIsReadInTheGivenStorageMode)
 {
     std::string xml = std::string("<font><Vector id=\"charset\"><Glyph id=\"A\" h=\"7\" width=\"5\"/></Vector></font>");
     tessaly2::descrambleBuffer(xml.data(), xml.size()); // its own inverse
-    const std::string path = m_folder + "/scrambled.xml";
+    const std::string path = m_folder.file("scrambled.xml");
     std::ofstream(path + ".!", std::ios::binary) << xml;
     const tessaly2::StorageMode before = tessaly2::getDefaultStorageMode();
     Ref<FontData> font = new FontData();

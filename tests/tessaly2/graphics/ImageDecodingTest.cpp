@@ -2,12 +2,11 @@
 #include "graphics/JpegMemorySource.h"
 
 #include "ImageFixtures.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@ using korvane::testing::makePng;
 using korvane::testing::makeRgbaPng;
 using korvane::testing::makeSolidJpeg;
 using korvane::testing::PngSpec;
+using korvane::testing::ScratchFolder;
 using tessaly2::MemorySurface32;
 using tessaly2::Ref;
 
@@ -57,24 +57,6 @@ bool near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/korvane-images-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
 TEST(PngDecoding, TwoPixelRgbaKeepsAlphaAndColoursFromMemoryAndFile)
 {
     const Bytes png = makeRgbaPng(2, 1, {0x80FF0000u, 0xFF00FF00u});
@@ -85,7 +67,7 @@ TEST(PngDecoding, TwoPixelRgbaKeepsAlphaAndColoursFromMemoryAndFile)
     EXPECT_EQ(fromMemory->getHeight(), 1);
     EXPECT_EQ(allPixels(*fromMemory), (std::vector<uint32_t>{0x80FF0000u, 0xFF00FF00u}));
 
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_TRUE(korvane::testing::writeBytes(folder.file("two.png"), png));
     EXPECT_TRUE(tessaly2::isPngFile(folder.file("two.png")));
     Ref<MemorySurface32> fromFile = tessaly2::loadPngFile(folder.file("two.png"));
@@ -216,7 +198,7 @@ TEST(PngDecoding, DamagedDataFailsCleanly)
     EXPECT_FALSE(decodePng(Bytes{'G', 'I', 'F', '8', '9', 'a'}));
     EXPECT_FALSE(tessaly2::loadPngMemory(nullptr, 0));
 
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_TRUE(korvane::testing::writeBytes(folder.file("cut.png"), Bytes(png.begin(), png.begin() + 100)));
     EXPECT_FALSE(tessaly2::loadPngFile(folder.file("cut.png")));
     EXPECT_FALSE(tessaly2::isPngFile(folder.file("missing.png")));
@@ -323,7 +305,7 @@ TEST(JpegDecoding, RgbImageDecodesOpaqueFromMemoryAndFile)
         EXPECT_TRUE(near(pixelAt(*surface, 5, 5), 0xFFC86432u, 6)) << std::hex << pixelAt(*surface, 5, 5);
         EXPECT_TRUE(near(pixelAt(*surface, 35, 25), 0xFF146432u, 6)) << std::hex << pixelAt(*surface, 35, 25);
 
-        TempFolder folder;
+        ScratchFolder folder;
         ASSERT_TRUE(korvane::testing::writeBytes(folder.file("a.jpg"), jpeg));
         Ref<MemorySurface32> fromFile = tessaly2::loadJpegFile(folder.file("a.jpg"));
         ASSERT_TRUE(fromFile);
@@ -375,7 +357,7 @@ TEST(JpegDecoding, CorruptDataFailsAndTruncatedDataKeepsWhatWasDecoded)
     EXPECT_EQ(truncated->getWidth(), 128);
     EXPECT_TRUE(near(pixelAt(*truncated, 1, 1), 0xFF0000FFu, 6));
 
-    TempFolder folder;
+    ScratchFolder folder;
     EXPECT_FALSE(tessaly2::loadJpegFile(folder.file("missing.jpg")));
 }
 

@@ -13,11 +13,11 @@
 #include "core/Section.h"
 
 #include "ImageFixtures.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -70,9 +70,7 @@ protected:
     void SetUp() override
     {
         m_oldFolder = std::filesystem::current_path();
-        char pattern[] = "/tmp/korvane-media-XXXXXX";
-        m_folder = mkdtemp(pattern);
-        std::filesystem::current_path(m_folder);
+        std::filesystem::current_path(m_folder.path());
         std::filesystem::create_directories("media");
         // A 2 x 2 image, and a mask whose red channel is 0, 64, 128, 255.
         ASSERT_TRUE(writeBytes("media/a.png", makeRgbaPng(2, 2, {0xFF102030u, 0x80405060u, 0x00708090u, 0xFFA0B0C0u})));
@@ -85,12 +83,10 @@ protected:
     {
         tessaly2::MediaArchive::releaseInstance();
         std::filesystem::current_path(m_oldFolder);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::filesystem::path m_oldFolder;
-    std::string m_folder;
+    korvane::testing::ScratchFolder m_folder{"media"};
 };
 
 TEST_F(MediaResourceTest, UseAlphaChannelIsOffOnlyForEmptyOrExactlyFalse)

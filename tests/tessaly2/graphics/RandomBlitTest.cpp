@@ -8,6 +8,7 @@
 #include "graphics/Canvas32.h"
 #include "graphics/ChannelMask.h"
 #include "graphics/ChannelView.h"
+#include "ScratchFolder.h"
 #include "SurfaceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -174,8 +175,8 @@ TEST(ScenePng, ADrawnSceneCanBeSavedForALook)
     canvas->setColor(Color(0xE0C020));
     const PointF star[] = {{32, 4}, {40, 40}, {8, 16}, {56, 16}, {24, 40}};
     canvas->fillPolygon(star, true);
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "korvane-scene-test.png";
+    const korvane::testing::ScratchFolder folder{"scene"};
+    const std::filesystem::path path = folder / "scene.png";
     ASSERT_TRUE(korvane::testing::writeCanvasPng(*canvas, path.string()));
     EXPECT_GT(std::filesystem::file_size(path), 0u);
-    std::filesystem::remove(path);
 }

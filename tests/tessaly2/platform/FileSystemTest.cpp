@@ -1,25 +1,18 @@
 #include "platform/FileSystem.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 using namespace tessaly2::platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path makeScratchFolder(const char* tag)
-{
-    std::random_device device;
-    const fs::path folder = fs::temp_directory_path() / (std::string("korvane-") + tag + "-" + std::to_string(device()));
-    fs::create_directories(folder);
-    return folder;
-}
 
 std::string readText(const fs::path& path)
 {
@@ -31,13 +24,8 @@ std::string readText(const fs::path& path)
 
 class ScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override { m_folder = makeScratchFolder("fs"); }
-    void TearDown() override
-    {
-        setWriteFaultForTests(WriteStep::None);
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    void TearDown() override { setWriteFaultForTests(WriteStep::None); }
+    korvane::testing::ScratchFolder m_folder{"fs"};
 };
 
 } // namespace
@@ -54,7 +42,7 @@ TEST_F(ScratchFolder, AnInterruptedSaveLeavesTheOldFile)
         EXPECT_FALSE(writeFileReplacing(target.string(), after.data(), after.size())) << int(step);
         EXPECT_EQ(readText(target), before) << int(step);
         // No temporary file is left behind beside it.
-        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1) << int(step);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), 1) << int(step);
     }
     setWriteFaultForTests(WriteStep::None);
     ASSERT_TRUE(writeFileReplacing(target.string(), after.data(), after.size()));

@@ -2,6 +2,7 @@
 #include "platform/SoundDecoder.h"
 #include "platform/SoundOutput.h"
 
+#include "ScratchFolder.h"
 #include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 
 using namespace tessaly2::platform;
 using korvane::testing::countingWave;
+using korvane::testing::ScratchFolder;
 using korvane::testing::sineWave;
-using korvane::testing::TempFolder;
 using korvane::testing::wavBytes;
 using korvane::testing::WavLayout;
 
@@ -106,7 +107,7 @@ TEST(SoundDecoding, BrokenOrForeignDataIsRefusedAndShortDataKeptWhole)
 
 TEST(SoundDecoding, OggVorbisFromFileAndMemory)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("tone.ogg");
     ASSERT_TRUE(korvane::testing::writeOgg(path, sineWave(44100, 2, 44100, 440.0, 12000), 2, 44100));
     PcmSound fromFile;
@@ -269,7 +270,7 @@ TEST_F(Mixing, ChannelsRunOutAtThirtyTwo)
 
 TEST_F(Mixing, StreamStopsWhereItIsAndResumesFromASetPosition)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("music.wav");
     ASSERT_TRUE(korvane::testing::writeBytes(path, wavBytes(countingWave(20000, 2), 2, 44100)));
     FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
@@ -299,7 +300,7 @@ TEST_F(Mixing, StreamStopsWhereItIsAndResumesFromASetPosition)
 
 TEST_F(Mixing, LoopingStreamWrapsAndOneShotStreamEnds)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("short.wav");
     ASSERT_TRUE(korvane::testing::writeBytes(path, wavBytes(countingWave(1000, 1), 1, 44100, {16, true})));
     FSOUND_STREAM* looping = FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
@@ -325,7 +326,7 @@ TEST_F(Mixing, LoopingStreamWrapsAndOneShotStreamEnds)
 
 TEST_F(Mixing, OggVorbisStreamAndSampleAtAnotherRate)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("tune.ogg");
     ASSERT_TRUE(korvane::testing::writeOgg(path, sineWave(11025, 1, 22050, 220.5, 9000), 1, 22050));
     FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
@@ -346,7 +347,7 @@ TEST_F(Mixing, NullOutputWritesWhatItMixed)
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(countingWave(300, 1), 1, 44100));
     FSOUND_PlaySound(FSOUND_FREE, sample);
     output.render(400);
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("mixed.wav");
     ASSERT_TRUE(output.writeWav(path));
     const auto bytes = korvane::testing::readBytes(path);
@@ -391,7 +392,7 @@ TEST(SoundThreads, GameLoaderAndHostThreadsShareTheMixer)
     NullSoundOutput output;
     setSoundOutputOverride(&output);
     ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string musicPath = folder.file("music.wav");
     ASSERT_TRUE(korvane::testing::writeBytes(musicPath, wavBytes(sineWave(8000, 2, 44100, 300, 3000), 2, 44100)));
     const auto effect = wavBytes(sineWave(2000, 1, 22050, 500, 3000), 1, 22050);

@@ -3,6 +3,7 @@
 #include "platform/Fsound.h"
 #include "platform/SoundOutput.h"
 
+#include "ScratchFolder.h"
 #include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace tessaly2;
 using platform::NullSoundOutput;
 using platform::SoundEvent;
 using platform::SoundEventKind;
-using korvane::testing::TempFolder;
+using korvane::testing::ScratchFolder;
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         return volumes;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     NullSoundOutput output;
     SoundManager* manager = nullptr;
     Ref<StreamData> tune, other, counting;

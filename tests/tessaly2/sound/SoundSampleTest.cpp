@@ -6,6 +6,7 @@
 #include "platform/Fsound.h"
 #include "platform/SoundOutput.h"
 
+#include "ScratchFolder.h"
 #include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using namespace tessaly2;
 using platform::NullSoundOutput;
 using platform::SoundEvent;
 using platform::SoundEventKind;
-using korvane::testing::TempFolder;
+using korvane::testing::ScratchFolder;
 using korvane::testing::wavBytes;
 using korvane::testing::writeBytes;
 
@@ -59,7 +60,7 @@ protected:
         return sample;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     NullSoundOutput output;
 };
 
@@ -195,7 +196,7 @@ TEST(SampleWithoutSound, LoadSucceedsAndPlayingDoesNothing)
 
 TEST(StreamSyncPoints, ReadsTheValuesOfTheListsNodes)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("sync.xml");
     const std::string xml = "<root>\n"
                             "  <Vector id=\"SyncPoints\">\n"

@@ -6,17 +6,19 @@
 #include "platform/SoundDecoder.h"
 #include "platform/SoundOutput.h"
 
+#include "ScratchFolder.h"
 #include "SoundFixtures.h"
+#include "TemporaryDataHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 using namespace tessaly2;
 using korvane::testing::readBytes;
-using korvane::testing::TempFolder;
+using korvane::testing::ScratchFolder;
+using korvane::testing::TemporaryDataHome;
 
 namespace {
 
@@ -29,8 +31,6 @@ class WavCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
-        resetFolderCachesForTests();
         platform::setSoundOutputOverride(&output);
         SoundManager::create(44100, 32);
         ASSERT_TRUE(SoundManager::instance()->hasPcmOutput());
@@ -39,8 +39,6 @@ protected:
     {
         SoundManager::destroyInstance();
         platform::setSoundOutputOverride(nullptr);
-        unsetenv("XDG_DATA_HOME");
-        resetFolderCachesForTests();
     }
 
     std::string oneSecondOgg(const std::string& name)
@@ -51,7 +49,8 @@ protected:
         return path;
     }
 
-    TempFolder folder;
+    const TemporaryDataHome dataHome;
+    ScratchFolder folder;
     platform::NullSoundOutput output;
 };
 
@@ -138,9 +137,8 @@ TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
 
 TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
 {
-    TempFolder folder;
-    setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
-    resetFolderCachesForTests();
+    const TemporaryDataHome dataHome;
+    ScratchFolder folder;
     platform::NullSoundOutput output;
     output.setAvailable(false);
     platform::setSoundOutputOverride(&output);
@@ -153,6 +151,4 @@ TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
     EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
     SoundManager::destroyInstance();
     platform::setSoundOutputOverride(nullptr);
-    unsetenv("XDG_DATA_HOME");
-    resetFolderCachesForTests();
 }

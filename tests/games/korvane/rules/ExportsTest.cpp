@@ -9,7 +9,6 @@
 #include "display/DisplayWindow.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
-#include "rules/Exports.h"
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "sound/SoundManager.h"

@@ -1,18 +1,18 @@
 #include "rules/GameConstants.h"
 
 #include "HeadlessWindow.h"
+#include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 using namespace korvane;
@@ -26,11 +26,9 @@ class GameConstantsStartUp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-constants-" + std::to_string(device()));
         fs::create_directories(m_folder / "media/properties");
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
+        fs::current_path(m_folder.path());
         tessaly2::ConstantRegistry::resetGameNameForTesting();
         gameConstants = GameConstants{};
     }
@@ -40,7 +38,6 @@ protected:
         ReleaseVantuGame();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
         gameConstants = GameConstants{};
     }
 
@@ -56,7 +53,7 @@ protected:
     korvane::testing::TestHost m_host;
     korvane::testing::HeadlessWindow m_window{800, 600};
     std::string m_text;
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"constants"};
     fs::path m_previous;
 };
 

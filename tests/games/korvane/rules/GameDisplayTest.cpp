@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayDevice.h"
 #include "platform/WindowMessages.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "HeadlessWindow.h"
+#include "ScratchFolder.h"
+#include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "TestResource.h"
-#include "core/Files.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
 using korvane::testing::HeadlessWindow;
@@ -34,17 +34,9 @@ protected:
     {
         korvane::testing::registerTestResource();
         loadRecorder().reset();
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-game-resources-" + std::to_string(device()));
         fs::create_directories(m_folder / "media/properties");
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
-        // The profiles are written below the data folder: keep them here.
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        m_dataHome = dataHome ? dataHome : "";
-        m_hadDataHome = dataHome != nullptr;
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        tessaly2::resetFolderCachesForTests();
+        fs::current_path(m_folder.path());
     }
 
     void TearDown() override
@@ -52,12 +44,6 @@ protected:
         loadRecorder().open();
         ReleaseVantuGame();
         fs::current_path(m_previous);
-        if (m_hadDataHome)
-            setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        tessaly2::resetFolderCachesForTests();
-        fs::remove_all(m_folder);
     }
 
     void writeDescription(const std::string& bytes)
@@ -70,10 +56,10 @@ protected:
     TestHost host;
     HeadlessWindow window{800, 600};
     std::string text;
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"game-resources"};
     fs::path m_previous;
-    std::string m_dataHome;
-    bool m_hadDataHome = false;
+    // The profiles are written below the data folder: keep them out of the user's.
+    korvane::testing::TemporaryDataHome m_dataHome;
 };
 
 } // namespace

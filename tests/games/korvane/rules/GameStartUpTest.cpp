@@ -1,11 +1,12 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 #include "FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 using korvane::GameApplication;
@@ -34,11 +34,8 @@ class GameStartUp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device device;
-        m_folder = fs::temp_directory_path() / ("korvane-startup-" + std::to_string(device()));
-        fs::create_directories(m_folder);
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
+        fs::current_path(m_folder.path());
         ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -47,7 +44,6 @@ protected:
         ReleaseVantuGame();
         ConstantRegistry::resetGameNameForTesting();
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
     }
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
@@ -62,7 +58,7 @@ protected:
     TestHost host;
     HeadlessWindow window{800, 600};
     std::string text;
-    fs::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"startup"};
     fs::path m_previous;
 };
 

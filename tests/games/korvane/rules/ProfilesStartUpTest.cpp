@@ -6,7 +6,7 @@
 #include "core/ConstantRegistry.h"
 #include "core/PlayerProfiles.h"
 #include "rules/KorvanePlayer.h"
-#include "rules/Exports.h"
+#include "tessaly2/GameExports.h"
 #include "FileBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "rules/QuestionList.h"
 #include "rules/QuestionStore.h"
 
+#include "ScratchFolder.h"
 #include "core/Scrambler.h"
 
 #include <gtest/gtest.h>
@@ -152,19 +153,11 @@ class QuestionFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("korvane-questions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
         // Resource file names are relative to the run folder.
         m_oldFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
+        std::filesystem::current_path(m_folder.path());
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_oldFolder);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { std::filesystem::current_path(m_oldFolder); }
 
     // Stores the text as the game keeps it on disk: scrambled, ".!" appended.
     std::string writeScrambled(const std::wstring& text)
@@ -177,7 +170,7 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_folder;
+    korvane::testing::ScratchFolder m_folder{"questions"};
     std::filesystem::path m_oldFolder;
 };
 

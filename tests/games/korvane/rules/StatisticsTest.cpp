@@ -7,6 +7,7 @@
 #include "rules/GameClasses.h"
 #include "rules/KorvanePlayer.h"
 
+#include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,8 @@ const Vector& vectorChild(const Node& node, const char* id)
 // players list does.
 Ref<Node> roundTrip(const Node& record)
 {
-    const fs::path path = fs::temp_directory_path() /
-                          ("korvane-statistics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml");
+    const korvane::testing::ScratchFolder folder{"statistics"};
+    const fs::path path = folder / "record.xml";
     Ref<tessaly2::DataFile> out = new tessaly2::DataFile();
     out->setStorageMode(tessaly2::STORAGE_FILE);
     out->setPath(path.string());
@@ -63,7 +63,6 @@ Ref<Node> roundTrip(const Node& record)
     Ref<tessaly2::DataFile> in = new tessaly2::DataFile();
     in->setStorageMode(tessaly2::STORAGE_FILE);
     EXPECT_TRUE(in->loadFile(path.string()));
-    fs::remove(path);
     Ref<Node> loaded = &tessaly2::asNode(in->getChild("r"));
     return loaded;
 }
@@ -232,8 +231,8 @@ TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
         "<GameMode gameModeId=\"3\" numStarted=\"9\"/></Vector>"
         "<Vector id=\"qdb\"><Question qid=\"4\" qrs=\"0\"/><Question/></Vector>"
         "</Statistics>";
-    const fs::path path = fs::temp_directory_path() /
-                          ("korvane-statistics-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml");
+    const korvane::testing::ScratchFolder folder{"statistics"};
+    const fs::path path = folder / "record.xml";
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -244,7 +243,6 @@ TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
     Ref<tessaly2::DataFile> in = new tessaly2::DataFile();
     in->setStorageMode(tessaly2::STORAGE_FILE);
     ASSERT_TRUE(in->loadFile(path.string()));
-    fs::remove(path);
 
     Statistics statistics;
     statistics.load(tessaly2::asNode(in->getChild("r")));
