@@ -7,6 +7,7 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "scene/Modifier.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,6 @@
 namespace tessaly2 {
 
 class Abstract;
-class Modifier;
 class Node;
 
 class GameNode : public Object {
@@ -61,8 +61,8 @@ public:
     void setName(const std::string& name) { m_name = name; }
 
     GameNode* getParent() const { return m_parent; }
-    GameNode* getNextSibling() const { return m_nextSibling; }
-    GameNode* getFirstChild() const { return m_firstChild; }
+    GameNode* getNextSibling() const { return m_nextSibling.get(); }
+    GameNode* getFirstChild() const { return m_firstChild.get(); }
 
     // Appends the child as the last child, moving it from wherever it stood;
     // the chain's reference carries over, or a new one is taken for a
@@ -100,7 +100,7 @@ public:
     // (see the source). A modifier's update may change the list; the walk
     // holds references and finds its place again.
     void runModifiers(int32_t elapsedMs);
-    const std::vector<Modifier*>& getModifiers() const { return m_modifiers; }
+    const std::vector<Ref<Modifier>>& getModifiers() const { return m_modifiers; }
 
     // The animation-tree modifiers that target this node, in registration
     // order; the list holds no references.
@@ -116,28 +116,28 @@ private:
     friend class Modifier;
 
     bool isSelfOrAncestorOf(const GameNode* node) const;
-    // Unlinks from the parent's chain; no reference changes hands.
-    void unlinkFromParent();
+    // Unlinks from the parent's chain and hands over the chain's holder (null
+    // without a parent).
+    Ref<GameNode> takeFromParent();
     void forgetAnimation(Modifier* modifier);
     // The modifier's place in the list, when it is there.
     bool findModifier(const Modifier* modifier, size_t& index) const;
 
-    GameNode* m_parent = nullptr;
-    GameNode* m_nextSibling = nullptr;
-    GameNode* m_firstChild = nullptr;
+    GameNode* m_parent = nullptr; // not owned: the parent's chain owns this node
+    Ref<GameNode> m_nextSibling;
+    Ref<GameNode> m_firstChild;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_tag = 0;
     bool m_removed = false;
     bool m_suspended = false;
     bool m_visible = true;
-    // One reference per entry.
-    std::vector<Modifier*> m_modifiers;
-    // No references: the tree owns these.
+    std::vector<Ref<Modifier>> m_modifiers;
+    // Not owned: the animation tree owns these.
     std::vector<Modifier*> m_animations;
-    // Killed animations erased from the list but still in a tree until its
-    // next cleanup; they still target this node, which must forget them if it
-    // dies first.
+    // Not owned either: killed animations erased from the list but still in a
+    // tree until its next cleanup; they still target this node, which must
+    // forget them if it dies first.
     std::vector<Modifier*> m_killedAnimations;
     std::string m_name;
 };
