@@ -2,7 +2,7 @@
 
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
-#include "scene/Modifier.h"
+#include "graphics/Canvas.h"
 
 #include <algorithm>
 #include <utility>
@@ -174,6 +174,29 @@ void GameNode::releaseSiblingChain(GameNode* first)
         reversed = std::move(node->m_nextSibling);
         node->m_parent = nullptr;
     }
+}
+
+void GameNode::draw(Canvas& canvas)
+{
+    if (!isVisible() || isRemoved())
+        return;
+    const Rect* const clip = getClipRect();
+    Rect inheritedClip;
+    if (clip) {
+        inheritedClip = *canvas.getClip();
+        canvas.setClip(clip->x + canvas.getOriginX(), clip->y + canvas.getOriginY(), clip->w, clip->h);
+    }
+    drawSelf(canvas);
+    if (m_firstChild) {
+        const int32_t originX = canvas.getOriginX();
+        const int32_t originY = canvas.getOriginY();
+        canvas.setOrigin(originX + getX(), originY + getY());
+        for (GameNode* child = m_firstChild.get(); child; child = child->getNextSibling())
+            child->draw(canvas);
+        canvas.setOrigin(originX, originY);
+    }
+    if (clip)
+        canvas.setClip(inheritedClip);
 }
 
 int32_t GameNode::getParentOffsetX() const

@@ -7,6 +7,7 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "graphics/Geometry.h"
 #include "scene/Modifier.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace tessaly2 {
 
 class Abstract;
+class Canvas;
 class Node;
 
 class GameNode : public Object {
@@ -50,6 +52,26 @@ public:
     virtual void setVisible(bool visible) { m_visible = visible; }
     // The per-frame hook; empty here.
     virtual void update(int32_t elapsedMs) { (void)elapsedMs; }
+
+    // Draws this node's subtree; the one draw pass of a frame runs it on the
+    // root with the canvas origin at (0, 0). The rules, node by node:
+    // - A hidden or removed node draws nothing, nor does its subtree; a
+    //   suspended one draws.
+    // - Position: the node draws itself (drawSelf) at (getX, getY) in the
+    //   canvas origin it is given, which is its parent's; its children draw
+    //   in chain order (the later ones over the earlier) with the origin
+    //   moved by the node's position. Drawn from (0, 0), a node's origin is
+    //   thus its parent offset (getParentOffsetX, getParentOffsetY).
+    // - Clip: a node with a clip rectangle (getClipRect, in its parent's
+    //   coordinates like its position) draws itself and its subtree with the
+    //   canvas clip set to that rectangle moved by the canvas origin and
+    //   bounded by the surface. It replaces the inherited clip rather than
+    //   narrowing it. A node without one draws under its parent's.
+    // The canvas's origin and clip are as they were when the call returns.
+    // Drawing must leave the tree as it is: the walk holds no references.
+    virtual void draw(Canvas& canvas);
+    // The clip rectangle of this node and its subtree, or null; none here.
+    virtual const Rect* getClipRect() const { return nullptr; }
 
     bool isRemoved() const { return m_removed; }
     bool isVisible() const { return m_visible; }
@@ -111,6 +133,11 @@ public:
     // Takes every entry out of its tree, its children moving up to run on.
     void clearAnimations();
     const std::vector<Modifier*>& getAnimations() const { return m_animations; }
+
+protected:
+    // Draws this node alone, placed at (getX, getY) in the canvas's current
+    // origin and under its current clip; empty here.
+    virtual void drawSelf(Canvas& canvas) { (void)canvas; }
 
 private:
     friend class Modifier;
