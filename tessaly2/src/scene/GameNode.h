@@ -136,7 +136,8 @@ public:
 
 protected:
     // Draws this node alone, placed at (getX, getY) in the canvas's current
-    // origin and under its current clip; empty here.
+    // origin and under its current clip, and leaves both as it found them;
+    // empty here.
     virtual void drawSelf(Canvas& canvas) { (void)canvas; }
 
 private:
