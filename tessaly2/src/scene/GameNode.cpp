@@ -2,7 +2,7 @@
 
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
-#include "scene/Modifier.h"
+#include "graphics/Canvas.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,13 +58,17 @@ GameNode::GameNode(const GameNode& other) : Object(other), m_x(other.getX()), m_
 
 GameNode::~GameNode()
 {
-    // Nobody counts this node any more, so the chain's link goes without a
-    // release.
-    if (m_parent)
-        unlinkFromParent();
-    releaseSiblingChain(m_firstChild);
+    if (m_parent) {
+        // A node dies when nobody counts it, so the chain's holder is stale:
+        // its release comes from zero and destroys nothing. A node that dies
+        // while still counted (one not made with new) must not die twice.
+        if (refCount() > 0)
+            addRef();
+        takeFromParent();
+    }
+    releaseSiblingChain(m_firstChild.get());
     // A modifier that someone else still holds must not point at a dead node.
-    for (Modifier* modifier : m_modifiers)
+    for (const Ref<Modifier>& modifier : m_modifiers)
         modifier->m_target = nullptr;
     for (Modifier* modifier : m_killedAnimations)
         modifier->m_target = nullptr;
@@ -87,28 +91,29 @@ bool GameNode::isSelfOrAncestorOf(const GameNode* node) const
     return false;
 }
 
-void GameNode::unlinkFromParent()
+Ref<GameNode> GameNode::takeFromParent()
 {
+    Ref<GameNode> held;
     if (!m_parent)
-        return;
-    GameNode** link = &m_parent->m_firstChild;
-    while (*link && *link != this)
+        return held;
+    Ref<GameNode>* link = &m_parent->m_firstChild;
+    while (*link && link->get() != this)
         link = &(*link)->m_nextSibling;
-    if (*link)
-        *link = m_nextSibling;
+    if (*link) {
+        held = std::move(*link);
+        *link = std::move(m_nextSibling);
+    }
     m_parent = nullptr;
     m_nextSibling = nullptr;
+    return held;
 }
 
 Ref<GameNode> GameNode::detachFromParent()
 {
     setRemoved(false);
-    Ref<GameNode> held(this);
-    if (m_parent) {
-        unlinkFromParent();
-        release(); // the chain's reference is now the holder's
-    }
-    return held;
+    if (m_parent)
+        return takeFromParent();
+    return Ref<GameNode>(this);
 }
 
 void GameNode::addChild(GameNode* child)
@@ -116,15 +121,13 @@ void GameNode::addChild(GameNode* child)
     if (!child || child->isSelfOrAncestorOf(this))
         return;
     child->setRemoved(false);
-    if (child->m_parent)
-        child->unlinkFromParent();
-    else
-        child->addRef();
+    // Moving keeps the chain's reference; a parentless child gains one.
+    Ref<GameNode> held = child->m_parent ? child->takeFromParent() : Ref<GameNode>(child);
     child->m_parent = this;
-    GameNode** link = &m_firstChild;
+    Ref<GameNode>* link = &m_firstChild;
     while (*link)
         link = &(*link)->m_nextSibling;
-    *link = child;
+    *link = std::move(held);
     child->setRemoved(false);
 }
 
@@ -133,46 +136,67 @@ void GameNode::insertBefore(GameNode* sibling)
     if (!sibling || !sibling->m_parent || m_nextSibling == sibling || isSelfOrAncestorOf(sibling))
         return;
     setRemoved(false);
-    if (m_parent)
-        unlinkFromParent();
-    else
-        addRef();
+    Ref<GameNode> held = m_parent ? takeFromParent() : Ref<GameNode>(this);
     GameNode* const parent = sibling->m_parent;
     m_parent = parent;
-    m_nextSibling = sibling;
     setRemoved(false);
-    GameNode** link = &parent->m_firstChild;
-    while (*link && *link != sibling)
+    Ref<GameNode>* link = &parent->m_firstChild;
+    while (*link && link->get() != sibling)
         link = &(*link)->m_nextSibling;
-    *link = this;
+    m_nextSibling = std::move(*link);
+    *link = std::move(held);
 }
 
 void GameNode::releaseSiblingChain(GameNode* first)
 {
     if (!first)
         return;
-    if (GameNode* parent = first->m_parent) {
-        GameNode** link = &parent->m_firstChild;
-        while (*link && *link != first)
-            link = &(*link)->m_nextSibling;
-        if (*link)
-            *link = nullptr;
+    // A parentless node stands in no chain: the caller's reference goes.
+    if (!first->m_parent) {
+        first->release();
+        return;
     }
+    // Cut before `first`; the holder of the cut-off part comes with it.
+    Ref<GameNode>* link = &first->m_parent->m_firstChild;
+    while (*link && link->get() != first)
+        link = &(*link)->m_nextSibling;
+    Ref<GameNode> chain = std::move(*link);
     // Reverse in place so the last goes first, without recursion.
-    GameNode* reversed = nullptr;
-    for (GameNode* node = first; node;) {
-        GameNode* next = node->m_nextSibling;
-        node->m_nextSibling = reversed;
-        reversed = node;
-        node = next;
+    Ref<GameNode> reversed;
+    while (chain) {
+        Ref<GameNode> next = std::move(chain->m_nextSibling);
+        chain->m_nextSibling = std::move(reversed);
+        reversed = std::move(chain);
+        chain = std::move(next);
     }
     while (reversed) {
-        GameNode* node = reversed;
-        reversed = node->m_nextSibling;
-        node->m_nextSibling = nullptr;
+        Ref<GameNode> node = std::move(reversed);
+        reversed = std::move(node->m_nextSibling);
         node->m_parent = nullptr;
-        node->release();
     }
+}
+
+void GameNode::draw(Canvas& canvas)
+{
+    if (!isVisible() || isRemoved())
+        return;
+    const Rect* const clip = getClipRect();
+    Rect inheritedClip;
+    if (clip) {
+        inheritedClip = *canvas.getClip();
+        canvas.setClip(clip->x + canvas.getOriginX(), clip->y + canvas.getOriginY(), clip->w, clip->h);
+    }
+    drawSelf(canvas);
+    if (m_firstChild) {
+        const int32_t originX = canvas.getOriginX();
+        const int32_t originY = canvas.getOriginY();
+        canvas.setOrigin(originX + getX(), originY + getY());
+        for (GameNode* child = m_firstChild.get(); child; child = child->getNextSibling())
+            child->draw(canvas);
+        canvas.setOrigin(originX, originY);
+    }
+    if (clip)
+        canvas.setClip(inheritedClip);
 }
 
 int32_t GameNode::getParentOffsetX() const
@@ -203,17 +227,16 @@ Modifier* GameNode::addModifier(Modifier* modifier, bool append)
     else
         m_modifiers.insert(m_modifiers.begin(), modifier);
     modifier->setTarget(this);
-    modifier->addRef();
     return modifier;
 }
 
 void GameNode::clearModifiers()
 {
     // Emptied first: a release may run code that looks at this list.
-    std::vector<Modifier*> released;
+    std::vector<Ref<Modifier>> released;
     released.swap(m_modifiers);
-    for (Modifier* modifier : released)
-        modifier->release();
+    for (Ref<Modifier>& modifier : released)
+        modifier = nullptr;
 }
 
 void GameNode::runModifiers(int32_t elapsedMs)
@@ -242,9 +265,9 @@ void GameNode::runModifiers(int32_t elapsedMs)
             const size_t count = dropEarlier ? index + 1 : 1;
             // Erased before each release, which may run code that looks at the list.
             for (size_t n = 0; n < count; ++n) {
-                Modifier* dropped = m_modifiers[from];
+                Ref<Modifier> dropped = std::move(m_modifiers[from]);
                 m_modifiers.erase(m_modifiers.begin() + static_cast<std::ptrdiff_t>(from));
-                dropped->release();
+                dropped = nullptr;
                 if (n + 1 < count && from >= m_modifiers.size())
                     break;
             }

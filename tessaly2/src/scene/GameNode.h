@@ -7,6 +7,8 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "graphics/Geometry.h"
+#include "scene/Modifier.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,7 @@
 namespace tessaly2 {
 
 class Abstract;
-class Modifier;
+class Canvas;
 class Node;
 
 class GameNode : public Object {
@@ -51,6 +53,26 @@ public:
     // The per-frame hook; empty here.
     virtual void update(int32_t elapsedMs) { (void)elapsedMs; }
 
+    // Draws this node's subtree; the one draw pass of a frame runs it on the
+    // root with the canvas origin at (0, 0). The rules, node by node:
+    // - A hidden or removed node draws nothing, nor does its subtree; a
+    //   suspended one draws.
+    // - Position: the node draws itself (drawSelf) at (getX, getY) in the
+    //   canvas origin it is given, which is its parent's; its children draw
+    //   in chain order (the later ones over the earlier) with the origin
+    //   moved by the node's position. Drawn from (0, 0), a node's origin is
+    //   thus its parent offset (getParentOffsetX, getParentOffsetY).
+    // - Clip: a node with a clip rectangle (getClipRect, in its parent's
+    //   coordinates like its position) draws itself and its subtree with the
+    //   canvas clip set to that rectangle moved by the canvas origin and
+    //   bounded by the surface. It replaces the inherited clip rather than
+    //   narrowing it. A node without one draws under its parent's.
+    // The canvas's origin and clip are as they were when the call returns.
+    // Drawing must leave the tree as it is: the walk holds no references.
+    virtual void draw(Canvas& canvas);
+    // The clip rectangle of this node and its subtree, or null; none here.
+    virtual const Rect* getClipRect() const { return nullptr; }
+
     bool isRemoved() const { return m_removed; }
     bool isVisible() const { return m_visible; }
     // A suspended node and its subtree are skipped by the update pass but
@@ -61,8 +83,8 @@ public:
     void setName(const std::string& name) { m_name = name; }
 
     GameNode* getParent() const { return m_parent; }
-    GameNode* getNextSibling() const { return m_nextSibling; }
-    GameNode* getFirstChild() const { return m_firstChild; }
+    GameNode* getNextSibling() const { return m_nextSibling.get(); }
+    GameNode* getFirstChild() const { return m_firstChild.get(); }
 
     // Appends the child as the last child, moving it from wherever it stood;
     // the chain's reference carries over, or a new one is taken for a
@@ -100,7 +122,7 @@ public:
     // (see the source). A modifier's update may change the list; the walk
     // holds references and finds its place again.
     void runModifiers(int32_t elapsedMs);
-    const std::vector<Modifier*>& getModifiers() const { return m_modifiers; }
+    const std::vector<Ref<Modifier>>& getModifiers() const { return m_modifiers; }
 
     // The animation-tree modifiers that target this node, in registration
     // order; the list holds no references.
@@ -112,32 +134,38 @@ public:
     void clearAnimations();
     const std::vector<Modifier*>& getAnimations() const { return m_animations; }
 
+protected:
+    // Draws this node alone, placed at (getX, getY) in the canvas's current
+    // origin and under its current clip, and leaves both as it found them;
+    // empty here.
+    virtual void drawSelf(Canvas& canvas) { (void)canvas; }
+
 private:
     friend class Modifier;
 
     bool isSelfOrAncestorOf(const GameNode* node) const;
-    // Unlinks from the parent's chain; no reference changes hands.
-    void unlinkFromParent();
+    // Unlinks from the parent's chain and hands over the chain's holder (null
+    // without a parent).
+    Ref<GameNode> takeFromParent();
     void forgetAnimation(Modifier* modifier);
     // The modifier's place in the list, when it is there.
     bool findModifier(const Modifier* modifier, size_t& index) const;
 
-    GameNode* m_parent = nullptr;
-    GameNode* m_nextSibling = nullptr;
-    GameNode* m_firstChild = nullptr;
+    GameNode* m_parent = nullptr; // not owned: the parent's chain owns this node
+    Ref<GameNode> m_nextSibling;
+    Ref<GameNode> m_firstChild;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_tag = 0;
     bool m_removed = false;
     bool m_suspended = false;
     bool m_visible = true;
-    // One reference per entry.
-    std::vector<Modifier*> m_modifiers;
-    // No references: the tree owns these.
+    std::vector<Ref<Modifier>> m_modifiers;
+    // Not owned: the animation tree owns these.
     std::vector<Modifier*> m_animations;
-    // Killed animations erased from the list but still in a tree until its
-    // next cleanup; they still target this node, which must forget them if it
-    // dies first.
+    // Not owned either: killed animations erased from the list but still in a
+    // tree until its next cleanup; they still target this node, which must
+    // forget them if it dies first.
     std::vector<Modifier*> m_killedAnimations;
     std::string m_name;
 };

@@ -12,48 +12,65 @@ TESSALY2_DEFINE_CLASS_INFO(AnimationTreeRoot, &AnimationGroup::classInfo);
 
 Modifier::~Modifier()
 {
-    if (!m_treeManaged)
-        return;
-    if (hasOption(removeTargetOnDestroy) && m_target)
+    if (m_treeManaged && hasOption(removeTargetOnDestroy) && m_target)
         m_target->setRemoved(true);
-    unlinkFromTree();
+    if (m_treeParent) {
+        // A modifier dies when nobody counts it, so the tree's holder is
+        // stale: its release comes from zero and destroys nothing. One that
+        // dies while still counted (not made with new) must not die twice.
+        if (refCount() > 0)
+            addRef();
+        takeFromTreeChain();
+    }
+    if (m_treeManaged && m_target)
+        m_target->forgetAnimation(this);
+    // The links own their modifiers whatever the flag says, and letting them
+    // go here keeps a long chain from freeing itself recursively.
     releaseTreeChildren();
 }
 
-void Modifier::unlinkFromTree()
+Ref<Modifier> Modifier::takeFromTreeChain()
 {
-    if (m_treeParent) {
-        Modifier** link = &m_treeParent->m_treeFirstChild;
-        while (*link && *link != this)
-            link = &(*link)->m_treeNext;
-        if (*link)
-            *link = m_treeNext;
-        m_treeParent = nullptr;
-        m_treeNext = nullptr;
+    Ref<Modifier> held;
+    if (!m_treeParent)
+        return held;
+    Ref<Modifier>* link = &m_treeParent->m_treeFirstChild;
+    while (*link && link->get() != this)
+        link = &(*link)->m_treeNext;
+    if (*link) {
+        held = std::move(*link);
+        *link = std::move(m_treeNext);
     }
+    m_treeParent = nullptr;
+    m_treeNext = nullptr;
+    return held;
+}
+
+Ref<Modifier> Modifier::unlinkFromTree()
+{
+    Ref<Modifier> held = takeFromTreeChain();
     if (m_target)
         m_target->forgetAnimation(this);
+    return held;
 }
 
 void Modifier::releaseTreeChildren()
 {
     // Reverse the chain in place so the last child goes first without
     // recursion over the siblings.
-    Modifier* reversed = nullptr;
-    for (Modifier* child = std::exchange(m_treeFirstChild, nullptr); child;) {
-        Modifier* next = child->m_treeNext;
-        child->m_treeNext = reversed;
-        reversed = child;
-        child = next;
+    Ref<Modifier> reversed;
+    for (Ref<Modifier> child = std::move(m_treeFirstChild); child;) {
+        Ref<Modifier> next = std::move(child->m_treeNext);
+        child->m_treeNext = std::move(reversed);
+        reversed = std::move(child);
+        child = std::move(next);
     }
     while (reversed) {
-        Modifier* child = reversed;
-        reversed = child->m_treeNext;
-        child->m_treeNext = nullptr;
+        Ref<Modifier> child = std::move(reversed);
+        reversed = std::move(child->m_treeNext);
         child->m_treeParent = nullptr;
         if (child->m_target)
-            child->m_target->forgetAnimation(child);
-        child->release();
+            child->m_target->forgetAnimation(child.get());
     }
 }
 
@@ -66,16 +83,13 @@ void Modifier::attachTo(Modifier* parent)
             return;
     }
     // The tree's reference carries over when the modifier moves within a tree.
-    if (m_treeParent)
-        unlinkFromTree();
-    else
-        addRef();
+    Ref<Modifier> held = m_treeParent ? unlinkFromTree() : Ref<Modifier>(this);
     m_treeManaged = true;
     m_treeParent = parent;
-    Modifier** link = &parent->m_treeFirstChild;
+    Ref<Modifier>* link = &parent->m_treeFirstChild;
     while (*link)
         link = &(*link)->m_treeNext;
-    *link = this;
+    *link = std::move(held);
     if (m_target)
         m_target->addAnimation(this);
 }
@@ -83,43 +97,39 @@ void Modifier::attachTo(Modifier* parent)
 Ref<Modifier> Modifier::detachFromTree()
 {
     m_treeManaged = true;
-    Ref<Modifier> held(this);
-    if (m_treeParent) {
-        unlinkFromTree();
-        release(); // the tree's reference is now the holder's
-    }
-    return held;
+    if (m_treeParent)
+        return unlinkFromTree();
+    return Ref<Modifier>(this);
 }
 
 Modifier* Modifier::removeFromTree()
 {
     if (!m_treeParent)
         return nullptr;
-    Modifier** link = &m_treeParent->m_treeFirstChild;
-    while (*link && *link != this)
+    Ref<Modifier>* link = &m_treeParent->m_treeFirstChild;
+    while (*link && link->get() != this)
         link = &(*link)->m_treeNext;
-    Modifier* const firstChild = m_treeFirstChild;
-    Modifier* const next = m_treeNext;
+    // The tree's reference, dropped last.
+    Ref<Modifier> held = std::move(*link);
+    Modifier* const firstChild = m_treeFirstChild.get();
+    Modifier* const next = m_treeNext.get();
+    Ref<Modifier> replacement = std::move(m_treeNext);
     if (firstChild) {
         Modifier* last = firstChild;
-        for (Modifier* child = firstChild; child; child = child->m_treeNext) {
+        for (Modifier* child = firstChild; child; child = child->m_treeNext.get()) {
             child->m_treeParent = m_treeParent;
             last = child;
         }
-        last->m_treeNext = next;
-        if (*link)
-            *link = firstChild;
-    } else if (*link) {
-        *link = next;
+        last->m_treeNext = std::move(replacement);
+        replacement = std::move(m_treeFirstChild);
     }
+    if (held)
+        *link = std::move(replacement);
     m_treeParent = nullptr;
-    m_treeNext = nullptr;
-    m_treeFirstChild = nullptr;
     if (m_target) {
         m_target->forgetAnimation(this);
         m_target = nullptr;
     }
-    release();
     return firstChild ? firstChild : next;
 }
 
@@ -178,11 +188,8 @@ void cleanupAnimationTree(Modifier* modifier)
     }
     if (modifier->isDead()) {
         Ref<Modifier> held(modifier);
-        const bool linked = modifier->getTreeParent() != nullptr;
-        modifier->unlinkFromTree();
+        Ref<Modifier> treeHolder = modifier->unlinkFromTree();
         modifier->releaseTreeChildren();
-        if (linked)
-            modifier->release();
         return;
     }
     if (modifier->isKindOf(AnimationGroup::classInfo) || !modifier->isFinished())

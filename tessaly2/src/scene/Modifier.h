@@ -61,8 +61,8 @@ public:
     void setName(const std::string& name) { m_name = name; }
 
     Modifier* getTreeParent() const { return m_treeParent; }
-    Modifier* getTreeNextSibling() const { return m_treeNext; }
-    Modifier* getTreeFirstChild() const { return m_treeFirstChild; }
+    Modifier* getTreeNextSibling() const { return m_treeNext.get(); }
+    Modifier* getTreeFirstChild() const { return m_treeFirstChild.get(); }
 
     // Makes this the last child of `parent` (moving it when it stands
     // elsewhere in a tree, its children with it) and registers it with its
@@ -89,20 +89,22 @@ private:
     friend class GameNode;
     friend void cleanupAnimationTree(Modifier* modifier);
 
-    // Unlinks from the parent's chain and from the target's animations; no
-    // reference changes hands.
-    void unlinkFromTree();
+    // Unlinks from the parent's chain and hands over the tree's holder (null
+    // without a parent).
+    Ref<Modifier> takeFromTreeChain();
+    // The same, and out of the target's animations.
+    Ref<Modifier> unlinkFromTree();
     // Releases the children, the last first, each with its links cleared.
     void releaseTreeChildren();
 
-    GameNode* m_target = nullptr;
+    GameNode* m_target = nullptr; // not owned: see setTarget
     int32_t m_options = 0;
     int32_t m_state = 0;
     bool m_dead = false;
     bool m_paused = false;
-    Modifier* m_treeParent = nullptr;
-    Modifier* m_treeNext = nullptr;
-    Modifier* m_treeFirstChild = nullptr;
+    Modifier* m_treeParent = nullptr; // not owned: the parent's chain owns this one
+    Ref<Modifier> m_treeNext;
+    Ref<Modifier> m_treeFirstChild;
     std::string m_name;
     bool m_treeManaged = false;
 };

@@ -170,6 +170,20 @@ TEST_F(NodeTree, ReleasingAChainFromTheMiddleCutsItThere)
     EXPECT_EQ(kept->getParent(), nullptr);
 }
 
+TEST_F(NodeTree, ANodeThatDiesWhileStillLinkedLeavesTheChain)
+{
+    // Released once too often by its holders: the chain's reference is stale.
+    children[1]->release();
+    EXPECT_EQ(childNames(*root), "a c");
+    {
+        // Not made with new: it dies at the end of the scope, still counted.
+        MarkedNode local("local");
+        root->addChild(&local);
+        EXPECT_EQ(childNames(*root), "a c local");
+    }
+    EXPECT_EQ(childNames(*root), "a c");
+}
+
 TEST(GameNodeChain, AVeryLongSiblingChainIsReleasedWithoutDeepRecursion)
 {
     MarkedNode::destroyed = 0;

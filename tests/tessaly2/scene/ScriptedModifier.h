@@ -69,10 +69,10 @@ inline std::string takeUpdates(Log& log)
 inline std::string modifierNames(const tessaly2::GameNode& node)
 {
     std::string joined;
-    for (tessaly2::Modifier* modifier : node.getModifiers()) {
+    for (const tessaly2::Ref<tessaly2::Modifier>& modifier : node.getModifiers()) {
         if (!joined.empty())
             joined += ' ';
-        joined += static_cast<ScriptedModifier*>(modifier)->label();
+        joined += static_cast<ScriptedModifier*>(modifier.get())->label();
     }
     return joined;
 }
