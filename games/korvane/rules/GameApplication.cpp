@@ -129,16 +129,16 @@ GameApplication::~GameApplication()
     try {
         if (DisplayWindow* display = DisplayWindow::instance())
             display->releaseDisplay();
-        PlayerProfiles::destroyInstance();
+        PlayerProfiles::destroy();
         QuestionManager::destroyInstance();
-        FrameTimer::destroyInstance();
+        FrameTimer::destroy();
         DisplayWindow::destroyInstance();
         ResourceManager::destroy();
         SoundManager::destroyInstance();
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
+        ConstantRegistry::destroy();
+        ObjectFactory::destroy();
         Random::releaseShared();
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
     } catch (...) {
     }
 }

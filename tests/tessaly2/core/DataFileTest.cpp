@@ -97,7 +97,7 @@ protected:
         fs::create_directories(m_folder);
         m_previous = fs::current_path();
         fs::current_path(m_folder);
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
         registerEngineClasses();
         ConstantRegistry::create();
     }
@@ -105,9 +105,9 @@ protected:
     void TearDown() override
     {
         platform::setWriteFaultForTests(platform::WriteStep::None);
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
-        MediaArchive::releaseInstance();
+        ConstantRegistry::destroy();
+        ObjectFactory::destroy();
+        MediaArchive::destroy();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
         fs::remove_all(m_folder);

@@ -67,7 +67,7 @@ TEST(Files, PathTextsUseSlashOnly)
 
 TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 {
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     setDefaultStorageMode(STORAGE_SCRAMBLED_ARCHIVE);
     EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs");
     EXPECT_EQ(addScrambleSuffix(STORAGE_FILE, "a"), "a");
@@ -77,7 +77,7 @@ TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 
     MediaArchive::create("", STORAGE_SCRAMBLED_FILE);
     EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs.!");
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     setDefaultStorageMode(STORAGE_FILE);
 }
 
@@ -148,7 +148,7 @@ protected:
 
     void TearDown() override
     {
-        ConstantRegistry::destroyInstance();
+        ConstantRegistry::destroy();
         ConstantRegistry::resetGameNameForTesting();
         resetFolderCachesForTests();
         if (m_hadOld)
@@ -203,7 +203,7 @@ TEST_F(DataFolders, WithoutASafeGameNameNothingIsCached)
     setGameName("../escape");
     EXPECT_EQ(getGameDataFolder(), shared.string());
     EXPECT_FALSE(fs::exists(m_root / "data" / "Vantu" / "escape"));
-    ConstantRegistry::destroyInstance();
+    ConstantRegistry::destroy();
     setGameName("Korvane");
     EXPECT_EQ(getGameDataFolder(), (shared / "Korvane").string());
 }

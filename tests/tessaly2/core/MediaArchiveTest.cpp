@@ -69,12 +69,12 @@ protected:
         fs::create_directories(m_folder);
         m_previous = fs::current_path();
         fs::current_path(m_folder);
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
     }
 
     void TearDown() override
     {
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
         fs::remove_all(m_folder);
@@ -153,7 +153,7 @@ TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
     EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
     EXPECT_EQ(zip.data(), nullptr);
 
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
     EXPECT_EQ(MediaArchive::create("", STORAGE_DEFAULT)->getPath(), "");
     EXPECT_EQ(getDefaultStorageMode(), STORAGE_SCRAMBLED_ARCHIVE);
@@ -162,7 +162,7 @@ TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
 TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
 {
     makeMediaArchive();
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     std::string bytes = readBytes(m_folder / "media.dat");
     const size_t at = bytes.find(std::string(64, 'D'));
     ASSERT_NE(at, std::string::npos);

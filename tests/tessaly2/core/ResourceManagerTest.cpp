@@ -69,7 +69,7 @@ protected:
         loadRecorder().open();
         ResourceManager::destroy();
         ResourceManager::setLockTimeoutForTesting(10000);
-        ObjectFactory::destroyInstance();
+        ObjectFactory::destroy();
         fs::remove_all(m_folder);
     }
 

@@ -83,7 +83,7 @@ protected:
 
     void TearDown() override
     {
-        tessaly2::MediaArchive::releaseInstance();
+        tessaly2::MediaArchive::destroy();
         std::filesystem::current_path(m_oldFolder);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);

@@ -66,8 +66,8 @@ protected:
 
     void TearDown() override
     {
-        PlayerProfiles::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        PlayerProfiles::destroy();
+        tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 

@@ -43,8 +43,8 @@ protected:
         QuestionResultRecorder::releaseInstance();
         m_flow = nullptr;
         GameEventHub::releaseInstance();
-        tessaly2::PlayerProfiles::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        tessaly2::PlayerProfiles::destroy();
+        tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 
