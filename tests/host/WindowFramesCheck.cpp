@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     game.join();
     window.stopServing();
     display->releaseDisplay();
-    DisplayWindow::destroyInstance();
+    DisplayWindow::destroy();
 
     bool passed = true;
     if (!click.seen()) {

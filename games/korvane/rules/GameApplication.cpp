@@ -9,7 +9,6 @@
 #include "core/ResourceManager.h"
 #include "display/HostedDisplayWindow.h"
 #include "platform/Clock.h"
-#include "platform/Fsound.h"
 #include "rules/GameConstants.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionManager.h"
@@ -88,8 +87,7 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
     SoundManager* sound = SoundManager::create(44100, 32);
     if (soundAvailable.load() && sound) {
         sound->setEffectsVolume(128);
-        if (!sound->isMuted())
-            platform::FSOUND_SetSFXMasterVolume(128);
+        sound->applyEffectsVolume();
     }
 
     // What the first frame shows is in "preloading", so start-up waits for it.
@@ -130,14 +128,14 @@ GameApplication::~GameApplication()
         if (DisplayWindow* display = DisplayWindow::instance())
             display->releaseDisplay();
         PlayerProfiles::destroy();
-        QuestionManager::destroyInstance();
+        QuestionManager::destroy();
         FrameTimer::destroy();
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
         ResourceManager::destroy();
-        SoundManager::destroyInstance();
+        SoundManager::destroy();
         ConstantRegistry::destroy();
         ObjectFactory::destroy();
-        Random::releaseShared();
+        Random::destroy();
         MediaArchive::destroy();
     } catch (...) {
     }

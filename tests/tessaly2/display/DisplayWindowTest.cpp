@@ -68,7 +68,7 @@ protected:
 
     void TearDown() override
     {
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
         setDisplayDeviceMaker(nullptr);
         device->release();
     }
@@ -153,7 +153,7 @@ TEST_F(Display, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
         auto* primary = static_cast<HeadlessDisplaySurface*>(deviceSurface(display->getPrimarySurface()));
         EXPECT_TRUE(primary->paddingIntact());
         EXPECT_TRUE(static_cast<HeadlessDisplaySurface*>(deviceSurface(back))->paddingIntact());
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(Display, PrimarySurfaceRefusalsFallBackOrFail)
         else
             EXPECT_TRUE(boxes.empty());
         device->injectResult(DisplayCall::CreatePrimary, DDERR_GENERIC, 0);
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
     }
 }
 

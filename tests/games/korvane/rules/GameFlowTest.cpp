@@ -45,7 +45,7 @@ protected:
         m_log.reset();
         m_flow = nullptr;
         CurrentQuestion::instance().clear();
-        GameEventHub::releaseInstance();
+        GameEventHub::destroy();
         tessaly2::PlayerProfiles::destroy();
         tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
