@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     const int32_t x = display->getX(), y = display->getY();
     window.stopServing();
     display->releaseDisplay();
-    DisplayWindow::destroyInstance();
+    DisplayWindow::destroy();
 
     bool passed = true;
     if (x != CENTRED_X || y != CENTRED_Y) {

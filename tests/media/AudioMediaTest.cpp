@@ -236,7 +236,7 @@ TEST(AudioResources, TheMixerTakesEverySoundAsASampleAndEveryPieceAsALoopingStre
             EXPECT_TRUE(tessaly2::platform::FSOUND_Stream_Close(stream));
         }
     }
-    tessaly2::SoundManager::destroyInstance();
+    tessaly2::SoundManager::destroy();
     tessaly2::platform::setSoundOutputOverride(nullptr);
 }
 

@@ -33,12 +33,12 @@ protected:
         writeText(m_source / "README.md", "not packed");
         writeText(m_source / ".hidden", "not packed");
         m_previous = fs::current_path();
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
     }
 
     void TearDown() override
     {
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
     }

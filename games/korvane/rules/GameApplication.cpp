@@ -9,7 +9,6 @@
 #include "core/ResourceManager.h"
 #include "display/HostedDisplayWindow.h"
 #include "platform/Clock.h"
-#include "platform/Fsound.h"
 #include "rules/GameConstants.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionManager.h"
@@ -18,17 +17,24 @@
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
 using namespace tessaly2;
 
 GameApplication* GameApplication::s_current = nullptr;
-bool GameApplication::s_failNextInit = false;
 
 namespace {
+
+bool g_failNextInit = false;
+
 constexpr int32_t framesPerSecond = 60;
 // Read in this order: an entry of a later file replaces one of the same id.
 const char* const propertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
@@ -37,64 +43,91 @@ const char* const resourceDescriptionFile = "media/properties/resources.xml";
 // Loaded behind the title scene, in this order, once "preloading" is in.
 const char* const backgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
-}
 
-bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
-                           int32_t height)
+void makeConstantRegistry(const GameApplication&)
 {
-    try {
-        startUp(host, window, parameterText, width, height);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-void GameApplication::startUp(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
-                              int32_t height)
-{
-    Application::init(host, window, parameterText, width, height);
-
-    // The constants and texts first: everything made afterwards may read them.
     ConstantRegistry::create();
-    ObjectFactory* factory = ObjectFactory::instance();
-    if (!factory)
-        factory = ObjectFactory::create();
-    {
-        Ref<DataFile> properties = new DataFile();
-        for (const char* name : propertyFiles)
-            properties->fileList().push_back(name);
-        properties->load();
-        factory->createObjects(*properties);
-    }
-    loadGameConstants();
-    std::srand(platform::timeGetTime());
-    // A media.dat in the working folder becomes the archive of every default read.
-    MediaArchive::create(std::string(), STORAGE_FILE);
+}
 
-    // Without the device there is no screen to draw on: the start fails
-    // rather than running blind.
-    if (!HostedDisplayWindow::createInstance(window, width, height)->getCanvas())
+// The class registrations made the factory; only a released game leaves none.
+void findObjectFactory(const GameApplication&)
+{
+    if (!ObjectFactory::instance())
+        ObjectFactory::create();
+}
+
+// The constants and texts first: everything made afterwards may read them.
+void readPropertyFiles(const GameApplication&)
+{
+    Ref<DataFile> properties = new DataFile();
+    for (const char* name : propertyFiles)
+        properties->fileList().push_back(name);
+    properties->load();
+    ObjectFactory::instance()->createObjects(*properties);
+}
+
+void copyGameConstants(const GameApplication&)
+{
+    loadGameConstants();
+}
+
+void seedCRandom(const GameApplication&)
+{
+    std::srand(platform::timeGetTime());
+}
+
+// A media.dat in the working folder becomes the archive of every default read.
+void openMediaArchive(const GameApplication&)
+{
+    MediaArchive::create(std::string(), STORAGE_FILE);
+}
+
+// Without the device there is no screen to draw on: the start fails rather
+// than running blind.
+void attachDisplay(const GameApplication& game)
+{
+    if (!HostedDisplayWindow::createInstance(game.getHostWindow(), game.getWidth(), game.getHeight())->getCanvas())
         throw std::runtime_error("the display could not be made in the host's window");
-    if (s_failNextInit) {
-        s_failNextInit = false;
+}
+
+void releaseDisplayResources()
+{
+    if (DisplayWindow* display = DisplayWindow::instance())
+        display->releaseDisplay();
+}
+
+void failIfATestAsks(const GameApplication&)
+{
+    if (std::exchange(g_failNextInit, false))
         throw std::runtime_error("start-up failure requested by a test");
-    }
+}
+
+void makeRandom(const GameApplication&)
+{
     Random::create();
+}
+
+void showStartUpCursor(const GameApplication&)
+{
     if (DisplayWindow* display = DisplayWindow::instance())
         display->setCursorShape(CursorAppStarting);
+}
 
-    // Without a usable output the game runs silent; that is no failure.
+// Without a usable output the game runs silent; that is no failure.
+void startSound(const GameApplication&)
+{
     SoundManager* sound = SoundManager::create(44100, 32);
     if (soundAvailable.load() && sound) {
         sound->setEffectsVolume(128);
-        if (!sound->isMuted())
-            platform::FSOUND_SetSFXMasterVolume(128);
+        sound->applyEffectsVolume();
     }
+}
 
-    // What the first frame shows is in "preloading", so start-up waits for it.
-    // An empty or missing section queues nothing and is not waited for; every
-    // load ends marked loaded, failed or not, so the wait ends.
+// What the first frame shows is in "preloading", so start-up waits for it.
+// An empty or missing section queues nothing and is not waited for; every
+// load ends marked loaded, failed or not, so the wait ends.
+void loadFirstResources(const GameApplication&)
+{
     ResourceManager* resources = ResourceManager::create();
     if (!resources)
         throw std::runtime_error("the resource loader could not be started");
@@ -108,37 +141,144 @@ void GameApplication::startUp(GameHost* host, HostWindow* window, const std::str
     resources->clearLoadQueue();
     for (const char* name : backgroundSections)
         resources->requestSection(name);
+}
 
+void startFrameTimer(const GameApplication&)
+{
     FrameTimer* timer = FrameTimer::create();
     timer->setRate(framesPerSecond);
     timer->add(DisplayWindow::instance());
     timer->add(SoundManager::instance());
-    QuestionManager::create();
+}
 
-    // The profiles use the constant "PLAYERS_VERSION"; someone always plays.
+void makeQuestionManager(const GameApplication&)
+{
+    QuestionManager::create();
+}
+
+// The profiles use the constant "PLAYERS_VERSION"; someone always plays.
+void loadProfiles(const GameApplication&)
+{
     PlayerProfiles* profiles = PlayerProfiles::create(std::string(), true);
     profiles->load();
     if (profiles->players().empty())
         profiles->addPlayer(new KorvanePlayer("defaultPlayer"));
 }
 
+// Where a step's release leaves the reverse walk of the table.
+enum class Moved { No, Before, After };
+
+// One step of start-up. Teardown first winds down, walking the table from
+// the bottom, then releases the same way; a step moved before or after
+// another is released right there instead. Steps moved next to the same one
+// keep their table order, and the one they name is a step left in place or
+// one higher in the table. A release does nothing when its object does not
+// exist, so a start-up that failed half-way is taken down the same way.
+struct StartUpStep {
+    std::string_view name;
+    void (*start)(const GameApplication& game); // throws to fail the start-up
+    // Before anything is released; null when there is nothing to stop.
+    void (*windDown)();
+    // Null when the step leaves nothing to release.
+    void (*release)();
+    Moved moved = Moved::No;
+    std::string_view anchor = {}; // the step named when moved
+};
+
+constexpr StartUpStep startUpSteps[] = {
+    {"constant registry", makeConstantRegistry, nullptr, ConstantRegistry::destroy, Moved::Before,
+     "random generator"},
+    {"object factory", findObjectFactory, nullptr, ObjectFactory::destroy, Moved::Before, "random generator"},
+    {"property files", readPropertyFiles, nullptr, nullptr},
+    {"game constants", copyGameConstants, nullptr, nullptr},
+    {"C random seed", seedCRandom, nullptr, nullptr},
+    {"media archive", openMediaArchive, nullptr, MediaArchive::destroy},
+    {"display", attachDisplay, releaseDisplayResources, DisplayWindow::destroy, Moved::Before, "resource manager"},
+    {"test failure", failIfATestAsks, nullptr, nullptr},
+    {"random generator", makeRandom, nullptr, Random::destroy},
+    {"start-up cursor", showStartUpCursor, nullptr, nullptr},
+    {"sound manager", startSound, nullptr, SoundManager::destroy},
+    // Its destroy stops the loader, which reads through everything above.
+    {"resource manager", loadFirstResources, nullptr, ResourceManager::destroy},
+    {"frame timer", startFrameTimer, nullptr, FrameTimer::destroy},
+    {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},
+    {"player profiles", loadProfiles, nullptr, PlayerProfiles::destroy},
+};
+
+// Every moved release names a releasing step that is placed before it is:
+// one left in place, or one higher in the table.
+constexpr bool movedReleasesHaveAnchors()
+{
+    for (size_t i = 0; i < std::size(startUpSteps); ++i) {
+        const StartUpStep& step = startUpSteps[i];
+        if (!step.release || step.moved == Moved::No)
+            continue;
+        bool found = false;
+        for (size_t j = 0; j < std::size(startUpSteps); ++j) {
+            const StartUpStep& other = startUpSteps[j];
+            if (other.name == step.anchor && other.release && (other.moved == Moved::No || j < i))
+                found = true;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(movedReleasesHaveAnchors(), "a moved release names no step to be released beside");
+
+// The releases in teardown order.
+std::vector<const StartUpStep*> teardownOrder()
+{
+    std::vector<const StartUpStep*> order;
+    for (auto step = std::rbegin(startUpSteps); step != std::rend(startUpSteps); ++step) {
+        if (step->release && step->moved == Moved::No)
+            order.push_back(&*step);
+    }
+    for (const StartUpStep& step : startUpSteps) {
+        if (!step.release || step.moved == Moved::No)
+            continue;
+        auto anchor = std::find_if(order.begin(), order.end(),
+                                   [&](const StartUpStep* placed) { return placed->name == step.anchor; });
+        if (step.moved == Moved::After) {
+            // Past the steps already moved after the same one.
+            ++anchor;
+            while (anchor != order.end() && (*anchor)->moved == Moved::After && (*anchor)->anchor == step.anchor)
+                ++anchor;
+        }
+        order.insert(anchor, &step);
+    }
+    return order;
+}
+
+} // namespace
+
+void GameApplication::failNextInitForTesting()
+{
+    g_failNextInit = true;
+}
+
+bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
+                           int32_t height)
+{
+    try {
+        Application::init(host, window, parameterText, width, height);
+        for (const StartUpStep& step : startUpSteps)
+            step.start(*this);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 GameApplication::~GameApplication()
 {
-    // Each step only when its object exists, so that a start-up that failed
-    // half-way is taken down the same way.
     try {
-        if (DisplayWindow* display = DisplayWindow::instance())
-            display->releaseDisplay();
-        PlayerProfiles::destroyInstance();
-        QuestionManager::destroyInstance();
-        FrameTimer::destroyInstance();
-        DisplayWindow::destroyInstance();
-        ResourceManager::destroy();
-        SoundManager::destroyInstance();
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
-        Random::releaseShared();
-        MediaArchive::releaseInstance();
+        for (auto step = std::rbegin(startUpSteps); step != std::rend(startUpSteps); ++step) {
+            if (step->windDown)
+                step->windDown();
+        }
+        for (const StartUpStep* step : teardownOrder())
+            step->release();
     } catch (...) {
     }
 }

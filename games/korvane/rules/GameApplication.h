@@ -22,17 +22,13 @@ public:
     static void setCurrent(GameApplication* game) { s_current = game; }
 
     // Test seam: makes the next start-up fail after its first steps.
-    static void failNextInitForTesting() { s_failNextInit = true; }
+    static void failNextInitForTesting();
 
 protected:
     void onThreadStarted() override;
 
 private:
-    void startUp(tessaly2::GameHost* host, tessaly2::HostWindow* window, const std::string& parameterText,
-                 int32_t width, int32_t height);
-
     static GameApplication* s_current;
-    static bool s_failNextInit;
 };
 
 // The host-command callback through which the game talks to its host.

@@ -8,7 +8,6 @@ namespace korvane {
 
 TESSALY2_DEFINE_CLASS_INFO(GameEventHub, &tessaly2::GameNode::classInfo);
 
-GameEventHub* GameEventHub::s_instance = nullptr;
 GameEventHub* GameEventHub::s_firstHub = nullptr;
 
 GameListener::~GameListener()
@@ -138,8 +137,7 @@ GameEventHub::~GameEventHub()
             break;
         }
     }
-    if (s_instance == this)
-        s_instance = nullptr;
+    withdraw(this);
 }
 
 GameEventHub* GameEventHub::create()
@@ -147,17 +145,7 @@ GameEventHub* GameEventHub::create()
     GameEventHub* hub = new (std::nothrow) GameEventHub;
     if (!hub)
         return nullptr;
-    hub->addRef();
-    GameEventHub* previous = std::exchange(s_instance, hub);
-    if (previous)
-        previous->release();
-    return hub;
-}
-
-void GameEventHub::releaseInstance()
-{
-    if (GameEventHub* hub = std::exchange(s_instance, nullptr))
-        hub->release();
+    return install(hub);
 }
 
 void GameEventHub::addGameListener(GameListener* listener)

@@ -3,6 +3,7 @@
 // with the two listener interfaces. Sending is synchronous: each listener has
 // handled the event when the send returns. Game thread only.
 
+#include "core/Service.h"
 #include "rules/GameEvents.h"
 #include "scene/GameNode.h"
 
@@ -52,18 +53,16 @@ protected:
     virtual ~PlayerListener();
 };
 
-class GameEventHub : public tessaly2::GameNode {
+class GameEventHub : public tessaly2::GameNode, public tessaly2::Service<GameEventHub> {
     TESSALY2_CLASS_INFO
 public:
     GameEventHub();
     ~GameEventHub() override;
 
-    // Builds the process-wide hub with one reference of its own, releasing an
-    // earlier one.
+    // Builds the process-wide hub, releasing an earlier one; null when it
+    // cannot be allocated.
     static GameEventHub* create();
-    static GameEventHub* instance() { return s_instance; }
-    // Drops the process-wide reference and clears the pointer.
-    static void releaseInstance();
+    using Service::destroy;
 
     // Appended in order; a listener added twice is called twice.
     void addGameListener(GameListener* listener);
@@ -100,7 +99,6 @@ private:
     // Every living hub, so a dying listener can reach them all.
     GameEventHub* m_nextHub = nullptr;
 
-    static GameEventHub* s_instance;
     static GameEventHub* s_firstHub;
 };
 

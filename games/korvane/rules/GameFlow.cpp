@@ -98,7 +98,7 @@ GameFlow::~GameFlow()
     m_stateMachine->setRemoved(true);
     // A later flow's recorder is that flow's to release.
     if (QuestionResultRecorder::instance() == m_recorder)
-        QuestionResultRecorder::releaseInstance();
+        QuestionResultRecorder::destroy();
     // The path finder reads the board through this flow: it goes first.
     m_pathFinder = nullptr;
     m_board = nullptr;

@@ -13,7 +13,6 @@ namespace korvane {
 
 TESSALY2_DEFINE_CLASS_INFO(QuestionManager, &tessaly2::Object::classInfo);
 
-std::atomic<QuestionManager*> QuestionManager::s_instance{nullptr};
 
 namespace {
 
@@ -23,19 +22,7 @@ const QuestionStore::Deck kEmptyDeck;
 
 QuestionManager* QuestionManager::create()
 {
-    QuestionManager* manager = new QuestionManager;
-    manager->addRef();
-    QuestionManager* old = s_instance.exchange(manager, std::memory_order_acq_rel);
-    if (old)
-        old->release();
-    return manager;
-}
-
-void QuestionManager::destroyInstance()
-{
-    QuestionManager* old = s_instance.exchange(nullptr, std::memory_order_acq_rel);
-    if (old)
-        old->release();
+    return install(new QuestionManager);
 }
 
 KorvanePlayer* QuestionManager::currentProfile()

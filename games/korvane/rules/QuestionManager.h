@@ -7,22 +7,20 @@
 // Game thread only.
 
 #include "core/Ref.h"
+#include "core/Service.h"
 #include "rules/QuestionStore.h"
-
-#include <atomic>
 
 namespace korvane {
 
 class KorvanePlayer;
 
-class QuestionManager : public tessaly2::Object {
+class QuestionManager : public tessaly2::Object, public tessaly2::Service<QuestionManager> {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide manager, replacing any earlier one, with one
-    // reference held through the global pointer.
+    // Makes the process-wide manager, replacing any earlier one. Made and
+    // destroyed on the host thread, used on the game thread.
     static QuestionManager* create();
-    static QuestionManager* instance() { return s_instance.load(std::memory_order_acquire); }
-    static void destroyInstance();
+    using Service::destroy;
 
     QuestionManager() = default;
 
@@ -52,8 +50,6 @@ public:
 private:
     tessaly2::Ref<QuestionStore> m_store;
     tessaly2::Ref<QuestionStore> m_source;
-
-    static std::atomic<QuestionManager*> s_instance;
 };
 
 } // namespace korvane

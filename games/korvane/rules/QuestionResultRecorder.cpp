@@ -14,7 +14,6 @@ namespace korvane {
 
 TESSALY2_DEFINE_CLASS_INFO(QuestionResultRecorder, &tessaly2::GameNode::classInfo);
 
-QuestionResultRecorder* QuestionResultRecorder::s_instance = nullptr;
 
 namespace {
 
@@ -37,17 +36,17 @@ void addUntyped(tessaly2::Node& node, const std::string& key, int32_t number)
 QuestionResultRecorder* QuestionResultRecorder::create()
 {
     auto* recorder = new QuestionResultRecorder;
-    recorder->addRef();
-    QuestionResultRecorder* old = std::exchange(s_instance, recorder);
+    tessaly2::Ref<QuestionResultRecorder> old = hold();
+    install(recorder);
     GameEventHub* hub = GameEventHub::instance();
     if (old) {
         // One recorder counts: a replaced one that someone still holds
         // would otherwise count every game twice.
         if (hub) {
-            hub->removeGameListener(old);
-            hub->removePlayerListener(old);
+            hub->removeGameListener(old.get());
+            hub->removePlayerListener(old.get());
         }
-        old->release();
+        old = nullptr;
     }
     if (hub) {
         const auto& games = hub->getGameListeners();
@@ -60,21 +59,13 @@ QuestionResultRecorder* QuestionResultRecorder::create()
     return recorder;
 }
 
-void QuestionResultRecorder::releaseInstance()
-{
-    QuestionResultRecorder* old = std::exchange(s_instance, nullptr);
-    if (old)
-        old->release();
-}
-
 QuestionResultRecorder::~QuestionResultRecorder()
 {
     if (GameEventHub* hub = GameEventHub::instance()) {
         hub->removeGameListener(this);
         hub->removePlayerListener(this);
     }
-    if (s_instance == this)
-        s_instance = nullptr;
+    withdraw(this);
 }
 
 Statistics* QuestionResultRecorder::statisticsOf(const std::string& playerName)

@@ -12,18 +12,19 @@ namespace korvane {
 
 class Statistics;
 
-class QuestionResultRecorder : public tessaly2::GameNode, public GameListener, public PlayerListener {
+class QuestionResultRecorder : public tessaly2::GameNode,
+                               public GameListener,
+                               public PlayerListener,
+                               public tessaly2::Service<QuestionResultRecorder> {
     TESSALY2_CLASS_INFO
 public:
     // Makes the process-wide recorder (an earlier one stops listening and
-    // loses the global reference), held by
-    // one reference through the global pointer, and registers it with the
-    // event hub as a game and a player listener, each once. The game flow's
-    // constructor calls it.
+    // loses the global reference) and registers it with the event hub as a
+    // game and a player listener, each once. The game flow's constructor
+    // calls it.
     static QuestionResultRecorder* create();
-    static QuestionResultRecorder* instance() { return s_instance; }
-    // Drops the global reference; the game flow's destructor calls it.
-    static void releaseInstance();
+    // The game flow's destructor calls it.
+    using Service::destroy;
 
     ~QuestionResultRecorder() override;
 
@@ -36,8 +37,6 @@ public:
 
 private:
     QuestionResultRecorder() = default;
-
-    static QuestionResultRecorder* s_instance;
 };
 
 } // namespace korvane

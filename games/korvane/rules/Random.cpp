@@ -4,10 +4,6 @@
 
 namespace korvane {
 
-namespace {
-Random* g_shared = nullptr; // game thread only
-}
-
 Random::Random(int64_t seed)
 {
     setSeed(seed);
@@ -15,23 +11,8 @@ Random::Random(int64_t seed)
 
 Random* Random::create()
 {
-    releaseShared();
-    g_shared = new Random(static_cast<int64_t>(static_cast<uint64_t>(tessaly2::platform::timeGetTime())));
-    g_shared->addRef();
-    return g_shared;
-}
-
-Random* Random::shared()
-{
-    return g_shared;
-}
-
-void Random::releaseShared()
-{
-    Random* old = g_shared;
-    g_shared = nullptr;
-    if (old)
-        old->release();
+    destroy();
+    return install(new Random(static_cast<int64_t>(static_cast<uint64_t>(tessaly2::platform::timeGetTime()))));
 }
 
 int32_t Random::next(int32_t bits)

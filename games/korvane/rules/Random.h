@@ -6,20 +6,20 @@
 // Game thread only; no lock.
 
 #include "core/Object.h"
+#include "core/Service.h"
 
 #include <cstdint>
 
 namespace korvane {
 
-class Random : public tessaly2::Object {
+class Random : public tessaly2::Object, public tessaly2::Service<Random> {
 public:
     explicit Random(int64_t seed);
 
-    // The process-wide generator, seeded from the millisecond clock; holds
-    // one reference until releaseShared.
+    // The process-wide generator, seeded from the millisecond clock,
+    // replacing an earlier one. Made and destroyed on the host thread.
     static Random* create();
-    static Random* shared();
-    static void releaseShared();
+    using Service::destroy;
 
     // The top `bits` (1..32) of the state after one step.
     virtual int32_t next(int32_t bits);

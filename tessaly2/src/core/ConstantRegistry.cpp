@@ -6,8 +6,6 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(ConstantRegistry, &Object::classInfo);
 
-std::atomic<ConstantRegistry*> ConstantRegistry::s_instance{nullptr};
-
 namespace {
 
 template <typename Map>
@@ -39,17 +37,7 @@ GameNameCache& gameNameCache()
 
 ConstantRegistry* ConstantRegistry::create()
 {
-    ConstantRegistry* registry = new ConstantRegistry();
-    registry->addRef();
-    if (ConstantRegistry* old = s_instance.exchange(registry, std::memory_order_acq_rel))
-        old->release();
-    return registry;
-}
-
-void ConstantRegistry::destroyInstance()
-{
-    if (ConstantRegistry* registry = s_instance.exchange(nullptr, std::memory_order_acq_rel))
-        registry->release();
+    return install(new ConstantRegistry());
 }
 
 Object* ConstantRegistry::storeInteger(Abstract& entry)

@@ -6,23 +6,21 @@
 
 #include "core/Node.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 namespace tessaly2 {
 
-class ConstantRegistry : public Object {
+class ConstantRegistry : public Object, public Service<ConstantRegistry> {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide registry, replacing any earlier one, and takes
-    // one reference on it. Host thread.
+    // Makes the process-wide registry, replacing any earlier one. Made and
+    // destroyed on the host thread.
     static ConstantRegistry* create();
-    static ConstantRegistry* instance() { return s_instance.load(std::memory_order_acquire); }
-    // Drops the process-wide reference and clears the pointer. Host thread.
-    static void destroyInstance();
+    using Service::destroy;
 
     // The object-factory handlers of "Integer" ... "Vector": each stores the
     // entry's converted value under its id in the process-wide registry and
@@ -64,8 +62,6 @@ private:
     std::unordered_map<std::string, std::wstring> m_texts;
     std::unordered_map<std::string, Ref<Node>> m_nodes;
     std::unordered_map<std::string, Ref<Vector>> m_vectors;
-
-    static std::atomic<ConstantRegistry*> s_instance;
 };
 
 } // namespace tessaly2

@@ -6,8 +6,6 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(FrameTimer, &TaskManager::classInfo);
 
-FrameTimer* FrameTimer::s_instance = nullptr;
-
 FrameTimer::FrameTimer()
 {
     m_now = m_last = platform::timeGetTime();
@@ -15,18 +13,8 @@ FrameTimer::FrameTimer()
 
 FrameTimer* FrameTimer::create()
 {
-    destroyInstance();
-    s_instance = new FrameTimer();
-    s_instance->addRef();
-    return s_instance;
-}
-
-void FrameTimer::destroyInstance()
-{
-    if (FrameTimer* timer = s_instance) {
-        s_instance = nullptr;
-        timer->release();
-    }
+    destroy();
+    return install(new FrameTimer());
 }
 
 void FrameTimer::setRate(int32_t framesPerSecond)

@@ -2,20 +2,20 @@
 // The game loop's task manager: paces frames to a minimum frame time and
 // hands every task the elapsed milliseconds, clamped. Game thread only.
 
+#include "core/Service.h"
 #include "core/TaskManager.h"
 
 namespace tessaly2 {
 
-class FrameTimer : public TaskManager {
+class FrameTimer : public TaskManager, public Service<FrameTimer> {
     TESSALY2_CLASS_INFO
 public:
     FrameTimer();
 
-    // Makes the process-wide frame timer and takes one reference on it.
+    // Makes the process-wide frame timer, replacing an earlier one. Made and
+    // destroyed on the host thread.
     static FrameTimer* create();
-    static FrameTimer* instance() { return s_instance; }
-    // Drops the process-wide reference and clears the pointer.
-    static void destroyInstance();
+    using Service::destroy;
 
     // Minimum frame time = 1000 / rate, the remainder dropped; restarts the
     // frame clock at the present time.
@@ -34,8 +34,6 @@ private:
     uint32_t m_now = 0;
     uint32_t m_last = 0;
     uint32_t m_minimumFrameTime = 20;
-
-    static FrameTimer* s_instance;
 };
 
 } // namespace tessaly2

@@ -17,9 +17,6 @@ namespace {
 // Before start-up makes the archive, mode 0 means plain files anyway.
 std::atomic<StorageMode> g_defaultStorageMode{STORAGE_FILE};
 
-std::mutex g_instanceLock;
-Ref<MediaArchive> g_instance; // guarded by g_instanceLock
-
 // minizip's "case-insensitive" flag; its 0 means the system's habit, which
 // is case-sensitive here.
 constexpr int kCaseBlind = 2;
@@ -90,36 +87,11 @@ MediaArchive* MediaArchive::create(const std::string& path, StorageMode mode)
         archivePath = "media.dat";
         mode = STORAGE_ARCHIVE;
     }
-    MediaArchive* archive = new MediaArchive(archivePath);
-    {
-        std::lock_guard<std::mutex> guard(g_instanceLock);
-        g_instance = archive;
-    }
+    MediaArchive* archive = install(new MediaArchive(archivePath));
     if (mode == STORAGE_DEFAULT)
         mode = STORAGE_SCRAMBLED_ARCHIVE;
     setDefaultStorageMode(mode);
     return archive;
-}
-
-Ref<MediaArchive> MediaArchive::instance()
-{
-    std::lock_guard<std::mutex> guard(g_instanceLock);
-    return g_instance;
-}
-
-bool MediaArchive::exists()
-{
-    std::lock_guard<std::mutex> guard(g_instanceLock);
-    return static_cast<bool>(g_instance);
-}
-
-void MediaArchive::releaseInstance()
-{
-    Ref<MediaArchive> old;
-    {
-        std::lock_guard<std::mutex> guard(g_instanceLock);
-        old = std::move(g_instance);
-    }
 }
 
 int32_t MediaArchive::readFile(const std::string& path, DataBuffer& buffer, StorageMode mode)
@@ -128,7 +100,7 @@ int32_t MediaArchive::readFile(const std::string& path, DataBuffer& buffer, Stor
     const StorageMode effective = effectiveStorageMode(mode);
     bool read = false;
     if (isArchiveMode(effective)) {
-        const Ref<MediaArchive> archive = instance();
+        const Ref<MediaArchive> archive = hold();
         if (!archive)
             return 1;
         std::lock_guard<std::recursive_mutex> guard(archive->m_lock);

@@ -5,6 +5,7 @@
 #include "core/DataBuffer.h"
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 
 #include <cstdint>
 #include <mutex>
@@ -46,18 +47,17 @@ struct ArchiveFileInfo {
     std::string comment; // always empty
 };
 
-class MediaArchive : public Object {
+class MediaArchive : public Object, public Service<MediaArchive> {
     TESSALY2_CLASS_INFO
 public:
     // Makes the process-wide archive. With "media.dat" in the current folder
     // the path becomes it and the mode 2; a mode of 0 becomes 4; the default
     // storage mode becomes the mode. The archive file opens on first lookup.
+    // Made and destroyed on the host thread; a reader on another thread
+    // holds it (Service::hold) for the length of a read.
     static MediaArchive* create(const std::string& path, StorageMode mode);
-    // The process-wide archive, or null. Callable on any thread.
-    static Ref<MediaArchive> instance();
-    static bool exists();
-    // Drops the process-wide archive (teardown).
-    static void releaseInstance();
+    static bool exists() { return instance() != nullptr; }
+    using Service::destroy;
 
     // Reads a whole file of any mode into `buffer`: 0 when it was read,
     // 1 when it was not (missing, empty disk file, damaged member, refused

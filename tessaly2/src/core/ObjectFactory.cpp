@@ -10,8 +10,6 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(ObjectFactory, &Object::classInfo);
 
-std::atomic<ObjectFactory*> ObjectFactory::s_instance{nullptr};
-
 namespace {
 
 // The creators live as long as the library, apart from any factory object.
@@ -42,17 +40,7 @@ ObjectCreator findCreator(const std::string& name)
 
 ObjectFactory* ObjectFactory::create()
 {
-    ObjectFactory* factory = new ObjectFactory();
-    factory->addRef();
-    if (ObjectFactory* old = s_instance.exchange(factory, std::memory_order_acq_rel))
-        old->release();
-    return factory;
-}
-
-void ObjectFactory::destroyInstance()
-{
-    if (ObjectFactory* factory = s_instance.exchange(nullptr, std::memory_order_acq_rel))
-        factory->release();
+    return install(new ObjectFactory());
 }
 
 void ObjectFactory::registerCreator(const std::string& name, ObjectCreator creator)

@@ -7,8 +7,8 @@
 
 #include "core/Node.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 
-#include <atomic>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -18,15 +18,13 @@ namespace tessaly2 {
 // Returns a new object with the count 0 (not yet referenced), or null.
 using ObjectCreator = Object* (*)(Abstract& entry);
 
-class ObjectFactory : public Object {
+class ObjectFactory : public Object, public Service<ObjectFactory> {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide factory, replacing any earlier one, and takes
-    // one reference on it. Host thread.
+    // Makes the process-wide factory, replacing any earlier one. Made and
+    // destroyed on the host thread.
     static ObjectFactory* create();
-    static ObjectFactory* instance() { return s_instance.load(std::memory_order_acquire); }
-    // Drops the process-wide reference and clears the pointer. Host thread.
-    static void destroyInstance();
+    using Service::destroy;
 
     // creators[name] = creator; a second registration replaces the first.
     // Any thread; the table outlives every factory object.
@@ -55,8 +53,6 @@ private:
     ObjectFactory() = default;
 
     std::unordered_map<std::string, Ref<Object>> m_objects;
-
-    static std::atomic<ObjectFactory*> s_instance;
 };
 
 template <typename T>

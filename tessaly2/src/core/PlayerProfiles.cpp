@@ -15,8 +15,6 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(PlayerProfiles, &Object::classInfo);
 
-std::atomic<PlayerProfiles*> PlayerProfiles::s_instance{nullptr};
-
 namespace {
 
 const char* const kListFileName = "players.plrs";
@@ -56,17 +54,7 @@ PlayerProfiles* PlayerProfiles::create(const std::string& version, bool scramble
         if (const ConstantRegistry* registry = ConstantRegistry::instance())
             effectiveVersion = registry->getString("PLAYERS_VERSION");
     }
-    PlayerProfiles* profiles = new PlayerProfiles(effectiveVersion, scramble);
-    profiles->addRef();
-    if (PlayerProfiles* old = s_instance.exchange(profiles, std::memory_order_acq_rel))
-        old->release();
-    return profiles;
-}
-
-void PlayerProfiles::destroyInstance()
-{
-    if (PlayerProfiles* profiles = s_instance.exchange(nullptr, std::memory_order_acq_rel))
-        profiles->release();
+    return install(new PlayerProfiles(effectiveVersion, scramble));
 }
 
 StorageMode PlayerProfiles::getStorageMode() const

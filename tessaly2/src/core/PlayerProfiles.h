@@ -12,14 +12,14 @@
 #include "core/MediaArchive.h"
 #include "core/Player.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 namespace tessaly2 {
 
-class PlayerProfiles : public Object {
+class PlayerProfiles : public Object, public Service<PlayerProfiles> {
     TESSALY2_CLASS_INFO
 public:
     using PlayerList = std::vector<Ref<Player>>;
@@ -28,9 +28,8 @@ public:
     // one reference on it. An empty version means the String constant
     // "PLAYERS_VERSION". Scrambled files are stored in mode 3, else mode 1.
     static PlayerProfiles* create(const std::string& version, bool scramble);
-    static PlayerProfiles* instance() { return s_instance.load(std::memory_order_acquire); }
     // Drops the process-wide reference (and with it every player).
-    static void destroyInstance();
+    using Service::destroy;
 
     // Reads the list file when it exists and parses, then the current
     // player's per-player file. A list file that exists but does not parse
@@ -87,8 +86,6 @@ private:
     std::string m_playersFolder = "players";
     std::string m_saveGamesFolder = "savegames";
     bool m_scramble = false;
-
-    static std::atomic<PlayerProfiles*> s_instance;
 };
 
 } // namespace tessaly2

@@ -11,7 +11,6 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(ResourceManager, &Object::classInfo);
 
-std::atomic<ResourceManager*> ResourceManager::s_instance{nullptr};
 std::atomic<uint32_t> ResourceManager::s_lockTimeoutMs{10000};
 
 namespace {
@@ -53,16 +52,13 @@ ResourceManager::~ResourceManager()
 ResourceManager* ResourceManager::create()
 {
     destroy();
-    ResourceManager* manager = new ResourceManager();
-    manager->addRef();
+    const Ref<ResourceManager> manager = new ResourceManager();
     try {
-        manager->m_loaderThread = std::thread(&ResourceManager::loaderMain, manager);
+        manager->m_loaderThread = std::thread(&ResourceManager::loaderMain, manager.get());
     } catch (const std::system_error&) {
-        manager->release();
         return nullptr;
     }
-    s_instance.store(manager, std::memory_order_release);
-    return manager;
+    return install(manager.get());
 }
 
 void ResourceManager::destroy()
@@ -73,8 +69,7 @@ void ResourceManager::destroy()
     // The loader may still be finishing a resource, which publishes under the
     // state lock of the global manager: the pointer stays until it has ended.
     manager->stopLoader();
-    s_instance.store(nullptr, std::memory_order_release);
-    manager->release();
+    Service::destroy();
 }
 
 void ResourceManager::stopLoader()

@@ -12,6 +12,7 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 #include "platform/NamedMutex.h"
 
 #include <atomic>
@@ -30,7 +31,7 @@ namespace tessaly2 {
 class Resource;
 class Section;
 
-class ResourceManager : public Object {
+class ResourceManager : public Object, public Service<ResourceManager> {
     TESSALY2_CLASS_INFO
 public:
     // Holds the state lock of the process-wide manager for a scope. Without
@@ -53,12 +54,10 @@ public:
         bool m_held = false;
     };
 
-    // Makes the process-wide manager (replacing an earlier one) with one
-    // reference held through the global pointer, and starts its loader
-    // thread, which waits until the manager is enabled. Null when the thread
-    // cannot be started. Host thread.
+    // Makes the process-wide manager (destroying an earlier one first) and
+    // starts its loader thread, which waits until the manager is enabled.
+    // Null when the thread cannot be started. Host thread.
     static ResourceManager* create();
-    static ResourceManager* instance() { return s_instance.load(std::memory_order_acquire); }
     // Stops the loader between two resources and joins it (a load under way
     // finishes first), then drops the global reference, which releases every
     // section and resource. Host thread, with no other thread using the
@@ -153,7 +152,6 @@ private:
     std::atomic<bool> m_running{true};
     std::thread m_loaderThread;
 
-    static std::atomic<ResourceManager*> s_instance;
     static std::atomic<uint32_t> s_lockTimeoutMs;
 };
 

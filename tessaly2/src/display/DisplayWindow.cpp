@@ -16,7 +16,6 @@ const char* const DISPLAY_CREATE_FAILED_TEXT =
 const char* const DISPLAY_IN_USE_TEXT =
     "Unable to play the game. Possibly another game is running.\n(DirectX is already being used by different game)";
 
-DisplayWindow* DisplayWindow::s_instance = nullptr;
 std::atomic<bool> DisplayWindow::s_retryDone{false};
 
 namespace {
@@ -57,8 +56,7 @@ DisplayWindow::~DisplayWindow()
 {
     if (InputArea::current() == this)
         InputArea::setCurrent(nullptr);
-    if (s_instance == this)
-        s_instance = nullptr;
+    withdraw(this);
     m_canvas = nullptr;
     setSurfaces(nullptr, nullptr);
 }
@@ -66,14 +64,6 @@ DisplayWindow::~DisplayWindow()
 bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const
 {
     return m_window && m_window->getCursorPosition(x, y);
-}
-
-void DisplayWindow::destroyInstance()
-{
-    if (DisplayWindow* display = s_instance) {
-        s_instance = nullptr;
-        display->release();
-    }
 }
 
 void DisplayWindow::createListenerList()

@@ -7,6 +7,7 @@
 #include "core/InputManager.h"
 #include "core/MessageListenerList.h"
 #include "core/Ref.h"
+#include "core/Service.h"
 #include "core/Task.h"
 #include "platform/DisplayDevice.h"
 
@@ -32,7 +33,7 @@ extern const char* const DISPLAY_CREATE_FAILED_TEXT;
 // Shown when another program holds the primary surface.
 extern const char* const DISPLAY_IN_USE_TEXT;
 
-class DisplayWindow : public Task, public InputArea {
+class DisplayWindow : public Task, public InputArea, public Service<DisplayWindow> {
     TESSALY2_CLASS_INFO
 public:
     // Asked on WM_CLOSE, on the host's thread; true when a scene was asked
@@ -41,10 +42,9 @@ public:
 
     ~DisplayWindow() override;
 
-    // The process-wide display; null before creation and after release.
-    static DisplayWindow* instance() { return s_instance; }
-    // Drops the process-wide reference and clears the pointer.
-    static void destroyInstance();
+    // The process-wide display is made by HostedDisplayWindow::createInstance
+    // and destroyed, both on the host thread.
+    using Service::destroy;
 
     void update(uint32_t elapsedMs) override;
 
@@ -161,8 +161,6 @@ protected:
     static void postQuit();
     // Whether the end of the window ends the game (not when it is the host's).
     virtual bool quitsWithWindow() const { return true; }
-
-    static DisplayWindow* s_instance;
 
 private:
     platform::DisplayResult createPrimary(uint32_t capabilities);

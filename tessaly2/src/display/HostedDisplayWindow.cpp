@@ -8,10 +8,9 @@ TESSALY2_DEFINE_CLASS_INFO(HostedDisplayWindow, &DisplayWindow::classInfo);
 
 HostedDisplayWindow* HostedDisplayWindow::createInstance(HostWindow* window, int32_t width, int32_t height)
 {
-    destroyInstance();
+    destroy();
     auto* display = new HostedDisplayWindow();
-    s_instance = display;
-    display->addRef();
+    install(display);
     display->attach(window, width, height);
     return display;
 }

@@ -11,8 +11,9 @@ namespace tessaly2 {
 class HostedDisplayWindow : public DisplayWindow {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide display, takes one reference and attaches it.
-    // Check getCanvas(): without one the device could not be made. Host thread.
+    // Makes the process-wide display (destroying an earlier one first) and
+    // attaches it. Check getCanvas(): without one the device could not be
+    // made. Host thread.
     static HostedDisplayWindow* createInstance(HostWindow* window, int32_t width, int32_t height);
 
     bool attach(HostWindow* window, int32_t width, int32_t height);

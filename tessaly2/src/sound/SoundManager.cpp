@@ -11,7 +11,6 @@ TESSALY2_DEFINE_CLASS_INFO(SoundManager, &Task::classInfo);
 
 std::atomic<bool> soundAvailable{false};
 
-SoundManager* SoundManager::s_instance = nullptr;
 
 namespace {
 
@@ -29,31 +28,17 @@ bool hasHandle(const Ref<StreamData>& stream)
 
 SoundManager* SoundManager::create(int32_t mixRate, int32_t channels)
 {
-    destroyInstance();
+    destroy();
     if (initSoundLibrary(mixRate, channels) != 0)
         platform::FSOUND_GetError();
-    auto* manager = new SoundManager();
-    s_instance = manager;
-    manager->addRef();
+    SoundManager* manager = install(new SoundManager());
     manager->setPrimaryFormat();
     return manager;
 }
 
-SoundManager* SoundManager::instance()
-{
-    return s_instance;
-}
-
-void SoundManager::destroyInstance()
-{
-    if (SoundManager* manager = std::exchange(s_instance, nullptr))
-        manager->release();
-}
-
 SoundManager::~SoundManager()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    withdraw(this);
     soundAvailable = false;
     platform::FSOUND_Close();
 }
@@ -315,6 +300,13 @@ void SoundManager::setEffectsVolume(uint8_t volume)
 {
     std::lock_guard lock(m_lock);
     m_effectsVolume = volume;
+}
+
+void SoundManager::applyEffectsVolume()
+{
+    std::lock_guard lock(m_lock);
+    if (soundAvailable && !m_muted)
+        platform::FSOUND_SetSFXMasterVolume(m_effectsVolume);
 }
 
 uint8_t SoundManager::getMusicVolume() const

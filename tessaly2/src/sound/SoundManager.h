@@ -9,6 +9,7 @@
 // (the window losing the focus). Every operation takes the manager's lock.
 
 #include "core/Ref.h"
+#include "core/Service.h"
 #include "core/Task.h"
 #include "sound/StreamData.h"
 
@@ -22,17 +23,15 @@ namespace tessaly2 {
 // the engine does nothing and reports failure. Read on any thread.
 extern std::atomic<bool> soundAvailable;
 
-class SoundManager : public Task {
+class SoundManager : public Task, public Service<SoundManager> {
     TESSALY2_CLASS_INFO
 public:
     // Starts the library and its output (a failure only leaves
-    // soundAvailable false) and makes the process-wide manager. Start-up
-    // calls it with 44100 and 32.
+    // soundAvailable false) and makes the process-wide manager, destroying
+    // an earlier one first. Start-up calls it with 44100 and 32. Made and
+    // destroyed on the host thread.
     static SoundManager* create(int32_t mixRate, int32_t channels);
-    // Null before creation and after release.
-    static SoundManager* instance();
-    // Drops the process-wide reference and clears the pointer (teardown).
-    static void destroyInstance();
+    using Service::destroy;
 
     ~SoundManager() override;
 
@@ -59,8 +58,12 @@ public:
     // The fields the option screens and the full-screen controls use.
     bool isMuted() const;
     uint8_t getEffectsVolume() const;
-    // Stores the level that unmuting restores; the caller sets the library's.
+    // Stores the level that unmuting restores; applyEffectsVolume hands it
+    // to the library.
     void setEffectsVolume(uint8_t volume);
+    // The library's effects master volume becomes the stored level; nothing
+    // while muted or without sound.
+    void applyEffectsVolume();
     uint8_t getMusicVolume() const;
     void setMusicVolume(uint8_t volume);
     Ref<StreamData> getCurrent() const;
@@ -82,8 +85,6 @@ private:
     // Checks that the output runs as 16-bit stereo PCM at 44100 Hz.
     void setPrimaryFormat();
     void advance(StreamData& stream, uint32_t elapsedMs);
-
-    static SoundManager* s_instance;
 
     // A recursive lock: the update completes a pending pause through
     // pauseMusic, which locks again.

@@ -18,8 +18,8 @@ protected:
     }
     void TearDown() override
     {
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
+        ConstantRegistry::destroy();
+        ObjectFactory::destroy();
         ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -89,13 +89,13 @@ TEST_F(ConstantRegistryTest, MissingKeysReadAsZeroValues)
 
 TEST_F(ConstantRegistryTest, GameNameIsCachedBeyondTheRegistry)
 {
-    ConstantRegistry::destroyInstance();
+    ConstantRegistry::destroy();
     EXPECT_EQ(ConstantRegistry::getGameName(), "");
 
     registry = ConstantRegistry::create();
     store(new Value("GAME_NAME", std::string("Korvane")));
     EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
-    ConstantRegistry::destroyInstance();
+    ConstantRegistry::destroy();
     EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
 
     registry = ConstantRegistry::create();

@@ -94,7 +94,7 @@ protected:
     {
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
         registerEngineClasses();
         ConstantRegistry::create();
     }
@@ -102,9 +102,9 @@ protected:
     void TearDown() override
     {
         platform::setWriteFaultForTests(platform::WriteStep::None);
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
-        MediaArchive::releaseInstance();
+        ConstantRegistry::destroy();
+        ObjectFactory::destroy();
+        MediaArchive::destroy();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
     }

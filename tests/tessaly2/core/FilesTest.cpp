@@ -60,7 +60,7 @@ TEST(Files, PathTextsUseSlashOnly)
 
 TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 {
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     setDefaultStorageMode(STORAGE_SCRAMBLED_ARCHIVE);
     EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs");
     EXPECT_EQ(addScrambleSuffix(STORAGE_FILE, "a"), "a");
@@ -70,7 +70,7 @@ TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 
     MediaArchive::create("", STORAGE_SCRAMBLED_FILE);
     EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs.!");
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     setDefaultStorageMode(STORAGE_FILE);
 }
 
@@ -137,7 +137,7 @@ protected:
 
     void TearDown() override
     {
-        ConstantRegistry::destroyInstance();
+        ConstantRegistry::destroy();
         ConstantRegistry::resetGameNameForTesting();
         resetFolderCachesForTests();
         if (m_hadOld)
@@ -191,7 +191,7 @@ TEST_F(DataFolders, WithoutASafeGameNameNothingIsCached)
     setGameName("../escape");
     EXPECT_EQ(getGameDataFolder(), shared.string());
     EXPECT_FALSE(fs::exists(m_root / "data" / "Vantu" / "escape"));
-    ConstantRegistry::destroyInstance();
+    ConstantRegistry::destroy();
     setGameName("Korvane");
     EXPECT_EQ(getGameDataFolder(), (shared / "Korvane").string());
 }

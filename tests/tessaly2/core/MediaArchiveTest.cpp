@@ -66,12 +66,12 @@ protected:
     {
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
     }
 
     void TearDown() override
     {
-        MediaArchive::releaseInstance();
+        MediaArchive::destroy();
         setDefaultStorageMode(STORAGE_FILE);
         fs::current_path(m_previous);
     }
@@ -149,7 +149,7 @@ TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
     EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
     EXPECT_EQ(zip.data(), nullptr);
 
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
     EXPECT_EQ(MediaArchive::create("", STORAGE_DEFAULT)->getPath(), "");
     EXPECT_EQ(getDefaultStorageMode(), STORAGE_SCRAMBLED_ARCHIVE);
@@ -158,7 +158,7 @@ TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
 TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
 {
     makeMediaArchive();
-    MediaArchive::releaseInstance();
+    MediaArchive::destroy();
     std::string bytes = readBytes(m_folder / "media.dat");
     const size_t at = bytes.find(std::string(64, 'D'));
     ASSERT_NE(at, std::string::npos);

@@ -38,8 +38,8 @@ protected:
     }
     void TearDown() override
     {
-        ConstantRegistry::destroyInstance();
-        ObjectFactory::destroyInstance();
+        ConstantRegistry::destroy();
+        ObjectFactory::destroy();
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(ObjectFactoryTest, CreateObjectsKeepsOnlyObjectsByTheirId)
     EXPECT_EQ(ConstantRegistry::instance()->getInteger("COUNT"), 3);
 
     // The factory's release frees what only it held.
-    ObjectFactory::destroyInstance();
+    ObjectFactory::destroy();
     EXPECT_EQ(Widget::destroyed, 1);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ObjectFactoryTest, RegisteringUnderAnIdReleasesTheEarlierObject)
 
 TEST_F(ObjectFactoryTest, RegistrationsOutliveTheFactoryObject)
 {
-    ObjectFactory::destroyInstance();
+    ObjectFactory::destroy();
     registerEngineClasses();
     ASSERT_NE(ObjectFactory::instance(), nullptr);
     EXPECT_TRUE(ObjectFactory::hasCreator("Widget"));

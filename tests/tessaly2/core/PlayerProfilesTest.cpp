@@ -60,8 +60,8 @@ protected:
 
     void TearDown() override
     {
-        PlayerProfiles::destroyInstance();
-        ConstantRegistry::destroyInstance();
+        PlayerProfiles::destroy();
+        ConstantRegistry::destroy();
         ConstantRegistry::resetGameNameForTesting();
     }
 

@@ -67,7 +67,7 @@ protected:
         loadRecorder().open();
         ResourceManager::destroy();
         ResourceManager::setLockTimeoutForTesting(10000);
-        ObjectFactory::destroyInstance();
+        ObjectFactory::destroy();
     }
 
     // A manager over a description of these sections, read and enabled.

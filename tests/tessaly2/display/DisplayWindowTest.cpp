@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
         setDisplayDeviceMaker(nullptr);
     }
 
@@ -150,7 +150,7 @@ TEST_F(Display, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
         auto* primary = static_cast<HeadlessDisplaySurface*>(deviceSurface(display->getPrimarySurface()));
         EXPECT_TRUE(primary->paddingIntact());
         EXPECT_TRUE(static_cast<HeadlessDisplaySurface*>(deviceSurface(back))->paddingIntact());
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(Display, PrimarySurfaceRefusalsFallBackOrFail)
         else
             EXPECT_TRUE(boxes.empty());
         device->injectResult(DisplayCall::CreatePrimary, DDERR_GENERIC, 0);
-        DisplayWindow::destroyInstance();
+        DisplayWindow::destroy();
     }
 }
 

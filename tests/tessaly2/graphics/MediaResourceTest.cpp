@@ -81,7 +81,7 @@ protected:
 
     void TearDown() override
     {
-        tessaly2::MediaArchive::releaseInstance();
+        tessaly2::MediaArchive::destroy();
         std::filesystem::current_path(m_oldFolder);
     }
 

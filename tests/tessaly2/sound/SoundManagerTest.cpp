@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        SoundManager::destroyInstance();
+        SoundManager::destroy();
         EXPECT_FALSE(soundAvailable);
         platform::setSoundOutputOverride(nullptr);
     }
@@ -228,6 +228,25 @@ TEST_F(MusicTest, MuteSilencesEffectsAndMusicAndUnmuteRestoresThem)
     EXPECT_EQ(masters, (std::vector<int32_t>{0, 128}));
 }
 
+TEST_F(MusicTest, TheStoredEffectsVolumeReachesTheLibraryOnlyWhenNotMuted)
+{
+    const auto masters = [this] {
+        std::vector<int32_t> values;
+        for (const SoundEvent& event : output.events())
+            if (event.kind == SoundEventKind::MasterVolume)
+                values.push_back(event.value);
+        return values;
+    };
+    manager->setEffectsVolume(128);
+    EXPECT_TRUE(masters().empty());
+    manager->applyEffectsVolume();
+    EXPECT_EQ(masters(), (std::vector<int32_t>{128}));
+    manager->setMuted(true);
+    manager->setEffectsVolume(200);
+    manager->applyEffectsVolume();
+    EXPECT_EQ(masters(), (std::vector<int32_t>{128, 0}));
+}
+
 TEST_F(MusicTest, VolumesAreClampedToAByte)
 {
     tune->multiplier = 3.0f;
@@ -280,7 +299,7 @@ TEST(MusicWithoutSound, EveryOperationDoesNothing)
     manager->setMuted(true);
     EXPECT_FALSE(manager->isMuted());
     manager->update(16);
-    SoundManager::destroyInstance();
+    SoundManager::destroy();
     EXPECT_EQ(SoundManager::instance(), nullptr);
     platform::setSoundOutputOverride(nullptr);
 }

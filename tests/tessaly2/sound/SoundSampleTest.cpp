@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        SoundManager::destroyInstance();
+        SoundManager::destroy();
         platform::setSoundOutputOverride(nullptr);
     }
 
@@ -190,7 +190,7 @@ TEST(SampleWithoutSound, LoadSucceedsAndPlayingDoesNothing)
     EXPECT_EQ(SoundSample::load(sample.get(), "missing.wav", STORAGE_FILE, SOUND_SAMPLE_MODE), 0);
     EXPECT_EQ(sample->play(255, 128, false), -1);
     EXPECT_EQ(sample->lengthMs(), 0u);
-    SoundManager::destroyInstance();
+    SoundManager::destroy();
     platform::setSoundOutputOverride(nullptr);
 }
 

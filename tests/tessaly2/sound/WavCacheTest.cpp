@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        SoundManager::destroyInstance();
+        SoundManager::destroy();
         platform::setSoundOutputOverride(nullptr);
     }
 
@@ -149,6 +149,6 @@ TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
     EXPECT_EQ(prepareWavCache(source, failed), "");
     EXPECT_FALSE(failed);
     EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
-    SoundManager::destroyInstance();
+    SoundManager::destroy();
     platform::setSoundOutputOverride(nullptr);
 }

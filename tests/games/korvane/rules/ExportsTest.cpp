@@ -74,14 +74,14 @@ TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
 {
     ASSERT_NE(create(), nullptr);
     EXPECT_TRUE(tessaly2::MediaArchive::exists());
-    EXPECT_NE(korvane::Random::shared(), nullptr);
+    EXPECT_NE(korvane::Random::instance(), nullptr);
     EXPECT_NE(korvane::QuestionManager::instance(), nullptr);
     ASSERT_NE(tessaly2::SoundManager::instance(), nullptr); // silent without a device, but there
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
     EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u); // the display, then the sound manager
     ReleaseVantuGame();
     EXPECT_FALSE(tessaly2::MediaArchive::exists());
-    EXPECT_EQ(korvane::Random::shared(), nullptr);
+    EXPECT_EQ(korvane::Random::instance(), nullptr);
     EXPECT_EQ(korvane::QuestionManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::FrameTimer::instance(), nullptr);

@@ -70,7 +70,7 @@ private:
 class EventHub : public testing::Test {
 protected:
     EventHub() : hub(GameEventHub::create()) {}
-    ~EventHub() override { GameEventHub::releaseInstance(); }
+    ~EventHub() override { GameEventHub::destroy(); }
 
     void sendGame(GameEventId id) { hub->sendGameEvent(std::make_unique<GameEvent>(id)); }
     void sendPlayer(PlayerEventId id) { hub->sendPlayerEvent(std::make_unique<PlayerEventData>(id)); }
@@ -215,7 +215,7 @@ TEST_F(EventHub, AListenerReleasingTheHubDuringADispatchIsSurvived)
     Recorder b(log, "b");
     hub->addGameListener(&a);
     hub->addGameListener(&b);
-    a.hook = [&] { GameEventHub::releaseInstance(); };
+    a.hook = [&] { GameEventHub::destroy(); };
     sendGame(GameEventId::GAME_STARTED);
     EXPECT_EQ(log, "a:started b:started ");
     EXPECT_EQ(GameEventHub::instance(), nullptr);
@@ -231,7 +231,7 @@ TEST(GameEventHubGlobal, CreatePublishesOneCountedHubAndReplacesAnEarlierOne)
     GameEventHub* second = GameEventHub::create();
     EXPECT_EQ(GameEventHub::instance(), second);
     EXPECT_EQ(first->refCount(), 1);
-    GameEventHub::releaseInstance();
+    GameEventHub::destroy();
     EXPECT_EQ(GameEventHub::instance(), nullptr);
 }
 

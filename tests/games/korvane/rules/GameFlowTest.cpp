@@ -45,9 +45,9 @@ protected:
         m_log.reset();
         m_flow = nullptr;
         CurrentQuestion::instance().clear();
-        GameEventHub::releaseInstance();
-        tessaly2::PlayerProfiles::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        GameEventHub::destroy();
+        tessaly2::PlayerProfiles::destroy();
+        tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -405,7 +405,7 @@ TEST(ScoreTable, ScoreIsTheSectionValueTimesTheMultiplier)
     EXPECT_EQ(computeTimeAttackScore(10000, 8001, 5), 0);
     EXPECT_EQ(computeTimeAttackScore(10000, 0, 1), 10);
     // Built once: later constants do not change it.
-    tessaly2::ConstantRegistry::destroyInstance();
+    tessaly2::ConstantRegistry::destroy();
     EXPECT_EQ(computeTimeAttackScore(10000, 1, 1), 10);
     resetScoreTableForTesting();
 }

@@ -43,7 +43,7 @@ protected:
         m_player = nullptr;
         m_flow = nullptr;
         CurrentQuestion::instance().clear();
-        GameEventHub::releaseInstance();
+        GameEventHub::destroy();
     }
 
     int32_t state() const { return m_player->getStateMachine()->getCurrentState(); }

@@ -33,8 +33,8 @@ protected:
 
     void TearDown() override
     {
-        PlayerProfiles::destroyInstance();
-        ConstantRegistry::destroyInstance();
+        PlayerProfiles::destroy();
+        ConstantRegistry::destroy();
         ConstantRegistry::resetGameNameForTesting();
     }
 

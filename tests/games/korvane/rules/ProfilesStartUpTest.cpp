@@ -115,8 +115,8 @@ TEST_F(ProfilesStartUp, ProfilesOfAnotherVersionAreDroppedForTheDefaultPlayer)
         PlayerProfiles* old = PlayerProfiles::create("2", true);
         old->addPlayer(new KorvanePlayer("Ann"));
         ASSERT_TRUE(old->save());
-        PlayerProfiles::destroyInstance();
-        ConstantRegistry::destroyInstance();
+        PlayerProfiles::destroy();
+        ConstantRegistry::destroy();
     }
     ASSERT_TRUE(fs::exists(playersFolder() / "players.plrs.!"));
     expectOneDefaultPlayer();

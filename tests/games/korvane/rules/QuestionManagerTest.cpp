@@ -66,8 +66,8 @@ protected:
 
     void TearDown() override
     {
-        PlayerProfiles::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        PlayerProfiles::destroy();
+        tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -245,6 +245,6 @@ TEST(QuestionManagerInstance, CreateReplacesAndDestroyClears)
     QuestionManager* second = QuestionManager::create();
     EXPECT_EQ(QuestionManager::instance(), second);
     EXPECT_EQ(second->refCount(), 1);
-    QuestionManager::destroyInstance();
+    QuestionManager::destroy();
     EXPECT_EQ(QuestionManager::instance(), nullptr);
 }

@@ -40,11 +40,11 @@ protected:
 
     void TearDown() override
     {
-        QuestionResultRecorder::releaseInstance();
+        QuestionResultRecorder::destroy();
         m_flow = nullptr;
-        GameEventHub::releaseInstance();
-        tessaly2::PlayerProfiles::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        GameEventHub::destroy();
+        tessaly2::PlayerProfiles::destroy();
+        tessaly2::ConstantRegistry::destroy();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -84,7 +84,7 @@ TEST_F(QuestionResultRecorderTest, RegistersOnceWithTheHub)
     QuestionResultRecorder* recorder = QuestionResultRecorder::instance();
     const auto& games = GameEventHub::instance()->getGameListeners();
     EXPECT_EQ(std::count(games.begin(), games.end(), recorder), 1);
-    QuestionResultRecorder::releaseInstance();
+    QuestionResultRecorder::destroy();
     const auto& after = GameEventHub::instance()->getPlayerListeners();
     EXPECT_EQ(std::count(after.begin(), after.end(), static_cast<PlayerListener*>(recorder)), 0);
 }

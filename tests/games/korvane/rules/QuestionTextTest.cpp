@@ -35,8 +35,8 @@ protected:
 
     void TearDown() override
     {
-        tessaly2::ObjectFactory::destroyInstance();
-        tessaly2::ConstantRegistry::destroyInstance();
+        tessaly2::ObjectFactory::destroy();
+        tessaly2::ConstantRegistry::destroy();
     }
 };
 

@@ -125,8 +125,8 @@ TEST(Random, SameSeedSameSequenceWhateverCameBefore)
 TEST(Random, SharedInstanceHoldsOneReference)
 {
     Random* shared = Random::create();
-    ASSERT_EQ(Random::shared(), shared);
+    ASSERT_EQ(Random::instance(), shared);
     EXPECT_EQ(shared->refCount(), 1);
-    Random::releaseShared();
-    EXPECT_EQ(Random::shared(), nullptr);
+    Random::destroy();
+    EXPECT_EQ(Random::instance(), nullptr);
 }

@@ -196,7 +196,7 @@ TEST(Statistics, TheElementCarriesTheSetNamesAndTheStoredKeys)
     statistics.numStarted[2] = 4;
     Ref<Node> record = new Node("r", "KorvanePlayer");
     statistics.save(*record);
-    tessaly2::ConstantRegistry::destroyInstance();
+    tessaly2::ConstantRegistry::destroy();
 
     const Node& element = tessaly2::asNode(record->getChild("statistics"));
     EXPECT_EQ(element.getTypeName(), "Statistics");
@@ -295,7 +295,7 @@ TEST(Statistics, TravelWithTheProfileInThePlayersList)
     EXPECT_EQ(statistics.numStarted[1], 2);
     EXPECT_EQ(statistics.maxChainWrong, 1);
 
-    tessaly2::PlayerProfiles::destroyInstance();
-    tessaly2::ConstantRegistry::destroyInstance();
+    tessaly2::PlayerProfiles::destroy();
+    tessaly2::ConstantRegistry::destroy();
     tessaly2::ConstantRegistry::resetGameNameForTesting();
 }
