@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine for Korvane (as root), builds it, and either
 # plays it or runs every test.
 #   bash setup.sh play    install, build, start the game
-#   bash setup.sh test    install, build and test: sanitizer builds, then the normal one
+#   bash setup.sh test    install, build and test: sanitizer builds, then the Release one
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,6 +41,12 @@ install_locale() {
 
 jobs=$(nproc)
 
+# Players get the Release build (-O3). Without a build type CMake makes
+# RelWithDebInfo, which the sanitizer builds keep for their stack traces.
+release=(-DCMAKE_BUILD_TYPE=Release)
+# CI holds every build it makes to zero warnings.
+werror=(-DKORVANE_WERROR=ON)
+
 build() {
   local dir=$1
   shift
@@ -66,7 +72,7 @@ no_aslr() {
 # libFuzzer for a short while, in a clang build of their own.
 run_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=address \
-    -DKORVANE_BUILD_BENCH=OFF >/dev/null
+    -DKORVANE_BUILD_BENCH=OFF "${werror[@]}" >/dev/null
   cmake --build build-fuzz --target korvane-fuzzers -j"$jobs"
   fuzz/run.sh build-fuzz 20
 }
@@ -74,7 +80,7 @@ run_fuzzers() {
 case "${1:-}" in
   play)
     install_packages
-    build build
+    build build "${release[@]}"
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       exec build/run/korvane
     fi
@@ -84,13 +90,14 @@ case "${1:-}" in
   test)
     install_packages
     install_locale
-    build build-asan -DKORVANE_SANITIZE=address -DKORVANE_BUILD_BENCH=OFF
+    build build-asan -DKORVANE_SANITIZE=address -DKORVANE_BUILD_BENCH=OFF "${werror[@]}"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       run_tests build-asan
-    build build-tsan -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_BENCH=OFF
+    build build-tsan -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_BENCH=OFF "${werror[@]}"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan $(no_aslr)
     run_fuzzers
-    build build
+    # The build players get, with the short benchmark run measuring it too.
+    build build "${release[@]}" "${werror[@]}"
     run_tests build
     ;;
   *)
