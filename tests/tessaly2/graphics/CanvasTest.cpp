@@ -81,31 +81,33 @@ TEST(ClipBlit, ClipsAgainstSourceSurfaceAndClip)
     struct Case {
         const char* name;
         Rect clip;
-        int32_t dx, dy, sx, sy, sw, sh;
+        Point to;
+        Rect from;
         bool empty;
-        int32_t ex, ey, esx, esy, esw, esh;
+        Point clippedTo;
+        Rect clippedFrom;
     };
     // Target 20 x 20, source 10 x 8.
     const Case cases[] = {
-        {"negative source x", {0, 0, 20, 20}, 4, 2, -3, 0, 10, 8, false, 7, 2, 0, 0, 7, 8},
-        {"destination at the width", {0, 0, 20, 20}, 20, 0, 0, 0, 10, 8, true, 0, 0, 0, 0, 0, 0},
-        {"partial clip", {5, 6, 4, 10}, 2, 3, 0, 0, 10, 8, false, 5, 6, 3, 3, 4, 5},
-        {"past the source", {0, 0, 20, 20}, 0, 0, 6, 4, 10, 10, false, 0, 0, 6, 4, 4, 4},
-        {"source start beyond it", {0, 0, 20, 20}, 0, 0, 10, 0, 5, 5, true, 0, 0, 0, 0, 0, 0},
-        {"negative destination", {0, 0, 20, 20}, -4, -2, 0, 0, 10, 8, false, 0, 0, 4, 2, 6, 6},
-        {"right edge", {0, 0, 20, 20}, 15, 0, 0, 0, 10, 8, false, 15, 0, 0, 0, 5, 8},
+        {"negative source x", {0, 0, 20, 20}, {4, 2}, {-3, 0, 10, 8}, false, {7, 2}, {0, 0, 7, 8}},
+        {"destination at the width", {0, 0, 20, 20}, {20, 0}, {0, 0, 10, 8}, true, {0, 0}, {0, 0, 0, 0}},
+        {"partial clip", {5, 6, 4, 10}, {2, 3}, {0, 0, 10, 8}, false, {5, 6}, {3, 3, 4, 5}},
+        {"past the source", {0, 0, 20, 20}, {0, 0}, {6, 4, 10, 10}, false, {0, 0}, {6, 4, 4, 4}},
+        {"source start beyond it", {0, 0, 20, 20}, {0, 0}, {10, 0, 5, 5}, true, {0, 0}, {0, 0, 0, 0}},
+        {"negative destination", {0, 0, 20, 20}, {-4, -2}, {0, 0, 10, 8}, false, {0, 0}, {4, 2, 6, 6}},
+        {"right edge", {0, 0, 20, 20}, {15, 0}, {0, 0, 10, 8}, false, {15, 0}, {0, 0, 5, 8}},
     };
     Ref<MemorySurface32> surface = makeSurface32(20, 20);
     Ref<Canvas> canvas(surface->createCanvas());
     for (const Case& c : cases) {
         canvas->setClip(c.clip);
-        int32_t dx = c.dx, dy = c.dy, sx = c.sx, sy = c.sy, sw = c.sw, sh = c.sh;
-        const bool empty = clipBlit(*canvas, 10, 8, dx, dy, sx, sy, sw, sh);
+        Point to = c.to;
+        Rect from = c.from;
+        const bool empty = clipBlit(*canvas, {10, 8}, to, from);
         EXPECT_EQ(empty, c.empty) << c.name;
         if (!empty && !c.empty) {
-            EXPECT_EQ((std::vector<int32_t>{dx, dy, sx, sy, sw, sh}),
-                      (std::vector<int32_t>{c.ex, c.ey, c.esx, c.esy, c.esw, c.esh}))
-                << c.name;
+            EXPECT_EQ(to, c.clippedTo) << c.name;
+            EXPECT_EQ(from, c.clippedFrom) << c.name;
         }
     }
 }
