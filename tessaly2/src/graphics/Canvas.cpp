@@ -75,16 +75,16 @@ void Canvas::doSetPixel(Point p)
     if (!insideClip(p) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        plotPixel(*m_surface, p.x, p.y, m_colour);
+        plotPixel(*m_surface, p, m_colour);
     else
-        blendPixel(*m_surface, p.x, p.y, m_colour, m_alpha);
+        blendPixel(*m_surface, p, m_colour, m_alpha);
 }
 
 void Canvas::doSetPixelChannel(int32_t channel, int32_t value, Point p)
 {
     p = p + getOrigin();
     if (insideClip(p))
-        setPixelChannelByte(*m_surface, p.x, p.y, channel, value);
+        setPixelChannelByte(*m_surface, p, channel, value);
 }
 
 void Canvas::doDrawLine(Point a, Point b)
@@ -94,9 +94,9 @@ void Canvas::doDrawLine(Point a, Point b)
     if (!insideClip(a) || !insideClip(b) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        drawLineOpaque(*m_surface, a.x, a.y, b.x, b.y, m_colour);
+        drawLineOpaque(*m_surface, a, b, m_colour);
     else
-        drawLineBlended(*m_surface, a.x, a.y, b.x, b.y, m_colour, m_alpha);
+        drawLineBlended(*m_surface, a, b, m_colour, m_alpha);
 }
 
 void Canvas::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
@@ -104,7 +104,7 @@ void Canvas::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
     a = a + getOrigin();
     b = b + getOrigin();
     if (insideClip(a) && insideClip(b))
-        drawChannelLineRaster(*m_surface, a.x, a.y, b.x, b.y, channel, value);
+        drawChannelLineRaster(*m_surface, a, b, channel, value);
 }
 
 void Canvas::doDrawSmoothLine(PointF a, PointF b)
@@ -114,7 +114,7 @@ void Canvas::doDrawSmoothLine(PointF a, PointF b)
     b = {b.x + origin.x, b.y + origin.y};
     if (!insideClip(roundToPoint(a)) || !insideClip(roundToPoint(b)) || m_alpha == 0)
         return;
-    drawSmoothLineRaster(*m_surface, a.x, a.y, b.x, b.y, m_colour);
+    drawSmoothLineRaster(*m_surface, a, b, m_colour);
 }
 
 void Canvas::doDrawRect(Rect rect)
@@ -132,16 +132,16 @@ void Canvas::doFillRect(Rect rect)
     if (area.isEmpty() || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        fillRectOpaque(*m_surface, area.x, area.y, area.w, area.h, m_colour);
+        fillRectOpaque(*m_surface, area, m_colour);
     else
-        fillRectBlended(*m_surface, area.x, area.y, area.w, area.h, m_colour, m_alpha);
+        fillRectBlended(*m_surface, area, m_colour, m_alpha);
 }
 
 void Canvas::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
 {
     const Rect area = rect.translated(getOrigin()).intersected(m_clip);
     if (!area.isEmpty())
-        fillChannelRectRaster(*m_surface, area.x, area.y, area.w, area.h, channel, value);
+        fillChannelRectRaster(*m_surface, area, channel, value);
 }
 
 void Canvas::doFillChannel(int32_t channel, int32_t value, Point at)
@@ -194,17 +194,15 @@ void Canvas::doDrawImage(Surface* source, Point to, Rect from)
     to = to + getOrigin();
     if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || m_alpha == 0)
         return;
-    const auto [sx, sy, sw, sh] = from;
-    const auto [x, y] = to;
     if (m_alpha == 255) {
         if (source->hasPerPixelAlpha())
-            blitPixelAlpha(*source, sx, sy, *m_surface, x, y, sw, sh);
+            blitPixelAlpha(*source, from, *m_surface, to);
         else
-            blitOpaque(*source, sx, sy, *m_surface, x, y, sw, sh);
+            blitOpaque(*source, from, *m_surface, to);
     } else if (source->hasPerPixelAlpha()) {
-        blitPixelAlphaScaled(*source, sx, sy, *m_surface, x, y, sw, sh, m_alpha);
+        blitPixelAlphaScaled(*source, from, *m_surface, to, m_alpha);
     } else {
-        blitGlobalAlpha(*source, sx, sy, *m_surface, x, y, sw, sh, m_alpha);
+        blitGlobalAlpha(*source, from, *m_surface, to, m_alpha);
     }
 }
 
@@ -219,8 +217,7 @@ void Canvas::doDrawImageRotated(Surface* source, double angle, double scale, Poi
 {
     if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
         return;
-    const RotatedBlit blit{from.x, from.y,   from.w, from.h, to.x + getOriginX(), to.y + getOriginY(),
-                           centre.x, centre.y, false, angle, scale, m_clip};
+    const RotatedBlit blit{from, to + getOrigin(), centre, false, angle, scale, m_clip};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -235,8 +232,7 @@ void Canvas::doDrawImageRotatedSmooth(Surface* source, double angle, double scal
 {
     if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
         return;
-    const RotatedBlit blit{from.x, from.y,   from.w, from.h, to.x + getOriginX(), to.y + getOriginY(),
-                           centre.x, centre.y, true, angle, scale, m_clip};
+    const RotatedBlit blit{from, to + getOrigin(), centre, true, angle, scale, m_clip};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -254,7 +250,7 @@ void Canvas::doDrawImageStretched(Surface* source, Rect from, Rect to)
     to = to.translated(getOrigin());
     if (int64_t{to.x} + to.w < 0 || int64_t{to.y} + to.h < 0 || to.isEmpty() || m_alpha == 0)
         return;
-    const StretchedBlit blit{from.x, from.y, from.w, from.h, to.x, to.y, to.w, to.h, m_clip, false};
+    const StretchedBlit blit{from, to, m_clip, false};
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
         blitStretchedOpaque(*source, *m_surface, blit);
     else if (source->hasPerPixelAlpha())
@@ -268,7 +264,7 @@ void Canvas::doDrawImageStretchedSmooth(Surface* source, Rect from, Rect to)
     if (!source || m_clip.isEmpty())
         return;
     to = to.translated(getOrigin());
-    const StretchedBlit blit{from.x, from.y, from.w, from.h, to.x, to.y, to.w, to.h, m_clip, true};
+    const StretchedBlit blit{from, to, m_clip, true};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -285,7 +281,7 @@ void Canvas::doCopyImage(Surface* source, Point to, Rect from)
         return;
     to = to + getOrigin();
     if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
-        copyRect(*source, from.x, from.y, *m_surface, to.x, to.y, from.w, from.h);
+        copyRect(*source, from, *m_surface, to);
 }
 
 void Canvas::doFillMasked(ChannelMask* mask, Point to, Rect from)

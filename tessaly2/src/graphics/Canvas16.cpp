@@ -16,9 +16,9 @@ void Canvas16::doSetPixel(Point p)
     if (!insideClip(p) || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        plotPixel16(*getSurface(), p.x, p.y, packed());
+        plotPixel16(*getSurface(), p, packed());
     else
-        blendPixel16(*getSurface(), p.x, p.y, packed(), getAlpha());
+        blendPixel16(*getSurface(), p, packed(), getAlpha());
 }
 
 void Canvas16::doSetPixelChannel(int32_t channel, int32_t value, Point p)
@@ -33,9 +33,9 @@ void Canvas16::doDrawLine(Point a, Point b)
     if (!insideClip(a) || !insideClip(b) || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        drawLineOpaque16(*getSurface(), a.x, a.y, b.x, b.y, packed());
+        drawLineOpaque16(*getSurface(), a, b, packed());
     else
-        drawLineBlended16(*getSurface(), a.x, a.y, b.x, b.y, packed(), getAlpha());
+        drawLineBlended16(*getSurface(), a, b, packed(), getAlpha());
 }
 
 void Canvas16::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
@@ -45,9 +45,9 @@ void Canvas16::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point 
     if (!insideClip(a) || !insideClip(b))
         return;
     if (channel == 0)
-        drawAlphaLine16(*getSurface(), a.x, a.y, b.x, b.y, value);
+        drawAlphaLine16(*getSurface(), a, b, value);
     else
-        drawChannelLine16(*getSurface(), a.x, a.y, b.x, b.y, channel, value);
+        drawChannelLine16(*getSurface(), a, b, channel, value);
 }
 
 void Canvas16::doDrawSmoothLine(PointF a, PointF b)
@@ -59,8 +59,8 @@ void Canvas16::doDrawSmoothLine(PointF a, PointF b)
         return;
     Surface& target = *getSurface();
     const uint16_t colour = packed();
-    walkSmoothLine(target.getWidth(), target.getHeight(), a.x, a.y, b.x, b.y,
-                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, x, y, colour, alpha); });
+    walkSmoothLine({target.getWidth(), target.getHeight()}, a, b,
+                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, {x, y}, colour, alpha); });
 }
 
 void Canvas16::doFillRect(Rect rect)
@@ -69,9 +69,9 @@ void Canvas16::doFillRect(Rect rect)
     if (area.isEmpty() || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        fillRectOpaque16(*getSurface(), area.x, area.y, area.w, area.h, packed());
+        fillRectOpaque16(*getSurface(), area, packed());
     else
-        fillRectBlended16(*getSurface(), area.x, area.y, area.w, area.h, packed(), getAlpha());
+        fillRectBlended16(*getSurface(), area, packed(), getAlpha());
 }
 
 void Canvas16::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
@@ -80,9 +80,9 @@ void Canvas16::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
     if (area.isEmpty())
         return;
     if (channel == 0)
-        fillAlphaRect16(*getSurface(), area.x, area.y, area.w, area.h, value);
+        fillAlphaRect16(*getSurface(), area, value);
     else
-        fillChannelRect16(*getSurface(), area.x, area.y, area.w, area.h, channel, value);
+        fillChannelRect16(*getSurface(), area, channel, value);
 }
 
 void Canvas16::fillPolygonChannel(int32_t channel, int32_t value, std::span<const PointF> path, bool smooth)
@@ -135,17 +135,15 @@ void Canvas16::doDrawImage(Surface* source, Point to, Rect from)
     if (!copy || alpha == 0)
         return;
     Surface& target = *getSurface();
-    const auto [sx, sy, sw, sh] = from;
-    const auto [x, y] = to;
     if (alpha == 255) {
         if (source->hasPerPixelAlpha())
-            blitPixelAlpha16(*copy, sx, sy, sw, sh, target, x, y);
+            blitPixelAlpha16(*copy, from, target, to);
         else
-            copyRect16(*copy, sx, sy, sw, sh, target, x, y);
+            copyRect16(*copy, from, target, to);
     } else if (source->hasPerPixelAlpha()) {
-        blitPixelAlphaScaled16(*copy, sx, sy, sw, sh, target, x, y, alpha);
+        blitPixelAlphaScaled16(*copy, from, target, to, alpha);
     } else {
-        blitGlobalAlpha16(*copy, sx, sy, sw, sh, target, x, y, alpha);
+        blitGlobalAlpha16(*copy, from, target, to, alpha);
     }
 }
 
@@ -157,9 +155,7 @@ void Canvas16::doDrawImageRotated(Surface* source, double angle, double scale, P
     const int32_t alpha = getAlpha();
     if (!copy || alpha == 0 || getClip()->isEmpty())
         return;
-    to = to + getOrigin();
-    const RotatedBlit blit{from.x, from.y, from.w, from.h, to.x, to.y, centre.x, centre.y, false, angle, scale,
-                           *getClip()};
+    const RotatedBlit blit{from, to + getOrigin(), centre, false, angle, scale, *getClip()};
     if (alpha == 255 && !source->hasPerPixelAlpha())
         blitRotatedOpaque16(*copy, *getSurface(), blit);
     else if (source->hasPerPixelAlpha())
@@ -185,7 +181,7 @@ void Canvas16::doDrawImageStretched(Surface* source, Rect from, Rect to)
     const int32_t alpha = getAlpha();
     if (!copy || alpha == 0 || getClip()->isEmpty())
         return;
-    const StretchedBlit blit{from.x, from.y, from.w, from.h, to.x, to.y, to.w, to.h, *getClip(), false};
+    const StretchedBlit blit{from, to, *getClip(), false};
     if (alpha == 255 && !source->hasPerPixelAlpha())
         blitStretchedOpaque16(*copy, *getSurface(), blit);
     else if (source->hasPerPixelAlpha())
@@ -211,9 +207,9 @@ void Canvas16::doCopyImage(Surface* source, Point to, Rect from)
     if (!copy)
         return;
     Surface& target = *getSurface();
-    copyRect16(*copy, from.x, from.y, from.w, from.h, target, to.x, to.y);
+    copyRect16(*copy, from, target, to);
     if (copy->getClass() == &MemorySurface16::classInfo && target.getClass() == &MemorySurface16::classInfo)
-        copyAlpha16(*copy, from.x, from.y, from.w, from.h, target, to.x, to.y);
+        copyAlpha16(*copy, from, target, to);
 }
 
 void Canvas16::doFillMasked(ChannelMask* mask, Point to, Rect from)
@@ -223,7 +219,7 @@ void Canvas16::doFillMasked(ChannelMask* mask, Point to, Rect from)
     to = to + getOrigin();
     if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || getAlpha() == 0)
         return;
-    fillMasked16(*mask, from.x, from.y, from.w, from.h, *getSurface(), to.x, to.y, packed(), getAlpha());
+    fillMasked16(*mask, from, *getSurface(), to, packed(), getAlpha());
 }
 
 void Canvas16::doCopyChannel(Surface* source, int32_t, Point to, Rect from)
@@ -234,7 +230,7 @@ void Canvas16::doCopyChannel(Surface* source, int32_t, Point to, Rect from)
     if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
         return;
     if (MemorySurface16* copy = displayCopyOf(source))
-        copyAlpha16(*copy, from.x, from.y, from.w, from.h, *getSurface(), to.x, to.y);
+        copyAlpha16(*copy, from, *getSurface(), to);
 }
 
 void Canvas16::doSetChannel(ChannelMask* mask, int32_t, Point to, Rect from)
@@ -244,7 +240,7 @@ void Canvas16::doSetChannel(ChannelMask* mask, int32_t, Point to, Rect from)
     to = to + getOrigin();
     // Clipped against the mask as well, so that no byte past it is read.
     if (!clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from))
-        setAlphaFromMask16(*mask, from.x, from.y, from.w, from.h, *getSurface(), to.x, to.y);
+        setAlphaFromMask16(*mask, from, *getSurface(), to);
 }
 
 void Canvas16::doMinChannel(Surface* source, int32_t, Point to, Rect from)
@@ -264,7 +260,7 @@ void Canvas16::combineAlphaPlanes(Surface* source, Point to, Rect from, AlphaOpe
         return;
     to = to + getOrigin();
     if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
-        operation(*heap, from.x, from.y, from.w, from.h, *getSurface(), to.x, to.y);
+        operation(*heap, from, *getSurface(), to);
 }
 
 void Canvas16::prepareSource(Surface* source)

@@ -51,8 +51,7 @@ protected:
     void doMaxChannel(Surface* source, int32_t channel, Point to, Rect from) override;
 
 private:
-    using AlphaOperation = void (*)(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h,
-                                    Surface& target, int32_t x, int32_t y);
+    using AlphaOperation = void (*)(MemorySurface16& source, Rect from, Surface& target, Point to);
 
     // The source's 16-bit copy after prepareSource, or null.
     MemorySurface16* displayCopyOf(Surface* source);

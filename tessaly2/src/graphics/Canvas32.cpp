@@ -175,17 +175,17 @@ const ChannelBits CHANNELS[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
 
 // Runs a row loop over the clipped block of two 32-bit surfaces.
 template <typename Row>
-void eachRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
-             Row&& row)
+void eachRow(Surface& source, Rect from, Surface& target, Point to, Row&& row)
 {
-    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h,
-                       [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
+    const int32_t w = from.w;
+    eachBlockRow<uint32_t>(source, from, target, to, [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
 }
 
 template <typename Row>
-void eachRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-             int32_t h, Row&& row)
+void eachRow(const ChannelMask& mask, Rect from, Surface& target, Point to, Row&& row)
 {
+    const auto [sx, sy, w, h] = from;
+    const auto [x, y] = to;
     if (!isPixelFormat<uint32_t>(target) || !mask.getBytes())
         return;
     SurfaceLock targetLock(target);
@@ -207,8 +207,7 @@ void eachChannelRow(Canvas& canvas, Source* source, int32_t channel, Point to, R
     if (clipBlit(canvas, {source->getWidth(), source->getHeight()}, to, from))
         return;
     const ChannelBits bits = CHANNELS[channel];
-    eachRow(*source, from.x, from.y, *canvas.getSurface(), to.x, to.y, from.w, from.h,
-            [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
+    eachRow(*source, from, *canvas.getSurface(), to, [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
 }
 
 // The target takes the source's channel where better(source, target) holds
@@ -232,15 +231,13 @@ void Canvas32::doDrawImage(Surface* source, Point to, Rect from)
     const int32_t alpha = getAlpha();
     if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || alpha == 0)
         return;
-    const auto [sx, sy, sw, sh] = from;
-    const auto [x, y] = to;
     if (alpha == 255 && !source->hasPerPixelAlpha())
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, rows32::opaque);
+        eachRow(*source, from, *getSurface(), to, rows32::opaque);
     else if (source->hasPerPixelAlpha())
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+        eachRow(*source, from, *getSurface(), to,
                 [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, alpha); });
     else
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+        eachRow(*source, from, *getSurface(), to,
                 [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, alpha); });
 }
 
@@ -250,7 +247,7 @@ void Canvas32::doCopyImage(Surface* source, Point to, Rect from)
         return;
     to = to + getOrigin();
     if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
-        eachRow(*source, from.x, from.y, *getSurface(), to.x, to.y, from.w, from.h, rows32::raw);
+        eachRow(*source, from, *getSurface(), to, rows32::raw);
 }
 
 void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)
@@ -262,7 +259,7 @@ void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)
     if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || alpha == 0)
         return;
     const uint32_t colour = colourValue();
-    eachRow(*mask, from.x, from.y, *getSurface(), to.x, to.y, from.w, from.h,
+    eachRow(*mask, from, *getSurface(), to,
             [=](uint32_t* d, const uint8_t* m, int32_t n) { rows32::mask(d, m, n, colour, alpha); });
 }
 
