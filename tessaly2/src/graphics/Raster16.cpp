@@ -23,7 +23,7 @@ uint8_t* alphaRowOf(Surface& target, int32_t y)
 template <typename Row>
 void eachRow(MemorySurface16& source, Rect from, Surface& target, Point to, Row&& row)
 {
-    const auto [sx, sy, w, h] = from;
+    const int32_t sx = from.x, sy = from.y, w = from.w;
     eachBlockRow<uint16_t>(source, from, target, to, [&](uint16_t* d, const uint16_t* s, int32_t j) {
         const uint8_t* alpha = source.alphaRow(sy + j);
         row(d, s, alpha ? alpha + sx : nullptr, w);
@@ -150,7 +150,7 @@ void combineAlpha(MemorySurface16& source, Rect from, Surface& target, Point to,
 {
     if (!source.getAlphaPlane())
         return;
-    const auto [sx, sy] = from.location();
+    const int32_t sx = from.x, sy = from.y;
     eachAlpha(target, Rect{to, from.size()},
               [&](uint8_t& d, int32_t i, int32_t j) { d = op(d, source.alphaRow(sy + j)[sx + i]); });
 }
@@ -318,7 +318,7 @@ void setAlphaFromMask16(const ChannelMask& mask, Rect from, Surface& target, Poi
 {
     if (!mask.getBytes())
         return;
-    const auto [sx, sy] = from.location();
+    const int32_t sx = from.x, sy = from.y;
     eachAlpha(target, Rect{to, from.size()},
               [&](uint8_t& d, int32_t i, int32_t j) { d = mask.row(sy + j)[sx + i]; });
 }

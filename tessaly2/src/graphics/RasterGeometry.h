@@ -86,7 +86,8 @@ void walkSmoothAxis(float a1, float b1, float a2, float b2, int32_t aLimit, int3
 template <typename Blend>
 void walkSmoothLine(Size surface, PointF a, PointF b, Blend&& blend)
 {
-    const auto [width, height] = surface;
+    const int32_t width = surface.w;
+    const int32_t height = surface.h;
     const auto [x1, y1] = a;
     const auto [x2, y2] = b;
     const float dx = x2 - x1;
