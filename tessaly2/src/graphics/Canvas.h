@@ -15,6 +15,7 @@
 #include "graphics/Geometry.h"
 #include "graphics/Surface.h"
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -51,12 +52,18 @@ public:
         doSetPixelChannel(channel, value, {x, y});
     }
     // Drawn only when both ends lie inside the clip; never shortened. Float
-    // ends round to the nearest integer, ties to even.
+    // ends round to the nearest integer, ties to even; their forms are
+    // templates so that braced integer ends such as {1, 2} pick Point.
     void drawLine(Point a, Point b) { doDrawLine(a, b); }
-    void drawLine(PointF a, PointF b) { doDrawLine(roundToPoint(a), roundToPoint(b)); }
+    template <std::same_as<PointF> F>
+    void drawLine(F a, F b)
+    {
+        doDrawLine(roundToPoint(a), roundToPoint(b));
+    }
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { doDrawLine({x1, y1}, {x2, y2}); }
     void drawChannelLine(int32_t channel, int32_t value, Point a, Point b) { doDrawChannelLine(channel, value, a, b); }
-    void drawChannelLine(int32_t channel, int32_t value, PointF a, PointF b)
+    template <std::same_as<PointF> F>
+    void drawChannelLine(int32_t channel, int32_t value, F a, F b)
     {
         doDrawChannelLine(channel, value, roundToPoint(a), roundToPoint(b));
     }

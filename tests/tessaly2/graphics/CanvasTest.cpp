@@ -201,6 +201,8 @@ void expectLooseFormsDrawAsValueForms(const std::function<Ref<Surface>()>& makeT
          [](Concrete& c) { c.setPixelChannel(2, 99, Point{5, 6}); }},
         {"drawLine", [](Concrete& c) { c.drawLine(1, 2, 12, 9); },
          [](Concrete& c) { c.drawLine(Point{1, 2}, Point{12, 9}); }},
+        {"drawLine braced", [](Concrete& c) { c.drawLine({1, 2}, {12, 9}); },
+         [](Concrete& c) { c.drawLine(Point{1, 2}, Point{12, 9}); }},
         {"drawChannelLine", [](Concrete& c) { c.drawChannelLine(1, 40, 1, 2, 12, 9); },
          [](Concrete& c) { c.drawChannelLine(1, 40, Point{1, 2}, Point{12, 9}); }},
         {"drawSmoothLine", [](Concrete& c) { c.drawSmoothLine(1.5f, 2.25f, 12.0f, 9.5f); },
