@@ -14,8 +14,29 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Failure messages show points and rectangles as numbers.
+namespace tessaly2 {
+
+inline void PrintTo(Point p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+
+inline void PrintTo(Size s, std::ostream* os)
+{
+    *os << s.w << " x " << s.h;
+}
+
+inline void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
+}
+
+} // namespace tessaly2
 
 namespace korvane::testing {
 

@@ -18,8 +18,7 @@ int32_t roundToInt(float value)
     return saturateToInt32(std::nearbyint(static_cast<double>(value)));
 }
 
-bool clipBlit(const Canvas& canvas, int32_t sourceWidth, int32_t sourceHeight, int32_t& dx, int32_t& dy, int32_t& sx,
-              int32_t& sy, int32_t& sw, int32_t& sh)
+bool clipBlit(const Canvas& canvas, Size sourceSize, Point& to, Rect& from)
 {
     const Surface* surface = canvas.getSurface();
     if (!surface)
@@ -48,16 +47,12 @@ bool clipBlit(const Canvas& canvas, int32_t sourceWidth, int32_t sourceHeight, i
         size = high - low;
         return true;
     };
-    int64_t x = dx, y = dy, u = sx, v = sy, w = sw, h = sh;
-    if (!clipAxis(x, u, w, sourceWidth, surface->getWidth(), clip.x, clip.w) ||
-        !clipAxis(y, v, h, sourceHeight, surface->getHeight(), clip.y, clip.h))
+    int64_t x = to.x, y = to.y, u = from.x, v = from.y, w = from.w, h = from.h;
+    if (!clipAxis(x, u, w, sourceSize.w, surface->getWidth(), clip.x, clip.w) ||
+        !clipAxis(y, v, h, sourceSize.h, surface->getHeight(), clip.y, clip.h))
         return true;
-    dx = static_cast<int32_t>(x);
-    dy = static_cast<int32_t>(y);
-    sx = static_cast<int32_t>(u);
-    sy = static_cast<int32_t>(v);
-    sw = static_cast<int32_t>(w);
-    sh = static_cast<int32_t>(h);
+    to = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    from = {static_cast<int32_t>(u), static_cast<int32_t>(v), static_cast<int32_t>(w), static_cast<int32_t>(h)};
     return false;
 }
 
@@ -74,121 +69,85 @@ void Canvas::clear()
         fillRect(0, 0, m_surface->getWidth(), m_surface->getHeight());
 }
 
-void Canvas::setPixel(int32_t x, int32_t y)
+void Canvas::doSetPixel(Point p)
 {
-    x += getOriginX();
-    y += getOriginY();
-    if (!insideClip(x, y) || m_alpha == 0)
+    p = p + getOrigin();
+    if (!insideClip(p) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        plotPixel(*m_surface, x, y, m_colour);
+        plotPixel(*m_surface, p, m_colour);
     else
-        blendPixel(*m_surface, x, y, m_colour, m_alpha);
+        blendPixel(*m_surface, p, m_colour, m_alpha);
 }
 
-void Canvas::setPixelChannel(int32_t channel, int32_t value, int32_t x, int32_t y)
+void Canvas::doSetPixelChannel(int32_t channel, int32_t value, Point p)
 {
-    x += getOriginX();
-    y += getOriginY();
-    if (insideClip(x, y))
-        setPixelChannelByte(*m_surface, x, y, channel, value);
+    p = p + getOrigin();
+    if (insideClip(p))
+        setPixelChannelByte(*m_surface, p, channel, value);
 }
 
-void Canvas::drawLine(PointF a, PointF b)
+void Canvas::doDrawLine(Point a, Point b)
 {
-    drawLine(roundToInt(a.x), roundToInt(a.y), roundToInt(b.x), roundToInt(b.y));
-}
-
-void Canvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    x1 += getOriginX();
-    y1 += getOriginY();
-    x2 += getOriginX();
-    y2 += getOriginY();
-    if (!insideClip(x1, y1) || !insideClip(x2, y2) || m_alpha == 0)
+    a = a + getOrigin();
+    b = b + getOrigin();
+    if (!insideClip(a) || !insideClip(b) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        drawLineOpaque(*m_surface, x1, y1, x2, y2, m_colour);
+        drawLineOpaque(*m_surface, a, b, m_colour);
     else
-        drawLineBlended(*m_surface, x1, y1, x2, y2, m_colour, m_alpha);
+        drawLineBlended(*m_surface, a, b, m_colour, m_alpha);
 }
 
-void Canvas::drawChannelLine(int32_t channel, int32_t value, PointF a, PointF b)
+void Canvas::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
 {
-    drawChannelLine(channel, value, roundToInt(a.x), roundToInt(a.y), roundToInt(b.x), roundToInt(b.y));
+    a = a + getOrigin();
+    b = b + getOrigin();
+    if (insideClip(a) && insideClip(b))
+        drawChannelLineRaster(*m_surface, a, b, channel, value);
 }
 
-void Canvas::drawChannelLine(int32_t channel, int32_t value, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void Canvas::doDrawSmoothLine(PointF a, PointF b)
 {
-    x1 += getOriginX();
-    y1 += getOriginY();
-    x2 += getOriginX();
-    y2 += getOriginY();
-    if (insideClip(x1, y1) && insideClip(x2, y2))
-        drawChannelLineRaster(*m_surface, x1, y1, x2, y2, channel, value);
-}
-
-void Canvas::drawSmoothLine(PointF a, PointF b)
-{
-    drawSmoothLine(a.x, a.y, b.x, b.y);
-}
-
-void Canvas::drawSmoothLine(float x1, float y1, float x2, float y2)
-{
-    x1 += static_cast<float>(getOriginX());
-    y1 += static_cast<float>(getOriginY());
-    x2 += static_cast<float>(getOriginX());
-    y2 += static_cast<float>(getOriginY());
-    if (!insideClip(roundToInt(x1), roundToInt(y1)) || !insideClip(roundToInt(x2), roundToInt(y2)) || m_alpha == 0)
+    const PointF origin{static_cast<float>(getOriginX()), static_cast<float>(getOriginY())};
+    a = {a.x + origin.x, a.y + origin.y};
+    b = {b.x + origin.x, b.y + origin.y};
+    if (!insideClip(roundToPoint(a)) || !insideClip(roundToPoint(b)) || m_alpha == 0)
         return;
-    drawSmoothLineRaster(*m_surface, x1, y1, x2, y2, m_colour);
+    drawSmoothLineRaster(*m_surface, a, b, m_colour);
 }
 
-void Canvas::drawRect(const Rect& rect)
+void Canvas::doDrawRect(Rect rect)
 {
-    drawRect(rect.x, rect.y, rect.w, rect.h);
-}
-
-void Canvas::drawRect(int32_t x, int32_t y, int32_t w, int32_t h)
-{
+    const auto [x, y, w, h] = rect;
     fillRect(x, y, w, 1);
     fillRect(x, y + h - 1, w, 1);
     fillRect(x, y + 1, 1, h - 2);
     fillRect(x + w - 1, y + 1, 1, h - 2);
 }
 
-void Canvas::fillRect(const Rect& rect)
+void Canvas::doFillRect(Rect rect)
 {
-    fillRect(rect.x, rect.y, rect.w, rect.h);
-}
-
-void Canvas::fillRect(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    const Rect area = intersectRect({x + getOriginX(), y + getOriginY(), w, h}, m_clip);
+    const Rect area = rect.translated(getOrigin()).intersected(m_clip);
     if (area.isEmpty() || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        fillRectOpaque(*m_surface, area.x, area.y, area.w, area.h, m_colour);
+        fillRectOpaque(*m_surface, area, m_colour);
     else
-        fillRectBlended(*m_surface, area.x, area.y, area.w, area.h, m_colour, m_alpha);
+        fillRectBlended(*m_surface, area, m_colour, m_alpha);
 }
 
-void Canvas::fillChannelRect(int32_t channel, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h)
+void Canvas::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
 {
-    const Rect area = intersectRect({x + getOriginX(), y + getOriginY(), w, h}, m_clip);
+    const Rect area = rect.translated(getOrigin()).intersected(m_clip);
     if (!area.isEmpty())
-        fillChannelRectRaster(*m_surface, area.x, area.y, area.w, area.h, channel, value);
+        fillChannelRectRaster(*m_surface, area, channel, value);
 }
 
-void Canvas::fillChannelRect(int32_t channel, int32_t value, const Rect& rect)
-{
-    fillChannelRect(channel, value, rect.x, rect.y, rect.w, rect.h);
-}
-
-void Canvas::fillChannel(int32_t channel, int32_t value, int32_t x, int32_t y)
+void Canvas::doFillChannel(int32_t channel, int32_t value, Point at)
 {
     if (m_surface)
-        fillChannelRect(channel, value, x, y, m_surface->getWidth(), m_surface->getHeight());
+        fillChannelRect(channel, value, Rect{at, {m_surface->getWidth(), m_surface->getHeight()}});
 }
 
 void Canvas::drawPath(std::span<const PointF> path, bool smooth)
@@ -228,35 +187,23 @@ void Canvas::fillPolygonChannel(int32_t channel, int32_t value, std::span<const 
         filler.fill(path);
 }
 
-void Canvas::drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas::doDrawImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh) || m_alpha == 0)
+    to = to + getOrigin();
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || m_alpha == 0)
         return;
     if (m_alpha == 255) {
         if (source->hasPerPixelAlpha())
-            blitPixelAlpha(*source, sx, sy, *m_surface, x, y, sw, sh);
+            blitPixelAlpha(*source, from, *m_surface, to);
         else
-            blitOpaque(*source, sx, sy, *m_surface, x, y, sw, sh);
+            blitOpaque(*source, from, *m_surface, to);
     } else if (source->hasPerPixelAlpha()) {
-        blitPixelAlphaScaled(*source, sx, sy, *m_surface, x, y, sw, sh, m_alpha);
+        blitPixelAlphaScaled(*source, from, *m_surface, to, m_alpha);
     } else {
-        blitGlobalAlpha(*source, sx, sy, *m_surface, x, y, sw, sh, m_alpha);
+        blitGlobalAlpha(*source, from, *m_surface, to, m_alpha);
     }
-}
-
-void Canvas::drawImage(Surface* source, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    drawImage(source, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::drawImage(Surface* source, int32_t x, int32_t y)
-{
-    if (source)
-        drawImage(source, x, y, 0, 0, source->getWidth(), source->getHeight());
 }
 
 namespace {
@@ -266,12 +213,11 @@ constexpr double VANISHING_SCALE = static_cast<double>(0.0001f);
 
 } // namespace
 
-void Canvas::drawImageRotated(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx,
-                              int32_t sy, int32_t sw, int32_t sh, int32_t cx, int32_t cy)
+void Canvas::doDrawImageRotated(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
 {
     if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
         return;
-    const RotatedBlit blit{sx, sy, sw, sh, x + getOriginX(), y + getOriginY(), cx, cy, false, angle, scale, m_clip};
+    const RotatedBlit blit{from, to + getOrigin(), centre, false, angle, scale, m_clip};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -282,12 +228,11 @@ void Canvas::drawImageRotated(Surface* source, double angle, double scale, int32
         blitRotatedGlobalAlpha(*source, *m_surface, blit, m_alpha);
 }
 
-void Canvas::drawImageRotatedSmooth(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx,
-                                    int32_t sy, int32_t sw, int32_t sh, int32_t cx, int32_t cy)
+void Canvas::doDrawImageRotatedSmooth(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
 {
     if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
         return;
-    const RotatedBlit blit{sx, sy, sw, sh, x + getOriginX(), y + getOriginY(), cx, cy, true, angle, scale, m_clip};
+    const RotatedBlit blit{from, to + getOrigin(), centre, true, angle, scale, m_clip};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -298,16 +243,14 @@ void Canvas::drawImageRotatedSmooth(Surface* source, double angle, double scale,
         blitRotatedGlobalAlpha(*source, *m_surface, blit, m_alpha);
 }
 
-void Canvas::drawImageStretched(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x, int32_t y,
-                                int32_t w, int32_t h)
+void Canvas::doDrawImageStretched(Surface* source, Rect from, Rect to)
 {
     if (!source || m_clip.isEmpty())
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (int64_t{x} + w < 0 || int64_t{y} + h < 0 || w <= 0 || h <= 0 || m_alpha == 0)
+    to = to.translated(getOrigin());
+    if (int64_t{to.x} + to.w < 0 || int64_t{to.y} + to.h < 0 || to.isEmpty() || m_alpha == 0)
         return;
-    const StretchedBlit blit{sx, sy, sw, sh, x, y, w, h, m_clip, false};
+    const StretchedBlit blit{from, to, m_clip, false};
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
         blitStretchedOpaque(*source, *m_surface, blit);
     else if (source->hasPerPixelAlpha())
@@ -316,12 +259,12 @@ void Canvas::drawImageStretched(Surface* source, int32_t sx, int32_t sy, int32_t
         blitStretchedGlobalAlpha(*source, *m_surface, blit, m_alpha);
 }
 
-void Canvas::drawImageStretchedSmooth(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x,
-                                      int32_t y, int32_t w, int32_t h)
+void Canvas::doDrawImageStretchedSmooth(Surface* source, Rect from, Rect to)
 {
     if (!source || m_clip.isEmpty())
         return;
-    const StretchedBlit blit{sx, sy, sw, sh, x + getOriginX(), y + getOriginY(), w, h, m_clip, true};
+    to = to.translated(getOrigin());
+    const StretchedBlit blit{from, to, m_clip, true};
     if (m_alpha == 0)
         return;
     if (m_alpha == 255 && !source->hasPerPixelAlpha())
@@ -332,84 +275,27 @@ void Canvas::drawImageStretchedSmooth(Surface* source, int32_t sx, int32_t sy, i
         blitStretchedGlobalAlpha(*source, *m_surface, blit, m_alpha);
 }
 
-void Canvas::copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas::doCopyImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        copyRect(*source, sx, sy, *m_surface, x, y, sw, sh);
+    to = to + getOrigin();
+    if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
+        copyRect(*source, from, *m_surface, to);
 }
 
-void Canvas::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas::doFillMasked(ChannelMask* mask, Point to, Rect from)
 {
     if (!mask)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh);
+    to = to + getOrigin();
+    clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from);
 }
 
-void Canvas::fillMasked(ChannelMask* mask, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    fillMasked(mask, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::fillMasked(ChannelMask* mask, int32_t x, int32_t y)
-{
-    if (mask)
-        fillMasked(mask, x, y, 0, 0, mask->getWidth(), mask->getHeight());
-}
-
-void Canvas::copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    copyChannel(source, channel, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y)
-{
-    if (source)
-        copyChannel(source, channel, x, y, 0, 0, source->getWidth(), source->getHeight());
-}
-
-void Canvas::setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    setChannel(mask, channel, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y)
-{
-    if (mask)
-        setChannel(mask, channel, x, y, 0, 0, mask->getWidth(), mask->getHeight());
-}
-
-void Canvas::minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    minChannel(source, channel, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::minChannel(Surface* source, int32_t channel, int32_t x, int32_t y)
-{
-    if (source)
-        minChannel(source, channel, x, y, 0, 0, source->getWidth(), source->getHeight());
-}
-
-void Canvas::maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, const Rect& sourceRect)
-{
-    maxChannel(source, channel, x, y, sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h);
-}
-
-void Canvas::maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y)
-{
-    if (source)
-        maxChannel(source, channel, x, y, 0, 0, source->getWidth(), source->getHeight());
-}
-
-void Canvas::drawText(const std::wstring& text, int32_t x, int32_t y)
+void Canvas::doDrawText(const std::wstring& text, Point at)
 {
     if (m_font)
-        m_font->drawText(*this, text, x, y);
+        m_font->drawText(*this, text, at.x, at.y);
 }
 
 void Canvas::drawHLine(int32_t x1, int32_t x2, int32_t y)
@@ -417,7 +303,7 @@ void Canvas::drawHLine(int32_t x1, int32_t x2, int32_t y)
     x1 += getOriginX();
     x2 += getOriginX();
     y += getOriginY();
-    if (insideClip(x1, y) && insideClip(x2, y) && m_alpha == 255)
+    if (insideClip({x1, y}) && insideClip({x2, y}) && m_alpha == 255)
         drawRunOpaque(*m_surface, x1, x2, y, m_colour);
 }
 
@@ -441,78 +327,15 @@ int32_t Canvas::getAlpha() const
     return m_alpha;
 }
 
-void Canvas::setOriginX(int32_t x)
-{
-    m_originX = x;
-}
-
-int32_t Canvas::getOriginX() const
-{
-    return m_originX;
-}
-
-void Canvas::setOriginY(int32_t y)
-{
-    m_originY = y;
-}
-
-int32_t Canvas::getOriginY() const
-{
-    return m_originY;
-}
-
-void Canvas::setOrigin(int32_t x, int32_t y)
-{
-    setOriginX(x);
-    setOriginY(y);
-}
-
-void Canvas::moveOriginX(int32_t dx)
-{
-    setOriginX(getOriginX() + dx);
-}
-
-void Canvas::moveOriginY(int32_t dy)
-{
-    setOriginY(getOriginY() + dy);
-}
-
-void Canvas::moveOrigin(int32_t dx, int32_t dy)
-{
-    moveOriginX(dx);
-    moveOriginY(dy);
-}
-
 void Canvas::resetClip()
 {
     m_clip = m_surface ? m_surface->bounds() : Rect{};
 }
 
-void Canvas::setClip(const Rect& rect)
+void Canvas::setClip(Rect rect)
 {
     resetClip();
     intersectClip(rect);
-}
-
-void Canvas::setClip(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    resetClip();
-    intersectClip(x, y, w, h);
-}
-
-void Canvas::intersectClip(const Rect& rect)
-{
-    m_clip = intersectRect(m_clip, rect);
-}
-
-void Canvas::intersectClip(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    m_clip = intersectRect(m_clip, {x, y, w, h});
-}
-
-const Rect* Canvas::getClip() const
-{
-    return &m_clip;
 }
 
 void Canvas::setFont(FontData* font)

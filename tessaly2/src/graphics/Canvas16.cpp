@@ -10,85 +10,79 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(Canvas16, &Canvas::classInfo);
 
-void Canvas16::setPixel(int32_t x, int32_t y)
+void Canvas16::doSetPixel(Point p)
 {
-    x += getOriginX();
-    y += getOriginY();
-    if (!insideClip(x, y) || getAlpha() == 0)
+    p = p + getOrigin();
+    if (!insideClip(p) || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        plotPixel16(*getSurface(), x, y, packed());
+        plotPixel16(*getSurface(), p, packed());
     else
-        blendPixel16(*getSurface(), x, y, packed(), getAlpha());
+        blendPixel16(*getSurface(), p, packed(), getAlpha());
 }
 
-void Canvas16::setPixelChannel(int32_t channel, int32_t value, int32_t x, int32_t y)
+void Canvas16::doSetPixelChannel(int32_t channel, int32_t value, Point p)
 {
-    fillChannelRect(channel, value, x, y, 1, 1);
+    fillChannelRect(channel, value, Rect{p, {1, 1}});
 }
 
-void Canvas16::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void Canvas16::doDrawLine(Point a, Point b)
 {
-    x1 += getOriginX();
-    y1 += getOriginY();
-    x2 += getOriginX();
-    y2 += getOriginY();
-    if (!insideClip(x1, y1) || !insideClip(x2, y2) || getAlpha() == 0)
+    a = a + getOrigin();
+    b = b + getOrigin();
+    if (!insideClip(a) || !insideClip(b) || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        drawLineOpaque16(*getSurface(), x1, y1, x2, y2, packed());
+        drawLineOpaque16(*getSurface(), a, b, packed());
     else
-        drawLineBlended16(*getSurface(), x1, y1, x2, y2, packed(), getAlpha());
+        drawLineBlended16(*getSurface(), a, b, packed(), getAlpha());
 }
 
-void Canvas16::drawChannelLine(int32_t channel, int32_t value, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void Canvas16::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
 {
-    x1 += getOriginX();
-    y1 += getOriginY();
-    x2 += getOriginX();
-    y2 += getOriginY();
-    if (!insideClip(x1, y1) || !insideClip(x2, y2))
+    a = a + getOrigin();
+    b = b + getOrigin();
+    if (!insideClip(a) || !insideClip(b))
         return;
     if (channel == 0)
-        drawAlphaLine16(*getSurface(), x1, y1, x2, y2, value);
+        drawAlphaLine16(*getSurface(), a, b, value);
     else
-        drawChannelLine16(*getSurface(), x1, y1, x2, y2, channel, value);
+        drawChannelLine16(*getSurface(), a, b, channel, value);
 }
 
-void Canvas16::drawSmoothLine(float x1, float y1, float x2, float y2)
+void Canvas16::doDrawSmoothLine(PointF a, PointF b)
 {
-    x1 += static_cast<float>(getOriginX());
-    y1 += static_cast<float>(getOriginY());
-    x2 += static_cast<float>(getOriginX());
-    y2 += static_cast<float>(getOriginY());
-    if (!insideClip(roundToInt(x1), roundToInt(y1)) || !insideClip(roundToInt(x2), roundToInt(y2)) || getAlpha() == 0)
+    const PointF origin{static_cast<float>(getOriginX()), static_cast<float>(getOriginY())};
+    a = {a.x + origin.x, a.y + origin.y};
+    b = {b.x + origin.x, b.y + origin.y};
+    if (!insideClip(roundToPoint(a)) || !insideClip(roundToPoint(b)) || getAlpha() == 0)
         return;
     Surface& target = *getSurface();
     const uint16_t colour = packed();
-    walkSmoothLine(target.getWidth(), target.getHeight(), x1, y1, x2, y2,
-                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, x, y, colour, alpha); });
+    walkSmoothLine({target.getWidth(), target.getHeight()}, a, b,
+                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, {x, y}, colour, alpha); });
 }
 
-void Canvas16::fillRect(int32_t x, int32_t y, int32_t w, int32_t h)
+void Canvas16::doFillRect(Rect rect)
 {
-    const Rect area = intersectRect({x + getOriginX(), y + getOriginY(), w, h}, *getClip());
+    const Rect area = rect.translated(getOrigin()).intersected(*getClip());
     if (area.isEmpty() || getAlpha() == 0)
         return;
     if (getAlpha() == 255)
-        fillRectOpaque16(*getSurface(), area.x, area.y, area.w, area.h, packed());
+        fillRectOpaque16(*getSurface(), area, packed());
     else
-        fillRectBlended16(*getSurface(), area.x, area.y, area.w, area.h, packed(), getAlpha());
+        fillRectBlended16(*getSurface(), area, packed(), getAlpha());
 }
 
-void Canvas16::fillChannelRect(int32_t channel, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h)
+void Canvas16::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
 {
-    const Rect area = intersectRect({x + getOriginX(), y + getOriginY(), w, h}, *getClip());
+    const Rect area = rect.translated(getOrigin()).intersected(*getClip());
     if (area.isEmpty())
         return;
     if (channel == 0)
-        fillAlphaRect16(*getSurface(), area.x, area.y, area.w, area.h, value);
+        fillAlphaRect16(*getSurface(), area, value);
     else
-        fillChannelRect16(*getSurface(), area.x, area.y, area.w, area.h, channel, value);
+        fillChannelRect16(*getSurface(), area, channel, value);
 }
 
 void Canvas16::fillPolygonChannel(int32_t channel, int32_t value, std::span<const PointF> path, bool smooth)
@@ -129,13 +123,12 @@ MemorySurface16* Canvas16::displayCopyOf(Surface* source)
     return kindCast<MemorySurface16>(source->getDisplayCopy());
 }
 
-void Canvas16::drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas16::doDrawImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+    to = to + getOrigin();
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
         return;
     MemorySurface16* copy = displayCopyOf(source);
     const int32_t alpha = getAlpha();
@@ -144,18 +137,17 @@ void Canvas16::drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int3
     Surface& target = *getSurface();
     if (alpha == 255) {
         if (source->hasPerPixelAlpha())
-            blitPixelAlpha16(*copy, sx, sy, sw, sh, target, x, y);
+            blitPixelAlpha16(*copy, from, target, to);
         else
-            copyRect16(*copy, sx, sy, sw, sh, target, x, y);
+            copyRect16(*copy, from, target, to);
     } else if (source->hasPerPixelAlpha()) {
-        blitPixelAlphaScaled16(*copy, sx, sy, sw, sh, target, x, y, alpha);
+        blitPixelAlphaScaled16(*copy, from, target, to, alpha);
     } else {
-        blitGlobalAlpha16(*copy, sx, sy, sw, sh, target, x, y, alpha);
+        blitGlobalAlpha16(*copy, from, target, to, alpha);
     }
 }
 
-void Canvas16::drawImageRotated(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx,
-                                int32_t sy, int32_t sw, int32_t sh, int32_t cx, int32_t cy)
+void Canvas16::doDrawImageRotated(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
 {
     if (!source)
         return;
@@ -163,7 +155,7 @@ void Canvas16::drawImageRotated(Surface* source, double angle, double scale, int
     const int32_t alpha = getAlpha();
     if (!copy || alpha == 0 || getClip()->isEmpty())
         return;
-    const RotatedBlit blit{sx, sy, sw, sh, x + getOriginX(), y + getOriginY(), cx, cy, false, angle, scale, *getClip()};
+    const RotatedBlit blit{from, to + getOrigin(), centre, false, angle, scale, *getClip()};
     if (alpha == 255 && !source->hasPerPixelAlpha())
         blitRotatedOpaque16(*copy, *getSurface(), blit);
     else if (source->hasPerPixelAlpha())
@@ -172,26 +164,24 @@ void Canvas16::drawImageRotated(Surface* source, double angle, double scale, int
         blitRotatedGlobalAlpha16(*copy, *getSurface(), blit, alpha);
 }
 
-void Canvas16::drawImageRotatedSmooth(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx,
-                                      int32_t sy, int32_t sw, int32_t sh, int32_t cx, int32_t cy)
+void Canvas16::doDrawImageRotatedSmooth(Surface* source, double angle, double scale, Point to, Rect from,
+                                        Point centre)
 {
-    drawImageRotated(source, angle, scale, x, y, sx, sy, sw, sh, cx, cy);
+    doDrawImageRotated(source, angle, scale, to, from, centre);
 }
 
-void Canvas16::drawImageStretched(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x,
-                                  int32_t y, int32_t w, int32_t h)
+void Canvas16::doDrawImageStretched(Surface* source, Rect from, Rect to)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (int64_t{x} + w < 0 || int64_t{y} + h < 0 || w <= 0 || h <= 0)
+    to = to.translated(getOrigin());
+    if (int64_t{to.x} + to.w < 0 || int64_t{to.y} + to.h < 0 || to.isEmpty())
         return;
     MemorySurface16* copy = displayCopyOf(source);
     const int32_t alpha = getAlpha();
     if (!copy || alpha == 0 || getClip()->isEmpty())
         return;
-    const StretchedBlit blit{sx, sy, sw, sh, x, y, w, h, *getClip(), false};
+    const StretchedBlit blit{from, to, *getClip(), false};
     if (alpha == 255 && !source->hasPerPixelAlpha())
         blitStretchedOpaque16(*copy, *getSurface(), blit);
     else if (source->hasPerPixelAlpha())
@@ -200,88 +190,77 @@ void Canvas16::drawImageStretched(Surface* source, int32_t sx, int32_t sy, int32
         blitStretchedGlobalAlpha16(*copy, *getSurface(), blit, alpha);
 }
 
-void Canvas16::drawImageStretchedSmooth(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x,
-                                        int32_t y, int32_t w, int32_t h)
+void Canvas16::doDrawImageStretchedSmooth(Surface* source, Rect from, Rect to)
 {
     // Smooth stretched sprites must not vanish on 16-bit desktops.
-    drawImageStretched(source, sx, sy, sw, sh, x, y, w, h);
+    doDrawImageStretched(source, from, to);
 }
 
-void Canvas16::copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas16::doCopyImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+    to = to + getOrigin();
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
         return;
     MemorySurface16* copy = displayCopyOf(source);
     if (!copy)
         return;
     Surface& target = *getSurface();
-    copyRect16(*copy, sx, sy, sw, sh, target, x, y);
+    copyRect16(*copy, from, target, to);
     if (copy->getClass() == &MemorySurface16::classInfo && target.getClass() == &MemorySurface16::classInfo)
-        copyAlpha16(*copy, sx, sy, sw, sh, target, x, y);
+        copyAlpha16(*copy, from, target, to);
 }
 
-void Canvas16::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas16::doFillMasked(ChannelMask* mask, Point to, Rect from)
 {
     if (!mask)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh) || getAlpha() == 0)
+    to = to + getOrigin();
+    if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || getAlpha() == 0)
         return;
-    fillMasked16(*mask, sx, sy, sw, sh, *getSurface(), x, y, packed(), getAlpha());
+    fillMasked16(*mask, from, *getSurface(), to, packed(), getAlpha());
 }
 
-void Canvas16::copyChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                           int32_t sh)
+void Canvas16::doCopyChannel(Surface* source, int32_t, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+    to = to + getOrigin();
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
         return;
     if (MemorySurface16* copy = displayCopyOf(source))
-        copyAlpha16(*copy, sx, sy, sw, sh, *getSurface(), x, y);
+        copyAlpha16(*copy, from, *getSurface(), to);
 }
 
-void Canvas16::setChannel(ChannelMask* mask, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh)
+void Canvas16::doSetChannel(ChannelMask* mask, int32_t, Point to, Rect from)
 {
     if (!mask)
         return;
-    x += getOriginX();
-    y += getOriginY();
+    to = to + getOrigin();
     // Clipped against the mask as well, so that no byte past it is read.
-    if (!clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh))
-        setAlphaFromMask16(*mask, sx, sy, sw, sh, *getSurface(), x, y);
+    if (!clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from))
+        setAlphaFromMask16(*mask, from, *getSurface(), to);
 }
 
-void Canvas16::minChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh)
+void Canvas16::doMinChannel(Surface* source, int32_t, Point to, Rect from)
 {
-    combineAlphaPlanes(source, x, y, sx, sy, sw, sh, minAlpha16);
+    combineAlphaPlanes(source, to, from, minAlpha16);
 }
 
-void Canvas16::maxChannel(Surface* source, int32_t, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh)
+void Canvas16::doMaxChannel(Surface* source, int32_t, Point to, Rect from)
 {
-    combineAlphaPlanes(source, x, y, sx, sy, sw, sh, maxAlpha16);
+    combineAlphaPlanes(source, to, from, maxAlpha16);
 }
 
-void Canvas16::combineAlphaPlanes(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                                  AlphaOperation operation)
+void Canvas16::combineAlphaPlanes(Surface* source, Point to, Rect from, AlphaOperation operation)
 {
     auto* heap = kindCast<MemorySurface16>(source);
     if (!heap)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        operation(*heap, sx, sy, sw, sh, *getSurface(), x, y);
+    to = to + getOrigin();
+    if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
+        operation(*heap, from, *getSurface(), to);
 }
 
 void Canvas16::prepareSource(Surface* source)
@@ -315,7 +294,7 @@ void Canvas16::drawHLine(int32_t x1, int32_t x2, int32_t y)
     x1 += getOriginX();
     x2 += getOriginX();
     y += getOriginY();
-    if (insideClip(x1, y) && insideClip(x2, y) && getAlpha() == 255)
+    if (insideClip({x1, y}) && insideClip({x2, y}) && getAlpha() == 255)
         drawRunOpaque16(*getSurface(), x1, x2, y, packed());
 }
 

@@ -34,7 +34,7 @@ inline __m128i blendFour(__m128i d, __m128i s, __m128i weights)
     const __m128i tLow = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(s, zero), dLow), aLow), 8);
     const __m128i tHigh = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHigh), aHigh), 8);
     return _mm_packus_epi16(_mm_and_si128(_mm_add_epi16(dLow, tLow), lowByte),
-                            _mm_and_si128(_mm_add_epi16(dHigh, tHigh), lowByte));
+                        _mm_and_si128(_mm_add_epi16(dHigh, tHigh), lowByte));
 }
 
 inline __m128i keepAlphaFour(__m128i d, __m128i s)
@@ -95,7 +95,7 @@ void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
         const __m128i sv = load(s + i);
         const auto half = [&](__m128i dh, __m128i sh) {
             return _mm_sub_epi16(_mm_add_epi16(dh, _mm_srli_epi16(_mm_mullo_epi16(sh, a), 8)),
-                                 _mm_srli_epi16(_mm_mullo_epi16(dh, a), 8));
+                             _mm_srli_epi16(_mm_mullo_epi16(dh, a), 8));
         };
         const __m128i low = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
         const __m128i high = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
@@ -169,23 +169,23 @@ void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t
 namespace {
 
 const ChannelBits CHANNELS[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
-                                 {0x00FF0000u, 0xFF00FFFFu, 16},
-                                 {0x0000FF00u, 0xFFFF00FFu, 8},
-                                 {0x000000FFu, 0xFFFFFF00u, 0}};
+                             {0x00FF0000u, 0xFF00FFFFu, 16},
+                             {0x0000FF00u, 0xFFFF00FFu, 8},
+                             {0x000000FFu, 0xFFFFFF00u, 0}};
 
 // Runs a row loop over the clipped block of two 32-bit surfaces.
 template <typename Row>
-void eachRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
-             Row&& row)
+void eachRow(Surface& source, Rect from, Surface& target, Point to, Row&& row)
 {
-    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h,
-                           [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
+    const int32_t w = from.w;
+    eachBlockRow<uint32_t>(source, from, target, to, [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
 }
 
 template <typename Row>
-void eachRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-             int32_t h, Row&& row)
+void eachRow(const ChannelMask& mask, Rect from, Surface& target, Point to, Row&& row)
 {
+    const auto [sx, sy, w, h] = from;
+    const auto [x, y] = to;
     if (!isPixelFormat<uint32_t>(target) || !mask.getBytes())
         return;
     SurfaceLock targetLock(target);
@@ -199,18 +199,15 @@ void eachRow(const ChannelMask& mask, int32_t sx, int32_t sy, Surface& target, i
 // origin added and clipped against the source (a surface or a mask);
 // nothing for a channel outside 0-3.
 template <typename Source, typename Row>
-void eachChannelRow(Canvas& canvas, Source* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
-                    int32_t sw, int32_t sh, Row&& row)
+void eachChannelRow(Canvas& canvas, Source* source, int32_t channel, Point to, Rect from, Row&& row)
 {
     if (!source || !isChannel(channel))
         return;
-    x += canvas.getOriginX();
-    y += canvas.getOriginY();
-    if (clipBlit(canvas, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
+    to = to + canvas.getOrigin();
+    if (clipBlit(canvas, {source->getWidth(), source->getHeight()}, to, from))
         return;
     const ChannelBits bits = CHANNELS[channel];
-    eachRow(*source, sx, sy, *canvas.getSurface(), x, y, sw, sh,
-            [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
+    eachRow(*source, from, *canvas.getSurface(), to, [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
 }
 
 // The target takes the source's channel where better(source, target) holds
@@ -226,85 +223,79 @@ void takeChannelWhere(uint32_t* d, const uint32_t* s, int32_t n, const ChannelBi
 
 } // namespace
 
-void Canvas32::drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas32::doDrawImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
+    to = to + getOrigin();
     const int32_t alpha = getAlpha();
-    if (clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh) || alpha == 0)
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || alpha == 0)
         return;
     if (alpha == 255 && !source->hasPerPixelAlpha())
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, rows32::opaque);
+        eachRow(*source, from, *getSurface(), to, rows32::opaque);
     else if (source->hasPerPixelAlpha())
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+        eachRow(*source, from, *getSurface(), to,
                 [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, alpha); });
     else
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh,
+        eachRow(*source, from, *getSurface(), to,
                 [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, alpha); });
 }
 
-void Canvas32::copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas32::doCopyImage(Surface* source, Point to, Rect from)
 {
     if (!source)
         return;
-    x += getOriginX();
-    y += getOriginY();
-    if (!clipBlit(*this, source->getWidth(), source->getHeight(), x, y, sx, sy, sw, sh))
-        eachRow(*source, sx, sy, *getSurface(), x, y, sw, sh, rows32::raw);
+    to = to + getOrigin();
+    if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
+        eachRow(*source, from, *getSurface(), to, rows32::raw);
 }
 
-void Canvas32::fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)
 {
     if (!mask)
         return;
-    x += getOriginX();
-    y += getOriginY();
+    to = to + getOrigin();
     const int32_t alpha = getAlpha();
-    if (clipBlit(*this, mask->getWidth(), mask->getHeight(), x, y, sx, sy, sw, sh) || alpha == 0)
+    if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || alpha == 0)
         return;
     const uint32_t colour = colourValue();
-    eachRow(*mask, sx, sy, *getSurface(), x, y, sw, sh, [=](uint32_t* d, const uint8_t* m, int32_t n) {
-        rows32::mask(d, m, n, colour, alpha);
-    });
+    eachRow(*mask, from, *getSurface(), to,
+            [=](uint32_t* d, const uint8_t* m, int32_t n) { rows32::mask(d, m, n, colour, alpha); });
 }
 
-void Canvas32::copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
-                           int32_t sw, int32_t sh)
+void Canvas32::doCopyChannel(Surface* source, int32_t channel, Point to, Rect from)
 {
-    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+    eachChannelRow(*this, source, channel, to, from,
                    [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
                        for (int32_t i = 0; i < n; ++i)
                            d[i] = (d[i] & bits.keep) | (s[i] & bits.mask);
                    });
 }
 
-void Canvas32::setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy,
-                          int32_t sw, int32_t sh)
+void Canvas32::doSetChannel(ChannelMask* mask, int32_t channel, Point to, Rect from)
 {
-    eachChannelRow(*this, mask, channel, x, y, sx, sy, sw, sh,
+    eachChannelRow(*this, mask, channel, to, from,
                    [](uint32_t* d, const uint8_t* m, int32_t n, const ChannelBits& bits) {
                        for (int32_t i = 0; i < n; ++i)
                            d[i] = (d[i] & bits.keep) | (static_cast<uint32_t>(m[i]) << bits.shift);
                    });
 }
 
-void Canvas32::minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh)
+void Canvas32::doMinChannel(Surface* source, int32_t channel, Point to, Rect from)
 {
-    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+    eachChannelRow(*this, source, channel, to, from,
                    [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
-                       takeChannelWhere(d, s, n, bits, [](uint32_t from, uint32_t to) { return from < to; });
+                       takeChannelWhere(d, s, n, bits,
+                                        [](uint32_t offered, uint32_t held) { return offered < held; });
                    });
 }
 
-void Canvas32::maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                          int32_t sh)
+void Canvas32::doMaxChannel(Surface* source, int32_t channel, Point to, Rect from)
 {
-    eachChannelRow(*this, source, channel, x, y, sx, sy, sw, sh,
+    eachChannelRow(*this, source, channel, to, from,
                    [](uint32_t* d, const uint32_t* s, int32_t n, const ChannelBits& bits) {
-                       takeChannelWhere(d, s, n, bits, [](uint32_t from, uint32_t to) { return from > to; });
+                       takeChannelWhere(d, s, n, bits,
+                                        [](uint32_t offered, uint32_t held) { return offered > held; });
                    });
 }
 

@@ -14,28 +14,19 @@ class Canvas32 : public Canvas {
 public:
     explicit Canvas32(Surface* surface) : Canvas(surface) {}
 
-    using Canvas::copyChannel;
-    using Canvas::drawImage;
-    using Canvas::fillMasked;
-    using Canvas::maxChannel;
-    using Canvas::minChannel;
-    using Canvas::setChannel;
-
-    void drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
-    void copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
-    void fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh) override;
-    // Channels 0-3 only; any other number draws nothing.
-    void copyChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                     int32_t sh) override;
-    void setChannel(ChannelMask* mask, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                    int32_t sh) override;
-    void minChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                    int32_t sh) override;
-    void maxChannel(Surface* source, int32_t channel, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw,
-                    int32_t sh) override;
     // A source whose display copy is not a plain 32-bit heap surface becomes
     // its own copy again.
     void prepareSource(Surface* source) override;
+
+protected:
+    void doDrawImage(Surface* source, Point to, Rect from) override;
+    void doCopyImage(Surface* source, Point to, Rect from) override;
+    void doFillMasked(ChannelMask* mask, Point to, Rect from) override;
+    // Channels 0-3 only; any other number draws nothing.
+    void doCopyChannel(Surface* source, int32_t channel, Point to, Rect from) override;
+    void doSetChannel(ChannelMask* mask, int32_t channel, Point to, Rect from) override;
+    void doMinChannel(Surface* source, int32_t channel, Point to, Rect from) override;
+    void doMaxChannel(Surface* source, int32_t channel, Point to, Rect from) override;
 };
 
 // The row loops, also used directly by the benchmarks. `count` pixels from

@@ -46,9 +46,9 @@ void ChannelView::fillRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t v
 {
     if (!m_surface || !isChannel(m_channel))
         return;
-    const Rect area = intersectRect({x, y, w, h}, intersectRect(m_bounds, m_surface->bounds()));
+    const Rect area = Rect{x, y, w, h}.intersected(m_bounds.intersected(m_surface->bounds()));
     if (!area.isEmpty())
-        fillChannelRectRaster(*m_surface, area.x, area.y, area.w, area.h, m_channel, value);
+        fillChannelRectRaster(*m_surface, area, m_channel, value);
 }
 
 template <typename Merge>

@@ -18,14 +18,14 @@ uint32_t channelWrite(uint32_t pixel, const ChannelBits& bits, int32_t value)
     return (pixel & bits.keep) | (static_cast<uint32_t>(value & 0xFF) << bits.shift);
 }
 
-// Runs `pixel(d, s)` over a w x h block of two 32-bit surfaces.
+// Runs `pixel(d, s)` over a block of two 32-bit surfaces.
 template <typename PixelOp>
-void blitBlock(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h,
-               PixelOp&& pixel)
+void blitBlock(Surface& source, Rect from, Surface& target, Point to, PixelOp&& pixel)
 {
-    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h, [&](uint32_t* to, const uint32_t* from, int32_t) {
+    const int32_t w = from.w;
+    eachBlockRow<uint32_t>(source, from, target, to, [&](uint32_t* d, const uint32_t* s, int32_t) {
         for (int32_t i = 0; i < w; ++i)
-            to[i] = pixel(to[i], from[i]);
+            d[i] = pixel(d[i], s[i]);
     });
 }
 
@@ -178,15 +178,16 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Writ
     SurfaceLock sourceLock(source);
     if (!targetLock || !sourceLock)
         return;
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
-    const Rect clip = intersectRect(blit.clip, target.bounds());
+    const Size sourceSize{source.getWidth(), source.getHeight()};
+    const SampleArea area = sampleArea(blit.from, sourceSize);
+    const Rect clip = blit.clip.intersected(target.bounds());
     const PixelRows<const uint32_t> from(source.getPixels(), source.getPitch());
     const PixelRows<uint32_t> to(target.getPixels(), target.getPitch());
     const int32_t lastU = area.x1 - 1;
     const int32_t lastV = area.y1 - 1;
     const bool smoothing = blit.smooth;
-    walkRotated(area, blit.sx, blit.sy, source.getWidth(), source.getHeight(), clip, blit.x, blit.y, blit.cx, blit.cy,
-                blit.angle, blit.scale, [&](const RotatedRow& row) {
+    walkRotated(area, blit.from.location(), sourceSize, clip, blit.to, blit.centre, blit.angle, blit.scale,
+                [&](const RotatedRow& row) {
                     uint32_t* d = to[row.ty] + row.tx0;
                     if (!smoothing) {
                         forEachSample(row, [&](int32_t i, const Sample& s) { d[i] = write(d[i], from[s.v][s.u]); });
@@ -217,89 +218,86 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
     SurfaceLock sourceLock(source);
     if (!targetLock || !sourceLock)
         return;
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
-    const Rect clip = intersectRect(blit.clip, target.bounds());
+    const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});
+    const Rect clip = blit.clip.intersected(target.bounds());
     const PixelRows<const uint32_t> from(source.getPixels(), source.getPitch());
     const PixelRows<uint32_t> to(target.getPixels(), target.getPitch());
     const int32_t lastU = area.x1 - 1;
     const int32_t lastV = area.y1 - 1;
     const bool smoothing = blit.smooth;
-    walkStretched(area, blit.sx, blit.sy, blit.sw, blit.sh, blit.x, blit.y, blit.w, blit.h, clip,
-                  [&](const StretchedRow& row) {
-                      uint32_t* d = to[row.ty] + row.tx0;
-                      const uint32_t* row0 = from[row.v];
-                      // The last row has no lower neighbour: sampled nearest.
-                      if (!smoothing || row.v == lastV) {
-                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], row0[u]); });
-                          return;
-                      }
-                      const uint32_t* row1 = from[row.v + 1];
-                      const float b = fractionOf(unsignedPosition(row.fixedV));
-                      forEachColumn(row, [&](int32_t i, int32_t u, uint32_t fu) {
-                          const float a = fractionAt(fu);
-                          d[i] = write(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
-                      });
-                  });
+    walkStretched(area, blit.from, blit.to, clip, [&](const StretchedRow& row) {
+        uint32_t* d = to[row.ty] + row.tx0;
+        const uint32_t* row0 = from[row.v];
+        // The last row has no lower neighbour: sampled nearest.
+        if (!smoothing || row.v == lastV) {
+            forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], row0[u]); });
+            return;
+        }
+        const uint32_t* row1 = from[row.v + 1];
+        const float b = fractionOf(unsignedPosition(row.fixedV));
+        forEachColumn(row, [&](int32_t i, int32_t u, uint32_t fu) {
+            const float a = fractionAt(fu);
+            d[i] = write(d[i], bilinear(row0, row1, u, std::min(u + 1, lastU), a, b));
+        });
+    });
 }
 
 } // namespace
 
-void plotPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour)
+void plotPixel(Surface& surface, Point p, uint32_t colour)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
         return;
-    uint32_t& d = surface.row32(y)[x];
+    uint32_t& d = surface.row32(p.y)[p.x];
     d = keepAlpha32(d, colour);
 }
 
-void setPixelChannelByte(Surface& surface, int32_t x, int32_t y, int32_t channel, int32_t value)
+void setPixelChannelByte(Surface& surface, Point p, int32_t channel, int32_t value)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
         return;
-    uint32_t& d = surface.row32(y)[x];
+    uint32_t& d = surface.row32(p.y)[p.x];
     d = channelWrite(d, channelBitsLenient(channel), value);
 }
 
-void blendPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour, int32_t alpha)
+void blendPixel(Surface& surface, Point p, uint32_t colour, int32_t alpha)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
         return;
-    uint32_t& d = surface.row32(y)[x];
+    uint32_t& d = surface.row32(p.y)[p.x];
     d = blend32(d, colour, alpha);
 }
 
-void drawLineOpaque(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t colour)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
     SurfaceLock lock(surface);
     if (!lock)
         return;
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
+    walkLine(a, b, [&](int32_t x, int32_t y) {
         uint32_t& d = surface.row32(y)[x];
         d = keepAlpha32(d, colour);
     });
 }
 
-void drawLineBlended(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
-                     int32_t alpha)
+void drawLineBlended(Surface& surface, Point a, Point b, uint32_t colour, int32_t alpha)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { blendPixel(surface, x, y, colour, alpha); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel(surface, {x, y}, colour, alpha); });
 }
 
-void drawChannelLineRaster(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t channel,
-                           int32_t value)
+void drawChannelLineRaster(Surface& surface, Point a, Point b, int32_t channel, int32_t value)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { setPixelChannelByte(surface, x, y, channel, value); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { setPixelChannelByte(surface, {x, y}, channel, value); });
 }
 
 void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t colour)
@@ -314,53 +312,50 @@ void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t
     std::fill(row + x1, row + x2, value);
 }
 
-void fillRectOpaque(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
+void fillRectOpaque(Surface& surface, Rect area, uint32_t colour)
 {
-    eachPixel<uint32_t>(surface, x, y, w, h, [colour](uint32_t d) { return keepAlpha32(d, colour); });
+    eachPixel<uint32_t>(surface, area, [colour](uint32_t d) { return keepAlpha32(d, colour); });
 }
 
-void fillRectBlended(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha)
+void fillRectBlended(Surface& surface, Rect area, uint32_t colour, int32_t alpha)
 {
-    eachPixel<uint32_t>(surface, x, y, w, h, [=](uint32_t d) { return blend32(d, colour, alpha); });
+    eachPixel<uint32_t>(surface, area, [=](uint32_t d) { return blend32(d, colour, alpha); });
 }
 
-void fillChannelRectRaster(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t channel,
-                           int32_t value)
+void fillChannelRectRaster(Surface& surface, Rect area, int32_t channel, int32_t value)
 {
     const ChannelBits bits = channelBitsLenient(channel);
-    eachPixel<uint32_t>(surface, x, y, w, h, [&](uint32_t d) { return channelWrite(d, bits, value); });
+    eachPixel<uint32_t>(surface, area, [&](uint32_t d) { return channelWrite(d, bits, value); });
 }
 
-void blitOpaque(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h)
+void blitOpaque(Surface& source, Rect from, Surface& target, Point to)
 {
-    blitBlock(source, sx, sy, target, x, y, w, h, [](uint32_t, uint32_t s) { return s; });
+    blitBlock(source, from, target, to, [](uint32_t, uint32_t s) { return s; });
 }
 
-void blitPixelAlpha(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                    int32_t h)
+void blitPixelAlpha(Surface& source, Rect from, Surface& target, Point to)
 {
-    blitBlock(source, sx, sy, target, x, y, w, h,
+    blitBlock(source, from, target, to,
               [](uint32_t d, uint32_t s) { return alphaWrite(d, s, static_cast<int32_t>(s >> 24)); });
 }
 
-void blitGlobalAlpha(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                     int32_t h, int32_t alpha)
+void blitGlobalAlpha(Surface& source, Rect from, Surface& target, Point to, int32_t alpha)
 {
-    blitBlock(source, sx, sy, target, x, y, w, h, [alpha](uint32_t d, uint32_t s) { return alphaWrite(d, s, alpha); });
+    blitBlock(source, from, target, to, [alpha](uint32_t d, uint32_t s) { return alphaWrite(d, s, alpha); });
 }
 
-void blitPixelAlphaScaled(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                          int32_t h, int32_t alpha)
+void blitPixelAlphaScaled(Surface& source, Rect from, Surface& target, Point to, int32_t alpha)
 {
-    blitBlock(source, sx, sy, target, x, y, w, h, [alpha](uint32_t d, uint32_t s) {
+    blitBlock(source, from, target, to, [alpha](uint32_t d, uint32_t s) {
         return alphaWrite(d, s, (static_cast<int32_t>(s >> 24) * alpha) >> 8);
     });
 }
 
-void copyRect(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h)
+void copyRect(Surface& source, Rect from, Surface& target, Point to)
 {
-    eachBlockRow<uint32_t>(source, sx, sy, target, x, y, w, h, [w](uint32_t* to, const uint32_t* from, int32_t) {
-        std::memmove(to, from, static_cast<size_t>(w) * 4);
+    const int32_t w = from.w;
+    eachBlockRow<uint32_t>(source, from, target, to, [w](uint32_t* d, const uint32_t* s, int32_t) {
+        std::memmove(d, s, static_cast<size_t>(w) * 4);
     });
 }
 
@@ -394,10 +389,10 @@ void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBl
     stretchedBlit(source, target, blit, PixelAlphaWrite{alpha});
 }
 
-void drawSmoothLineRaster(Surface& surface, float x1, float y1, float x2, float y2, uint32_t colour)
+void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t colour)
 {
-    walkSmoothLine(surface.getWidth(), surface.getHeight(), x1, y1, x2, y2,
-                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel(surface, x, y, colour, alpha); });
+    walkSmoothLine({surface.getWidth(), surface.getHeight()}, a, b,
+                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel(surface, {x, y}, colour, alpha); });
 }
 
 } // namespace tessaly2

@@ -14,40 +14,34 @@ namespace tessaly2 {
 
 class Surface;
 
-void plotPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour);
+void plotPixel(Surface& surface, Point p, uint32_t colour);
 // Channel 0 alpha, 1 red, 2 green, any other blue.
-void setPixelChannelByte(Surface& surface, int32_t x, int32_t y, int32_t channel, int32_t value);
-void blendPixel(Surface& surface, int32_t x, int32_t y, uint32_t colour, int32_t alpha);
-void drawLineOpaque(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
-void drawLineBlended(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
-                     int32_t alpha);
-void drawChannelLineRaster(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t channel,
-                           int32_t value);
+void setPixelChannelByte(Surface& surface, Point p, int32_t channel, int32_t value);
+void blendPixel(Surface& surface, Point p, uint32_t colour, int32_t alpha);
+void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t colour);
+void drawLineBlended(Surface& surface, Point a, Point b, uint32_t colour, int32_t alpha);
+void drawChannelLineRaster(Surface& surface, Point a, Point b, int32_t channel, int32_t value);
 // x1 <= x < x2 of row y, all with the alpha byte of the run's first pixel.
 void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t colour);
-void fillRectOpaque(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
-void fillRectBlended(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha);
-void fillChannelRectRaster(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t channel,
-                           int32_t value);
+void fillRectOpaque(Surface& surface, Rect area, uint32_t colour);
+void fillRectBlended(Surface& surface, Rect area, uint32_t colour, int32_t alpha);
+void fillChannelRectRaster(Surface& surface, Rect area, int32_t channel, int32_t value);
 
-// Straight blits of a w x h block from (sx, sy) of the source to (x, y).
+// Straight blits of the source rectangle `from` to `to` of the target.
 // Opaque copies all 32 bits; the alpha forms copy colour at weight 255,
 // skip at 0 and blend otherwise.
-void blitOpaque(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h);
-void blitPixelAlpha(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                    int32_t h);
-void blitGlobalAlpha(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                     int32_t h, int32_t alpha);
-void blitPixelAlphaScaled(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                          int32_t h, int32_t alpha);
-void copyRect(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w, int32_t h);
+void blitOpaque(Surface& source, Rect from, Surface& target, Point to);
+void blitPixelAlpha(Surface& source, Rect from, Surface& target, Point to);
+void blitGlobalAlpha(Surface& source, Rect from, Surface& target, Point to, int32_t alpha);
+void blitPixelAlphaScaled(Surface& source, Rect from, Surface& target, Point to, int32_t alpha);
+void copyRect(Surface& source, Rect from, Surface& target, Point to);
 
-// Rotated and scaled blits; (cx, cy) is the centre relative to the source
-// rectangle, the angle in radians. They clip to `clip` themselves.
+// Rotated and scaled blits; `centre` is relative to the source rectangle,
+// the angle in radians. They clip to `clip` themselves.
 struct RotatedBlit {
-    int32_t sx, sy, sw, sh;
-    int32_t x, y;
-    int32_t cx, cy;
+    Rect from;
+    Point to;
+    Point centre;
     bool smooth;
     double angle;
     double scale;
@@ -59,8 +53,8 @@ void blitRotatedPixelAlpha(Surface& source, Surface& target, const RotatedBlit& 
 
 // The source rectangle stretched onto the target rectangle; clipped here.
 struct StretchedBlit {
-    int32_t sx, sy, sw, sh;
-    int32_t x, y, w, h;
+    Rect from;
+    Rect to;
     Rect clip;
     bool smooth;
 };
@@ -69,6 +63,6 @@ void blitStretchedGlobalAlpha(Surface& source, Surface& target, const StretchedB
 void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha);
 
 // Anti-aliased line; each pixel blended with its coverage alone.
-void drawSmoothLineRaster(Surface& surface, float x1, float y1, float x2, float y2, uint32_t colour);
+void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t colour);
 
 } // namespace tessaly2

@@ -21,10 +21,10 @@ uint8_t* alphaRowOf(Surface& target, int32_t y)
 
 // Runs row(d, s, alpha, n) over a block of a 16-bit source and target.
 template <typename Row>
-void eachRow(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-             int32_t y, Row&& row)
+void eachRow(MemorySurface16& source, Rect from, Surface& target, Point to, Row&& row)
 {
-    eachBlockRow<uint16_t>(source, sx, sy, target, x, y, w, h, [&](uint16_t* d, const uint16_t* s, int32_t j) {
+    const int32_t sx = from.x, sy = from.y, w = from.w;
+    eachBlockRow<uint16_t>(source, from, target, to, [&](uint16_t* d, const uint16_t* s, int32_t j) {
         const uint8_t* alpha = source.alphaRow(sy + j);
         row(d, s, alpha ? alpha + sx : nullptr, w);
     });
@@ -94,13 +94,14 @@ void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit
     SurfaceLock sourceLock(source);
     if (!targetLock || !sourceLock)
         return;
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    const Size sourceSize{source.getWidth(), source.getHeight()};
+    const SampleArea area = sampleArea(blit.from, sourceSize);
     const PixelRows<const uint16_t> from(source.getPixels(), source.getPitch());
     const PixelRows<uint16_t> to(target.getPixels(), target.getPitch());
     const PixelRows<const uint8_t> alphas(source.getAlphaPlane(), source.getWidth());
     const bool hasAlpha = source.getAlphaPlane() != nullptr;
-    walkRotated(area, blit.sx, blit.sy, source.getWidth(), source.getHeight(), intersectRect(blit.clip, target.bounds()),
-                blit.x, blit.y, blit.cx, blit.cy, blit.angle, blit.scale, [&](const RotatedRow& row) {
+    walkRotated(area, blit.from.location(), sourceSize, blit.clip.intersected(target.bounds()), blit.to, blit.centre,
+                blit.angle, blit.scale, [&](const RotatedRow& row) {
                     uint16_t* d = to[row.ty] + row.tx0;
                     forEachSample(row, [&](int32_t i, const Sample& s) {
                         d[i] = write(d[i], from[s.v][s.u], hasAlpha ? alphas[s.v][s.u] : 255);
@@ -117,23 +118,23 @@ void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& 
     SurfaceLock sourceLock(source);
     if (!targetLock || !sourceLock)
         return;
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});
     const PixelRows<const uint16_t> from(source.getPixels(), source.getPitch());
     const PixelRows<uint16_t> to(target.getPixels(), target.getPitch());
-    walkStretched(area, blit.sx, blit.sy, blit.sw, blit.sh, blit.x, blit.y, blit.w, blit.h,
-                  intersectRect(blit.clip, target.bounds()), [&](const StretchedRow& row) {
-                      uint16_t* d = to[row.ty] + row.tx0;
-                      const uint16_t* s = from[row.v];
-                      if (const uint8_t* alpha = source.alphaRow(row.v))
-                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], alpha[u]); });
-                      else
-                          forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], 255); });
-                  });
+    walkStretched(area, blit.from, blit.to, blit.clip.intersected(target.bounds()), [&](const StretchedRow& row) {
+        uint16_t* d = to[row.ty] + row.tx0;
+        const uint16_t* s = from[row.v];
+        if (const uint8_t* alpha = source.alphaRow(row.v))
+            forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], alpha[u]); });
+        else
+            forEachColumn(row, [&](int32_t i, int32_t u, uint32_t) { d[i] = write(d[i], s[u], 255); });
+    });
 }
 
 template <typename Plot>
-void eachAlpha(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
+void eachAlpha(Surface& target, Rect area, Plot&& plot)
 {
+    const auto [x, y, w, h] = area;
     if (w <= 0 || h <= 0 || !isPixelFormat<uint16_t>(target) || !alphaRowOf(target, 0))
         return;
     for (int32_t j = 0; j < h; ++j) {
@@ -145,12 +146,12 @@ void eachAlpha(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, Plot
 
 // Each target alpha byte of the block becomes op(itself, the source's).
 template <typename Op>
-void combineAlpha(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                  int32_t y, Op op)
+void combineAlpha(MemorySurface16& source, Rect from, Surface& target, Point to, Op op)
 {
     if (!source.getAlphaPlane())
         return;
-    eachAlpha(target, x, y, w, h,
+    const int32_t sx = from.x, sy = from.y;
+    eachAlpha(target, Rect{to, from.size()},
               [&](uint8_t& d, int32_t i, int32_t j) { d = op(d, source.alphaRow(sy + j)[sx + i]); });
 }
 
@@ -171,24 +172,21 @@ uint16_t writeChannel16(uint16_t pixel, int32_t channel, int32_t value)
     }
 }
 
-void copyRect16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                int32_t y)
+void copyRect16(MemorySurface16& source, Rect from, Surface& target, Point to)
 {
-    eachRow(source, sx, sy, w, h, target, x, y, [](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
+    eachRow(source, from, target, to, [](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
         std::memmove(d, s, static_cast<size_t>(n) * 2);
     });
 }
 
-void copyAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                 int32_t y)
+void copyAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to)
 {
-    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t, uint8_t s) { return s; });
+    combineAlpha(source, from, target, to, [](uint8_t, uint8_t s) { return s; });
 }
 
-void blitPixelAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
-                      int32_t x, int32_t y)
+void blitPixelAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to)
 {
-    eachRow(source, sx, sy, w, h, target, x, y, [](uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n) {
+    eachRow(source, from, target, to, [](uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n) {
         if (!alpha) {
             std::memmove(d, s, static_cast<size_t>(n) * 2);
             return;
@@ -215,19 +213,17 @@ void blitPixelAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w
     });
 }
 
-void blitGlobalAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
-                       int32_t x, int32_t y, int32_t alpha)
+void blitGlobalAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to, int32_t alpha)
 {
-    eachRow(source, sx, sy, w, h, target, x, y, [alpha](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
+    eachRow(source, from, target, to, [alpha](uint16_t* d, const uint16_t* s, const uint8_t*, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
             d[i] = blend16(d[i], s[i], alpha);
     });
 }
 
-void blitPixelAlphaScaled16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
-                            int32_t x, int32_t y, int32_t alpha)
+void blitPixelAlphaScaled16(MemorySurface16& source, Rect from, Surface& target, Point to, int32_t alpha)
 {
-    eachRow(source, sx, sy, w, h, target, x, y,
+    eachRow(source, from, target, to,
             [alpha](uint16_t* d, const uint16_t* s, const uint8_t* bytes, int32_t n) {
                 if (!bytes) {
                     for (int32_t i = 0; i < n; ++i)
@@ -238,9 +234,10 @@ void blitPixelAlphaScaled16(MemorySurface16& source, int32_t sx, int32_t sy, int
             });
 }
 
-void fillMasked16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                  int32_t y, uint16_t colour, int32_t alpha)
+void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to, uint16_t colour, int32_t alpha)
 {
+    const auto [sx, sy, w, h] = from;
+    const auto [x, y] = to;
     if (w <= 0 || h <= 0 || !isPixelFormat<uint16_t>(target) || !mask.getBytes())
         return;
     SurfaceLock lock(target);
@@ -280,83 +277,80 @@ void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const S
     stretched16(source, target, blit, PixelAlphaWrite16{alpha});
 }
 
-void plotPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour)
+void plotPixel16(Surface& target, Point p, uint16_t colour)
 {
-    eachPixel<uint16_t>(target, x, y, 1, 1, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [colour](uint16_t) { return colour; });
 }
 
-void blendPixel16(Surface& target, int32_t x, int32_t y, uint16_t colour, int32_t alpha)
+void blendPixel16(Surface& target, Point p, uint16_t colour, int32_t alpha)
 {
-    eachPixel<uint16_t>(target, x, y, 1, 1, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [=](uint16_t d) { return blend16(d, colour, alpha); });
 }
 
 void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t colour)
 {
-    eachPixel<uint16_t>(target, x1, y, x2 - x1, 1, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, {x1, y, x2 - x1, 1}, [colour](uint16_t) { return colour; });
 }
 
-void fillRectOpaque16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)
+void fillRectOpaque16(Surface& target, Rect area, uint16_t colour)
 {
-    eachPixel<uint16_t>(target, x, y, w, h, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, area, [colour](uint16_t) { return colour; });
 }
 
-void fillRectBlended16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour, int32_t alpha)
+void fillRectBlended16(Surface& target, Rect area, uint16_t colour, int32_t alpha)
 {
-    eachPixel<uint16_t>(target, x, y, w, h, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, area, [=](uint16_t d) { return blend16(d, colour, alpha); });
 }
 
-void fillAlphaRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value)
+void fillAlphaRect16(Surface& target, Rect area, int32_t value)
 {
-    eachAlpha(target, x, y, w, h, [value](uint8_t& d, int32_t, int32_t) { d = static_cast<uint8_t>(value); });
+    eachAlpha(target, area, [value](uint8_t& d, int32_t, int32_t) { d = static_cast<uint8_t>(value); });
 }
 
-void fillChannelRect16(Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t channel, int32_t value)
+void fillChannelRect16(Surface& target, Rect area, int32_t channel, int32_t value)
 {
     if (channel < 1 || channel > 3)
         return;
-    eachPixel<uint16_t>(target, x, y, w, h, [=](uint16_t d) { return writeChannel16(d, channel, value); });
+    eachPixel<uint16_t>(target, area, [=](uint16_t d) { return writeChannel16(d, channel, value); });
 }
 
-void setAlphaFromMask16(const ChannelMask& mask, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target,
-                        int32_t x, int32_t y)
+void setAlphaFromMask16(const ChannelMask& mask, Rect from, Surface& target, Point to)
 {
     if (!mask.getBytes())
         return;
-    eachAlpha(target, x, y, w, h, [&](uint8_t& d, int32_t i, int32_t j) { d = mask.row(sy + j)[sx + i]; });
+    const int32_t sx = from.x, sy = from.y;
+    eachAlpha(target, Rect{to, from.size()},
+              [&](uint8_t& d, int32_t i, int32_t j) { d = mask.row(sy + j)[sx + i]; });
 }
 
-void minAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                int32_t y)
+void minAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to)
 {
-    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t d, uint8_t s) { return std::min(d, s); });
+    combineAlpha(source, from, target, to, [](uint8_t d, uint8_t s) { return std::min(d, s); });
 }
 
-void maxAlpha16(MemorySurface16& source, int32_t sx, int32_t sy, int32_t w, int32_t h, Surface& target, int32_t x,
-                int32_t y)
+void maxAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to)
 {
-    combineAlpha(source, sx, sy, w, h, target, x, y, [](uint8_t d, uint8_t s) { return std::max(d, s); });
+    combineAlpha(source, from, target, to, [](uint8_t d, uint8_t s) { return std::max(d, s); });
 }
 
-void drawLineOpaque16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour)
+void drawLineOpaque16(Surface& target, Point a, Point b, uint16_t colour)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { plotPixel16(target, x, y, colour); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { plotPixel16(target, {x, y}, colour); });
 }
 
-void drawLineBlended16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour,
-                       int32_t alpha)
+void drawLineBlended16(Surface& target, Point a, Point b, uint16_t colour, int32_t alpha)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { blendPixel16(target, x, y, colour, alpha); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel16(target, {x, y}, colour, alpha); });
 }
 
-void drawAlphaLine16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value)
+void drawAlphaLine16(Surface& target, Point a, Point b, int32_t value)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { fillAlphaRect16(target, x, y, 1, 1, value); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { fillAlphaRect16(target, {x, y, 1, 1}, value); });
 }
 
-void drawChannelLine16(Surface& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t channel,
-                       int32_t value)
+void drawChannelLine16(Surface& target, Point a, Point b, int32_t channel, int32_t value)
 {
-    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { fillChannelRect16(target, x, y, 1, 1, channel, value); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { fillChannelRect16(target, {x, y, 1, 1}, channel, value); });
 }
 
 } // namespace tessaly2

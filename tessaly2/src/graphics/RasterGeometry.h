@@ -18,8 +18,10 @@ namespace tessaly2 {
 // Bresenham: every point once, end points included; ties (|dx| = |dy|)
 // step along x.
 template <typename Plot>
-void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot)
+void walkLine(Point a, Point b, Plot&& plot)
 {
+    const auto [x1, y1] = a;
+    const auto [x2, y2] = b;
     const int32_t adx = std::abs(x2 - x1);
     const int32_t ady = std::abs(y2 - y1);
     const int32_t sx = x2 >= x1 ? 1 : -1;
@@ -78,11 +80,16 @@ void walkSmoothAxis(float a1, float b1, float a2, float b2, int32_t aLimit, int3
 }
 
 // The anti-aliased line: two pixels across the minor axis share each step's
-// coverage, handed to blend(x, y, alpha). Column 0 and row 0 are never
-// written. A line of no length draws nothing.
+// coverage, handed to blend(x, y, alpha). Column 0 and row 0 of the surface
+// are never written, nor anything outside it. A line of no length draws
+// nothing.
 template <typename Blend>
-void walkSmoothLine(int32_t width, int32_t height, float x1, float y1, float x2, float y2, Blend&& blend)
+void walkSmoothLine(Size surface, PointF a, PointF b, Blend&& blend)
 {
+    const int32_t width = surface.w;
+    const int32_t height = surface.h;
+    const auto [x1, y1] = a;
+    const auto [x2, y2] = b;
     const float dx = x2 - x1;
     const float dy = y2 - y1;
     if (dx == 0.0f && dy == 0.0f)
@@ -122,11 +129,11 @@ struct SampleArea {
     bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-inline SampleArea sampleArea(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t width, int32_t height)
+inline SampleArea sampleArea(Rect source, Size surface)
 {
     const auto clampTo = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
-    return {clampTo(sx, width), clampTo(sy, height), clampTo(int64_t{sx} + sw, width),
-            clampTo(int64_t{sy} + sh, height)};
+    return {clampTo(source.x, surface.w), clampTo(source.y, surface.h),
+            clampTo(int64_t{source.x} + source.w, surface.w), clampTo(int64_t{source.y} + source.h, surface.h)};
 }
 
 inline int32_t saturateToInt32(double value)
@@ -153,11 +160,12 @@ bool isPixelFormat(const Surface& surface)
     return surface.bytesPerPixel() == static_cast<int32_t>(sizeof(Pixel));
 }
 
-// plot(pixel) for each pixel of the w x h block at (x, y), written back;
-// nothing when the surface is of another format or cannot be locked.
+// plot(pixel) for each pixel of the area, written back; nothing when the
+// surface is of another format or cannot be locked.
 template <typename Pixel, typename Plot>
-void eachPixel(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, Plot&& plot)
+void eachPixel(Surface& surface, Rect area, Plot&& plot)
 {
+    const auto [x, y, w, h] = area;
     if (w <= 0 || h <= 0 || !isPixelFormat<Pixel>(surface))
         return;
     SurfaceLock lock(surface);
@@ -170,24 +178,25 @@ void eachPixel(Surface& surface, int32_t x, int32_t y, int32_t w, int32_t h, Plo
     }
 }
 
-// row(target row, source row, j) for each row j of a w x h block from
-// (sx, sy) of the source to (x, y) of the target, the rows starting at the
-// block's first pixel; nothing when either surface is of another format or
-// cannot be locked.
+// row(target row, source row, j) for each row j of the source rectangle
+// `from` put at `to` of the target, the rows starting at the block's first
+// pixel; nothing when either surface is of another format or cannot be
+// locked.
 template <typename Pixel, typename Row>
-void eachBlockRow(Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t x, int32_t y, int32_t w,
-                  int32_t h, Row&& row)
+void eachBlockRow(Surface& source, Rect from, Surface& target, Point to, Row&& row)
 {
+    const auto [sx, sy, w, h] = from;
+    const auto [x, y] = to;
     if (w <= 0 || h <= 0 || !isPixelFormat<Pixel>(source) || !isPixelFormat<Pixel>(target))
         return;
     SurfaceLock targetLock(target);
     SurfaceLock sourceLock(source);
     if (!targetLock || !sourceLock)
         return;
-    const PixelRows<Pixel> to(target.getPixels(), target.getPitch());
-    const PixelRows<const Pixel> from(source.getPixels(), source.getPitch());
+    const PixelRows<Pixel> targetRows(target.getPixels(), target.getPitch());
+    const PixelRows<const Pixel> sourceRows(source.getPixels(), source.getPitch());
     for (int32_t j = 0; j < h; ++j)
-        row(to[y + j] + x, from[sy + j] + sx, j);
+        row(targetRows[y + j] + x, sourceRows[sy + j] + sx, j);
 }
 
 // One source position of a transformed blit: the sample (u, v) and the
@@ -243,18 +252,21 @@ inline void forEachSample(const RotatedRow& row, Visit&& sample)
     }
 }
 
-// Rotated and scaled blit geometry. The point (cx, cy) of the source
-// rectangle lands on (x + cx, y + cy) and the image turns about it; the
-// target box is that of the whole source surface turned, clipped. Calls
-// visitRow(RotatedRow) for each row of the box. Integer steps wrap as
-// 32-bit hardware arithmetic does.
+// Rotated and scaled blit geometry. The point `centre` of the source
+// rectangle (which starts at `from`) lands on to + centre and the image
+// turns about it; the target box is that of the whole source surface
+// turned, clipped. Calls visitRow(RotatedRow) for each row of the box.
+// Integer steps wrap as 32-bit hardware arithmetic does.
 template <typename VisitRow>
-void walkRotated(const SampleArea& area, int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight,
-                 const Rect& clip, int32_t x, int32_t y, int32_t cx, int32_t cy, double angle, double scale,
-                 VisitRow&& visitRow)
+void walkRotated(const SampleArea& area, Point from, Size sourceSize, Rect clip, Point to, Point centre, double angle,
+                 double scale, VisitRow&& visitRow)
 {
     if (area.isEmpty())
         return;
+    const auto [sx, sy] = from;
+    const auto [sourceWidth, sourceHeight] = sourceSize;
+    const auto [x, y] = to;
+    const auto [cx, cy] = centre;
     const double cosA = std::cos(angle);
     const double sinA = std::sin(angle);
     const auto c = static_cast<float>(cosA * scale);
@@ -286,7 +298,7 @@ void walkRotated(const SampleArea& area, int32_t sx, int32_t sy, int32_t sourceW
     const int32_t top = saturateToInt32(std::trunc(minY));
     const int32_t boxWidth = saturateToInt32(std::trunc(maxX - minX));
     const int32_t boxHeight = saturateToInt32(std::trunc(maxY - minY));
-    const Rect box = intersectRect({left, top, boxWidth, boxHeight}, clip);
+    const Rect box = Rect{left, top, boxWidth, boxHeight}.intersected(clip);
     if (box.isEmpty())
         return;
 
@@ -343,17 +355,18 @@ inline void forEachColumn(const StretchedRow& row, Visit&& column)
         column(i, std::clamp(static_cast<int32_t>(fu) >> 20, uFirst, uLast), fu);
 }
 
-// Stretched blit geometry: the source rectangle scaled onto the target
-// rectangle (x, y, w, h), clipped, in 12.20 fixed point. Samples are clamped
+// Stretched blit geometry: the source rectangle `from` scaled onto the
+// target rectangle `to`, clipped, in 12.20 fixed point. Samples are clamped
 // to the source rectangle on its surface, so rounding in the steps can
 // never reach past it. Calls visitRow(StretchedRow) for each row.
 template <typename VisitRow>
-void walkStretched(const SampleArea& area, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x, int32_t y,
-                   int32_t w, int32_t h, const Rect& clip, VisitRow&& visitRow)
+void walkStretched(const SampleArea& area, Rect from, Rect to, Rect clip, VisitRow&& visitRow)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [x, y, w, h] = to;
     if (area.isEmpty() || w <= 0 || h <= 0)
         return;
-    const Rect box = intersectRect({x, y, w, h}, clip);
+    const Rect box = to.intersected(clip);
     if (box.isEmpty())
         return;
     const auto stepX = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(sw) / float(w) * 1048576.0f)));

@@ -47,7 +47,7 @@ TEST(Raster, LinesAreBresenhamWithTiesAlongX)
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int32_t, int32_t>> walked;
-        walkLine(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) { walked.emplace_back(x, y); });
+        walkLine({c.x1, c.y1}, {c.x2, c.y2}, [&](int32_t x, int32_t y) { walked.emplace_back(x, y); });
         EXPECT_EQ(walked, c.points) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
     }
     // Every line of a grid of ends ends on its end point, each point once.
@@ -55,7 +55,7 @@ TEST(Raster, LinesAreBresenhamWithTiesAlongX)
         for (int32_t y2 = -6; y2 <= 6; ++y2) {
             std::set<std::pair<int32_t, int32_t>> seen;
             std::pair<int32_t, int32_t> last;
-            walkLine(0, 0, x2, y2, [&](int32_t x, int32_t y) {
+            walkLine({0, 0}, {x2, y2}, [&](int32_t x, int32_t y) {
                 EXPECT_TRUE(seen.emplace(x, y).second);
                 last = {x, y};
             });
@@ -69,14 +69,14 @@ TEST(Raster, OpaqueWritesKeepTheTargetAlphaButTheOpaqueBlitCopiesIt)
 {
     Ref<MemorySurface32> target = makeSurface32(4, 1, 0x33000000u);
     setPixel32(*target, 2, 0, 0x77000000u);
-    fillRectOpaque(*target, 0, 0, 2, 1, 0xAABBCC);
+    fillRectOpaque(*target, {0, 0, 2, 1}, 0xAABBCC);
     EXPECT_EQ(pixel32(*target, 0, 0), 0x33AABBCCu);
     drawRunOpaque(*target, 1, 4, 0, 0x010203);
     EXPECT_EQ(pixel32(*target, 2, 0), 0x33010203u) << "the run takes its first pixel's alpha";
     EXPECT_EQ(pixel32(*target, 3, 0), 0x33010203u);
 
     Ref<MemorySurface32> source = makeSurface32(2, 1, 0x80FFFFFFu);
-    blitOpaque(*source, 0, 0, *target, 0, 0, 2, 1);
+    blitOpaque(*source, {0, 0, 2, 1}, *target, {0, 0});
     EXPECT_EQ(pixel32(*target, 0, 0), 0x80FFFFFFu);
 }
 
@@ -87,7 +87,7 @@ TEST(Raster, PerPixelAlphaBlitSkipsTransparentAndCopiesOpaqueColour)
     setPixel32(*source, 1, 0, 0xFF123456u);
     setPixel32(*source, 2, 0, 0x80FFFFFFu);
     Ref<MemorySurface32> target = makeSurface32(3, 1, 0x11000000u);
-    blitPixelAlpha(*source, 0, 0, *target, 0, 0, 3, 1);
+    blitPixelAlpha(*source, {0, 0, 3, 1}, *target, {0, 0});
     EXPECT_EQ(pixel32(*target, 0, 0), 0x11000000u);
     EXPECT_EQ(pixel32(*target, 1, 0), 0x11123456u);
     EXPECT_EQ(pixel32(*target, 2, 0), 0x117F7F7Fu);
@@ -110,7 +110,7 @@ TEST(Raster, RotationAtZeroAndScaleOneIsTheIdentity)
 {
     Ref<MemorySurface32> source = numberedSource(6, 5);
     Ref<MemorySurface32> target = makeSurface32(20, 20, 0x55000000u);
-    const RotatedBlit blit{1, 1, 3, 2, 7, 9, 1, 1, false, 0.0, 1.0, target->bounds()};
+    const RotatedBlit blit{{1, 1, 3, 2}, {7, 9}, {1, 1}, false, 0.0, 1.0, target->bounds()};
     blitRotatedOpaque(*source, *target, blit);
     for (int32_t y = 0; y < 20; ++y) {
         for (int32_t x = 0; x < 20; ++x) {
@@ -125,7 +125,7 @@ TEST(Raster, RotationAtScaleTwoMakesTwoByTwoBlocks)
 {
     Ref<MemorySurface32> source = numberedSource(4, 4);
     Ref<MemorySurface32> target = makeSurface32(16, 16);
-    blitRotatedOpaque(*source, *target, {0, 0, 4, 4, 2, 2, 0, 0, false, 0.0, 2.0, target->bounds()});
+    blitRotatedOpaque(*source, *target, {{0, 0, 4, 4}, {2, 2}, {0, 0}, false, 0.0, 2.0, target->bounds()});
     for (int32_t v = 0; v < 4; ++v)
         for (int32_t u = 0; u < 4; ++u)
             for (int32_t k = 0; k < 4; ++k)
@@ -138,8 +138,8 @@ TEST(Raster, SmoothRotationSamplesNearestOnTheLastRowAndColumn)
     Ref<MemorySurface32> smooth = makeSurface32(8, 8);
     Ref<MemorySurface32> nearest = makeSurface32(8, 8);
     const double angle = 0.0;
-    blitRotatedOpaque(*source, *smooth, {0, 0, 3, 3, 1, 1, 0, 0, true, angle, 1.0, smooth->bounds()});
-    blitRotatedOpaque(*source, *nearest, {0, 0, 3, 3, 1, 1, 0, 0, false, angle, 1.0, nearest->bounds()});
+    blitRotatedOpaque(*source, *smooth, {{0, 0, 3, 3}, {1, 1}, {0, 0}, true, angle, 1.0, smooth->bounds()});
+    blitRotatedOpaque(*source, *nearest, {{0, 0, 3, 3}, {1, 1}, {0, 0}, false, angle, 1.0, nearest->bounds()});
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(pixel32(*smooth, 3, 1 + i), pixel32(*nearest, 3, 1 + i));
         EXPECT_EQ(pixel32(*smooth, 1 + i, 3), pixel32(*nearest, 1 + i, 3));
@@ -150,7 +150,7 @@ TEST(Raster, StretchedBlitStepsInFixedPointAndStaysInsideTheSource)
 {
     Ref<MemorySurface32> source = numberedSource(10, 1);
     Ref<MemorySurface32> target = makeSurface32(20, 1);
-    blitStretchedOpaque(*source, *target, {0, 0, 10, 1, 0, 0, 20, 1, target->bounds(), false});
+    blitStretchedOpaque(*source, *target, {{0, 0, 10, 1}, {0, 0, 20, 1}, target->bounds(), false});
     for (int32_t x = 0; x < 20; ++x)
         EXPECT_EQ(pixel32(*target, x, 0), static_cast<uint32_t>(x / 2 + 1)) << "step 524288 is half a pixel";
 
@@ -158,7 +158,7 @@ TEST(Raster, StretchedBlitStepsInFixedPointAndStaysInsideTheSource)
     // that pixel, none past it.
     Ref<MemorySurface32> dot = makeSurface32(1, 1, 0xFF204060u);
     Ref<MemorySurface32> wide = makeSurface32(3000, 2);
-    blitStretchedOpaque(*dot, *wide, {0, 0, 1, 1, 0, 0, 3000, 2, wide->bounds(), true});
+    blitStretchedOpaque(*dot, *wide, {{0, 0, 1, 1}, {0, 0, 3000, 2}, wide->bounds(), true});
     EXPECT_EQ(pixel32(*wide, 2999, 1), 0x00204060u);
 }
 
@@ -166,7 +166,7 @@ TEST(Raster, AlphaWeightedBilinearLeavesFaintPixelsAlone)
 {
     Ref<MemorySurface32> source = makeSurface32(4, 4, 0x05FFFFFFu);
     Ref<MemorySurface32> target = makeSurface32(4, 4, 0x00101010u);
-    blitStretchedPixelAlpha(*source, *target, {0, 0, 4, 4, 0, 0, 4, 4, target->bounds(), true}, 255);
+    blitStretchedPixelAlpha(*source, *target, {{0, 0, 4, 4}, {0, 0, 4, 4}, target->bounds(), true}, 255);
     EXPECT_EQ(pixel32(*target, 1, 1), 0x00101010u);
 }
 
@@ -183,7 +183,7 @@ TEST(Raster, SmoothStretchLeftOfTheSurfaceSamplesItsFirstColumn)
         for (int32_t x = 0; x < 4; ++x)
             setPixel32(*source, x, y, columns[x]);
     // Rows of steps 1: row 0 samples at fraction 0 down, bilinear across.
-    const StretchedBlit blit{-4, 0, 8, 2, 0, 0, 16, 2, {0, 0, 16, 2}, true};
+    const StretchedBlit blit{{-4, 0, 8, 2}, {0, 0, 16, 2}, {0, 0, 16, 2}, true};
 
     const auto half = [](uint32_t p, uint32_t q) {
         uint32_t result = 0;
@@ -214,7 +214,7 @@ TEST(Raster, SmoothStretchLeftOfTheSurfaceSamplesItsFirstColumn)
 TEST(Raster, SmoothHorizontalLineCoversOneRow)
 {
     Ref<MemorySurface32> target = makeSurface32(30, 20);
-    drawSmoothLineRaster(*target, 2.0f, 10.0f, 20.0f, 10.0f, 0xFFFFFF);
+    drawSmoothLineRaster(*target, {2.0f, 10.0f}, {20.0f, 10.0f}, 0xFFFFFF);
     EXPECT_EQ(pixel32(*target, 10, 10), 0x00FEFEFEu);
     EXPECT_EQ(pixel32(*target, 10, 11), 0u);
     EXPECT_EQ(pixel32(*target, 10, 9), 0u);

@@ -148,10 +148,10 @@ TEST(DirectDrawSurface, AFailedLockDrawsNothing)
     Ref<DirectDrawSurface32> target(wrapDirectDrawSurface32(device.get()));
     Ref<MemorySurface32> source = makeSurface32(8, 8, 0xFFFFFFFFu);
     surfaces.device.injectResult(platform::DisplayCall::Lock, platform::DDERR_SURFACELOST, 4);
-    fillRectOpaque(*target, 0, 0, 8, 8, 0xFFFFFF);
-    blitOpaque(*source, 0, 0, *target, 0, 0, 8, 8);
-    plotPixel(*target, 1, 1, 0xFFFFFF);
-    drawLineOpaque(*target, 0, 0, 7, 7, 0xFFFFFF);
+    fillRectOpaque(*target, {0, 0, 8, 8}, 0xFFFFFF);
+    blitOpaque(*source, {0, 0, 8, 8}, *target, {0, 0});
+    plotPixel(*target, {1, 1}, 0xFFFFFF);
+    drawLineOpaque(*target, {0, 0}, {7, 7}, 0xFFFFFF);
     EXPECT_EQ(device->lockDepth(), 0);
     for (uint32_t pixel : platform::HeadlessDisplayDevice::capture(*device))
         EXPECT_EQ(pixel, 0xFF000000u);

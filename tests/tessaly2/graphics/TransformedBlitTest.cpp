@@ -131,14 +131,15 @@ void writePixel(Surface& source, Surface& target, const SampleArea& area, int32_
 template <typename Pixel>
 void referenceRotated(Surface& source, Surface& target, const RotatedBlit& blit, Form form, int32_t alpha)
 {
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
+    const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});
     if (area.isEmpty())
         return;
     const double cosA = std::cos(blit.angle), sinA = std::sin(blit.angle);
     const auto c = static_cast<float>(cosA * blit.scale);
     const auto s = static_cast<float>(-sinA * blit.scale);
-    const double x0 = double(blit.x) + blit.cx - std::trunc((blit.cx * cosA - blit.cy * sinA) * blit.scale);
-    const double y0 = double(blit.y) + blit.cy - std::trunc((blit.cy * cosA + blit.cx * sinA) * blit.scale);
+    const auto [cx, cy] = blit.centre;
+    const double x0 = double(blit.to.x) + cx - std::trunc((cx * cosA - cy * sinA) * blit.scale);
+    const double y0 = double(blit.to.y) + cy - std::trunc((cy * cosA + cx * sinA) * blit.scale);
     float minX = 2147483648.0f, minY = 2147483648.0f, maxX = -2147483648.0f, maxY = -2147483648.0f;
     for (const auto& [cu, cv] : {std::pair{0, 0}, {source.getWidth(), 0}, {0, source.getHeight()},
                                  {source.getWidth(), source.getHeight()}}) {
@@ -149,10 +150,9 @@ void referenceRotated(Surface& source, Surface& target, const RotatedBlit& blit,
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
-    const Rect box =
-        intersectRect({saturateToInt32(std::trunc(minX)), saturateToInt32(std::trunc(minY)),
-                       saturateToInt32(std::trunc(maxX - minX)), saturateToInt32(std::trunc(maxY - minY))},
-                      intersectRect(blit.clip, target.bounds()));
+    const Rect box = Rect{saturateToInt32(std::trunc(minX)), saturateToInt32(std::trunc(minY)),
+                          saturateToInt32(std::trunc(maxX - minX)), saturateToInt32(std::trunc(maxY - minY))}
+                         .intersected(blit.clip.intersected(target.bounds()));
     const auto dC = static_cast<uint32_t>(wrapToInt32(cosA / blit.scale * 1048576.0));
     const auto dS = static_cast<uint32_t>(wrapToInt32(sinA / blit.scale * 1048576.0));
     for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
@@ -162,8 +162,8 @@ void referenceRotated(Surface& source, Surface& target, const RotatedBlit& blit,
             const uint32_t oy = static_cast<uint32_t>(ty) - static_cast<uint32_t>(wrapToInt32(y0));
             const uint32_t fu = ox * dC + oy * dS;
             const uint32_t fv = oy * dC - ox * dS;
-            const int64_t u = int64_t{static_cast<int32_t>(fu) >> 20} + blit.sx;
-            const int64_t v = int64_t{static_cast<int32_t>(fv) >> 20} + blit.sy;
+            const int64_t u = int64_t{static_cast<int32_t>(fu) >> 20} + blit.from.x;
+            const int64_t v = int64_t{static_cast<int32_t>(fv) >> 20} + blit.from.y;
             if (u < area.x0 || u >= area.x1 || v < area.y0 || v >= area.y1)
                 continue;
             const bool smooth = sizeof(Pixel) == 4 && blit.smooth && u != area.x1 - 1 && v != area.y1 - 1;
@@ -176,16 +176,17 @@ void referenceRotated(Surface& source, Surface& target, const RotatedBlit& blit,
 template <typename Pixel>
 void referenceStretched(Surface& source, Surface& target, const StretchedBlit& blit, Form form, int32_t alpha)
 {
-    const SampleArea area = sampleArea(blit.sx, blit.sy, blit.sw, blit.sh, source.getWidth(), source.getHeight());
-    if (area.isEmpty() || blit.w <= 0 || blit.h <= 0)
+    const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});
+    if (area.isEmpty() || blit.to.w <= 0 || blit.to.h <= 0)
         return;
-    const Rect box = intersectRect({blit.x, blit.y, blit.w, blit.h}, intersectRect(blit.clip, target.bounds()));
-    const auto stepX = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(blit.sw) / float(blit.w) * 1048576.0f)));
-    const auto stepY = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(blit.sh) / float(blit.h) * 1048576.0f)));
+    const Rect box = blit.to.intersected(blit.clip.intersected(target.bounds()));
+    const Rect from = blit.from, to = blit.to;
+    const auto stepX = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(from.w) / float(to.w) * 1048576.0f)));
+    const auto stepY = static_cast<uint32_t>(wrapToInt32(std::nearbyint(float(from.h) / float(to.h) * 1048576.0f)));
     const auto startU = static_cast<uint32_t>(wrapToInt32(std::trunc(
-        double(int64_t{box.x} - blit.x) * double(static_cast<int32_t>(stepX)) + double(blit.sx) * 1048576.0)));
+        double(int64_t{box.x} - blit.to.x) * double(static_cast<int32_t>(stepX)) + double(blit.from.x) * 1048576.0)));
     const auto startV = static_cast<uint32_t>(wrapToInt32(std::trunc(
-        double(int64_t{box.y} - blit.y) * double(static_cast<int32_t>(stepY)) + double(blit.sy) * 1048576.0)));
+        double(int64_t{box.y} - blit.to.y) * double(static_cast<int32_t>(stepY)) + double(blit.from.y) * 1048576.0)));
     for (int32_t ty = box.y; ty < box.y + box.h; ++ty) {
         const uint32_t fv = startV + static_cast<uint32_t>(ty - box.y) * stepY;
         const auto v = static_cast<int32_t>(
@@ -279,14 +280,21 @@ RotatedBlit randomRotation(TestRandom& random, const BlitCase& blitCase)
     const double angle = random.next() % 4 == 0 ? random.range(-4, 4) * 1.5707963267948966
                                                 : random.range(-700, 700) / 100.0;
     const double scale = random.next() % 4 == 0 ? 1.0 : random.range(10, 500) / 100.0;
-    return {blitCase.sx, blitCase.sy, blitCase.sw, blitCase.sh, random.range(-30, 80), random.range(-30, 80),
-            random.range(-10, 40), random.range(-10, 40), blitCase.smooth, angle, scale, blitCase.clip};
+    return {{blitCase.sx, blitCase.sy, blitCase.sw, blitCase.sh},
+            {random.range(-30, 80), random.range(-30, 80)},
+            {random.range(-10, 40), random.range(-10, 40)},
+            blitCase.smooth,
+            angle,
+            scale,
+            blitCase.clip};
 }
 
 StretchedBlit randomStretch(TestRandom& random, const BlitCase& blitCase)
 {
-    return {blitCase.sx, blitCase.sy, blitCase.sw, blitCase.sh, random.range(-40, 60), random.range(-40, 60),
-            random.range(-2, 150), random.range(-2, 150), blitCase.clip, blitCase.smooth};
+    return {{blitCase.sx, blitCase.sy, blitCase.sw, blitCase.sh},
+            {random.range(-40, 60), random.range(-40, 60), random.range(-2, 150), random.range(-2, 150)},
+            blitCase.clip,
+            blitCase.smooth};
 }
 
 constexpr int32_t SOURCE_W = 37;
