@@ -205,18 +205,20 @@ constexpr StartUpStep startUpSteps[] = {
     {"player profiles", loadProfiles, nullptr, PlayerProfiles::destroy},
 };
 
-// Every moved release names a releasing step that is placed before it is:
-// one left in place, or one higher in the table.
+// Every moved release names a step that is placed before it is: one left
+// in place, or one higher in the table. (The release pointers themselves
+// cannot be tested here: the sanitizer builds keep null checks of function
+// addresses, which makes them no constant expression.)
 constexpr bool movedReleasesHaveAnchors()
 {
     for (size_t i = 0; i < std::size(startUpSteps); ++i) {
         const StartUpStep& step = startUpSteps[i];
-        if (!step.release || step.moved == Moved::No)
+        if (step.moved == Moved::No)
             continue;
         bool found = false;
         for (size_t j = 0; j < std::size(startUpSteps); ++j) {
             const StartUpStep& other = startUpSteps[j];
-            if (other.name == step.anchor && other.release && (other.moved == Moved::No || j < i))
+            if (other.name == step.anchor && (other.moved == Moved::No || j < i))
                 found = true;
         }
         if (!found)
