@@ -3,10 +3,15 @@
 // node after every update.
 
 #include "scene/GameNode.h"
+#include "scene/ModifierCallback.h"
 #include "scene/ModifierCircle.h"
 #include "scene/ModifierMoveTo.h"
+#include "scene/ModifierNodeAction.h"
 #include "scene/ModifierPath.h"
+#include "scene/ModifierWait.h"
 #include "scene/MotionPath.h"
+
+#include "ScriptedModifier.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +21,12 @@
 
 using tessaly2::GameNode;
 using tessaly2::Modifier;
+using tessaly2::ModifierCallback;
 using tessaly2::ModifierCircle;
 using tessaly2::ModifierMoveTo;
+using tessaly2::ModifierNodeAction;
 using tessaly2::ModifierPath;
+using tessaly2::ModifierWait;
 using tessaly2::MotionPath;
 using tessaly2::PointF;
 using tessaly2::Ref;
@@ -27,7 +35,8 @@ namespace {
 
 struct KindCase {
     const char* title;
-    std::function<Modifier*()> make;
+    // May prepare the node, which stands visible at (-1, -1).
+    std::function<Modifier*(GameNode&)> make;
     std::vector<int32_t> frameMs;
     // After each update: "x,y", then " hidden" for an invisible node and
     // " done" once the modifier has finished.
@@ -51,7 +60,7 @@ TEST_P(ModifierKind, DrivesItsNodeUpdateByUpdate)
     const KindCase& c = GetParam();
     GameNode node;
     node.setPosition(-1, -1);
-    Ref<Modifier> modifier = c.make();
+    Ref<Modifier> modifier = c.make(node);
     modifier->setTarget(&node);
     ASSERT_EQ(c.frameMs.size(), c.after.size());
     for (size_t i = 0; i < c.frameMs.size(); ++i) {
@@ -76,30 +85,60 @@ ModifierMoveTo* moveX(int32_t from, int32_t to, int32_t durationMs, bool smooth 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModifierKind,
     testing::Values(
+        KindCase{"waitFinishesAtTheUpdateThatUsesUpItsTime",
+                 // 100 - 7 x 16 = -12.
+                 [](GameNode&) { return new ModifierWait(100); },
+                 {16, 16, 16, 16, 16, 16, 16},
+                 {"-1,-1", "-1,-1", "-1,-1", "-1,-1", "-1,-1", "-1,-1", "-1,-1 done"}},
+        KindCase{"waitFinishesWhenItsTimeIsExactlyUsedUp",
+                 [](GameNode&) { return new ModifierWait(100); },
+                 {25, 25, 25, 25},
+                 {"-1,-1", "-1,-1", "-1,-1", "-1,-1 done"}},
+        KindCase{"nodeActionShowsAtItsFirstUpdate",
+                 [](GameNode& node) {
+                     node.setVisible(false);
+                     return new ModifierNodeAction(ModifierNodeAction::Visibility::Show);
+                 },
+                 {16},
+                 {"-1,-1 done"}},
+        KindCase{"nodeActionHides",
+                 [](GameNode&) { return new ModifierNodeAction(ModifierNodeAction::Visibility::Hide); },
+                 {16},
+                 {"-1,-1 hidden done"}},
+        KindCase{"nodeActionToggles",
+                 [](GameNode&) { return new ModifierNodeAction(ModifierNodeAction::Visibility::Toggle); },
+                 {16},
+                 {"-1,-1 hidden done"}},
+        KindCase{"callbackRunsAtItsFirstUpdateOnTheTarget",
+                 [](GameNode&) {
+                     return new ModifierCallback([](GameNode* target) { target->setPosition(7, 8); });
+                 },
+                 {16},
+                 {"7,8 done"}},
         KindCase{"moveToLinearShowsTheStartFirstAndFinishesAfterTheDuration",
-                 [] { return moveX(0, 100, 100); },
+                 [](GameNode&) { return moveX(0, 100, 100); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "25,0", "50,0", "75,0", "100,0 done"}},
         KindCase{"moveToTruncatesTheProductOfAFloatProgress",
                  // 90/100 as a float is a little below 0.9: ten times it is 8.
-                 [] { return moveX(0, 10, 100); },
+                 [](GameNode&) { return moveX(0, 10, 100); },
                  {90, 10, 10},
                  {"0,0", "8,0", "10,0 done"}},
         KindCase{"moveToTruncatesTowardZeroOnTheWayDown",
-                 [] { return moveX(0, -10, 100); },
+                 [](GameNode&) { return moveX(0, -10, 100); },
                  {55, 45},
                  {"0,0", "-5,0"}},
         KindCase{"moveToSmoothFollowsSmoothstep",
                  // A quarter of the way in time: (3 - 0.5) x 0.0625 = 0.15625.
-                 [] { return moveX(0, 1000, 100, true); },
+                 [](GameNode&) { return moveX(0, 1000, 100, true); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "156,0", "500,0", "843,0", "1000,0 done"}},
         KindCase{"moveToWithoutDurationPlacesTheEndAtOnce",
-                 [] { return moveX(3, 40, 0); },
+                 [](GameNode&) { return moveX(3, 40, 0); },
                  {16},
                  {"40,0 done"}},
         KindCase{"moveToOfOneAxisLeavesTheOtherAlone",
-                 [] {
+                 [](GameNode&) {
                      auto* move = new ModifierMoveTo({0, 0}, {20, 20}, 20, false);
                      move->setMovingY(false);
                      return move;
@@ -107,49 +146,49 @@ INSTANTIATE_TEST_SUITE_P(
                  {10, 10, 10},
                  {"0,-1", "10,-1", "20,-1 done"}},
         KindCase{"circleStandsRadiusRightOfTheCentreAtAngleZero",
-                 [] { return new ModifierCircle(50, 60, {10, 10, 0}, {0.0f, 0.0f, 0}); },
+                 [](GameNode&) { return new ModifierCircle(50, 60, {10, 10, 0}, {0.0f, 0.0f, 0}); },
                  {16, 16},
                  {"60,60", "60,60 done"}},
         KindCase{"circleSpiralsInWhileTheAngleGrowsTowardsPlusY",
-                 [] { return new ModifierCircle(0, 0, {100, 0, 100}, {0.0f, 2.0f, 100}); },
+                 [](GameNode&) { return new ModifierCircle(0, 0, {100, 0, 100}, {0.0f, 2.0f, 100}); },
                  {50, 50, 50},
                  // Halfway: radius 50 at 1 radian, (27.02, 42.07).
                  {"100,0", "27,42", "0,0 done"}},
         KindCase{"circleRunsUntilTheLongerDurationHasPassedAndTruncatesTowardZero",
-                 [] { return new ModifierCircle(0, 0, {100, 100, 0}, {0.0f, 3.0f, 200}); },
+                 [](GameNode&) { return new ModifierCircle(0, 0, {100, 100, 0}, {0.0f, 3.0f, 200}); },
                  {100, 100, 100},
                  // (7.07, 99.75), then (-98.99, 14.11).
                  {"100,0", "7,99", "-98,14 done"}},
         KindCase{"pathCoversEqualLengthsInEqualTimes",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {100, 0}}), 100); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {100, 0}}), 100); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "25,0", "50,0", "75,0", "100,0 done"}},
         KindCase{"pathPassesSeveralSegmentEndsInOneUpdate",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 30); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 30); },
                  {25, 5, 1},
                  {"0,0", "5,10", "0,10 done"}},
         KindCase{"pathRoundsToEvenWhereMoveToTruncates",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {5, 0}, {5, -5}}), 20); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {5, 0}, {5, -5}}), 20); },
                  {5, 10, 5},
                  {"0,0", "2,0", "5,-2"}},
         KindCase{"pathSmoothFollowsSmoothstepRounded",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {1000, 0}}), 100, ModifierPath::smooth); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {1000, 0}}), 100, ModifierPath::smooth); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "156,0", "500,0", "844,0", "1000,0 done"}},
         KindCase{"pathLoopStartsOverAndNeverFinishes",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {100, 0}}), 50, ModifierPath::loop); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {100, 0}}), 50, ModifierPath::loop); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "50,0", "0,0", "50,0", "0,0"}},
         KindCase{"pathWithoutDurationPlacesTheLastPointAtOnce",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {7, 3}}), 0); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {7, 3}}), 0); },
                  {16},
                  {"7,3 done"}},
         KindCase{"pathWithoutPointsMovesNothing",
-                 [] { return new ModifierPath(pathOf({}), 100, ModifierPath::loop | ModifierPath::smooth); },
+                 [](GameNode&) { return new ModifierPath(pathOf({}), 100, ModifierPath::loop | ModifierPath::smooth); },
                  {16},
                  {"-1,-1 done"}},
         KindCase{"pathFromAStartOutsideMovesNothing",
-                 [] { return new ModifierPath(pathOf({{0, 0}, {7, 3}}), 100, ModifierPath::once, 2); },
+                 [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {7, 3}}), 100, ModifierPath::once, 2); },
                  {16},
                  {"-1,-1 done"}}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.title); });
@@ -171,6 +210,81 @@ TEST(ModifierPath, StopsAtTheLastPointOfAnOpenPathWhenTheFloatLengthsFallShort)
     EXPECT_FALSE(walk->isFinished());
     EXPECT_EQ(walk->getCurrentX(), 1.1f);
     EXPECT_EQ(walk->getCurrentY(), 1.3f);
+}
+
+TEST(ModifierWait, BlocksTheModifiersAfterItInTheList)
+{
+    scenetest::Log log;
+    GameNode node;
+    node.addModifier(new ModifierWait(25));
+    node.addModifier(new scenetest::ScriptedModifier(log, "B"));
+    for (int frame = 0; frame < 3; ++frame)
+        node.runModifiers(10);
+    EXPECT_EQ(scenetest::takeUpdates(log), "B10");
+}
+
+TEST(ModifierWait, WaitsForAnAwaitedNodeToRunOutOfModifiersAndHoldsIt)
+{
+    scenetest::Log log;
+    Ref<GameNode> awaited = new GameNode;
+    awaited->addModifier(new scenetest::ScriptedModifier(log, "A", 2));
+    Ref<ModifierWait> wait = new ModifierWait(awaited.get());
+    GameNode* const raw = awaited.get();
+    awaited = nullptr;
+    ASSERT_EQ(raw->refCount(), 1);
+
+    wait->update(1000);
+    EXPECT_FALSE(wait->isFinished());
+    raw->runModifiers(10);
+    raw->runModifiers(10);
+    wait->update(0);
+    EXPECT_TRUE(wait->isFinished());
+}
+
+TEST(ModifierWait, WaitsForAnAwaitedModifierToFinishAndNotForItsDeath)
+{
+    scenetest::Log log;
+    Ref<scenetest::ScriptedModifier> awaited = new scenetest::ScriptedModifier(log, "A", 2);
+    Ref<ModifierWait> wait = new ModifierWait(awaited.get());
+    EXPECT_EQ(awaited->refCount(), 2);
+
+    awaited->update(10);
+    wait->update(1000);
+    EXPECT_FALSE(wait->isFinished());
+    awaited->update(10);
+    wait->update(0);
+    EXPECT_TRUE(wait->isFinished());
+
+    Ref<scenetest::ScriptedModifier> cancelled = new scenetest::ScriptedModifier(log, "C");
+    Ref<ModifierWait> stuck = new ModifierWait(cancelled.get());
+    cancelled->setDead(true);
+    stuck->update(100000);
+    EXPECT_FALSE(stuck->isFinished());
+}
+
+TEST(ModifierCallback, CallsOnceAfterFinishingAndMayReleaseItself)
+{
+    int calls = 0;
+    GameNode node;
+    ModifierCallback* callback = nullptr;
+    callback = new ModifierCallback([&](GameNode* target) {
+        ++calls;
+        EXPECT_TRUE(callback->isFinished());
+        // Drops the list's reference, the last but the running walk's.
+        target->clearModifiers();
+    });
+    node.addModifier(callback);
+    node.runModifiers(10);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(node.getModifiers().empty());
+
+    Ref<ModifierCallback> again = new ModifierCallback([&](GameNode* target) {
+        EXPECT_EQ(target, nullptr);
+        ++calls;
+    });
+    again->update(10);
+    again->update(10);
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace
