@@ -1,0 +1,62 @@
+#include "scene/ModifierPlaySound.h"
+
+#include "core/ResourceManager.h"
+#include "sound/SoundSample.h"
+
+#include <algorithm>
+
+namespace tessaly2 {
+
+TESSALY2_DEFINE_CLASS_INFO(ModifierPlaySound, &Modifier::classInfo);
+
+namespace {
+
+constexpr int32_t kFullVolume = 255;
+constexpr int32_t kCentrePan = 128;
+
+// A held reference, taken while the lookup's own still stands: the loader
+// thread may unload the resource at any moment after it. Another kind of
+// resource under that id is not a sound.
+Ref<SoundSample> findSample(const std::string& soundId, const std::string& section)
+{
+    ResourceManager* const resources = ResourceManager::instance();
+    if (!resources)
+        return nullptr;
+    return kindCast<SoundSample>(resources->getResource(soundId, section).get());
+}
+
+} // namespace
+
+ModifierPlaySound::ModifierPlaySound(const std::string& soundId, const std::string& section, Finish finish)
+    : ModifierPlaySound(findSample(soundId, section).get(), finish)
+{
+}
+
+ModifierPlaySound::ModifierPlaySound(SoundSample* sample, Finish finish)
+    : m_sample(sample), m_atOnce(finish == Finish::AtOnce)
+{
+}
+
+ModifierPlaySound::~ModifierPlaySound() = default;
+
+void ModifierPlaySound::update(int32_t elapsedMs)
+{
+    if (!m_started) {
+        m_started = true;
+        if (!m_sample) {
+            setFinished();
+            return;
+        }
+        m_sample->play(kFullVolume, kCentrePan, false);
+        m_remainingMs = static_cast<int32_t>(std::min<uint32_t>(m_sample->lengthMs(), INT32_MAX));
+    }
+    if (m_atOnce) {
+        setFinished();
+        return;
+    }
+    m_remainingMs -= elapsedMs;
+    if (m_remainingMs <= 0)
+        setFinished();
+}
+
+} // namespace tessaly2

@@ -1,0 +1,96 @@
+#include "scene/ModifierPlaySound.h"
+
+#include "platform/Fsound.h"
+#include "platform/SoundOutput.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundSample.h"
+
+#include "ScratchFolder.h"
+#include "SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tessaly2;
+using korvane::testing::ScratchFolder;
+using platform::NullSoundOutput;
+using platform::SoundEventKind;
+using Finish = ModifierPlaySound::Finish;
+
+namespace {
+
+class ModifierPlaySoundTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setSoundOutputOverride(&output);
+        SoundManager::create(44100, 32);
+        ASSERT_TRUE(soundAvailable);
+    }
+    void TearDown() override
+    {
+        SoundManager::destroy();
+        platform::setSoundOutputOverride(nullptr);
+    }
+
+    // 100 ms of a mono tone.
+    Ref<SoundSample> tenthOfASecond()
+    {
+        const std::string path = folder.file("tone.wav");
+        EXPECT_TRUE(korvane::testing::writeBytes(
+            path, korvane::testing::wavBytes(std::vector<int16_t>(4410, 8000), 1, 44100)));
+        Ref<SoundSample> sample = new SoundSample;
+        EXPECT_EQ(SoundSample::load(sample.get(), path, STORAGE_FILE, SOUND_SAMPLE_MODE), 0);
+        return sample;
+    }
+
+    size_t starts() const
+    {
+        const auto events = output.events();
+        return static_cast<size_t>(std::count_if(events.begin(), events.end(),
+                                                 [](const auto& event) { return event.kind == SoundEventKind::Start; }));
+    }
+
+    ScratchFolder folder;
+    NullSoundOutput output;
+};
+
+TEST_F(ModifierPlaySoundTest, PlaysOnceAndFinishesWhenTheSoundsLengthHasPassed)
+{
+    Ref<ModifierPlaySound> step = new ModifierPlaySound(tenthOfASecond().get(), Finish::AfterTheSound);
+    output.clearEvents();
+    step->update(40);
+    EXPECT_EQ(starts(), 1u);
+    step->update(40);
+    EXPECT_FALSE(step->isFinished());
+    step->update(40);
+    EXPECT_TRUE(step->isFinished());
+    EXPECT_EQ(starts(), 1u);
+}
+
+TEST_F(ModifierPlaySoundTest, FinishesAtOnceWhenNotWaiting)
+{
+    Ref<ModifierPlaySound> step = new ModifierPlaySound(tenthOfASecond().get(), Finish::AtOnce);
+    output.clearEvents();
+    step->update(16);
+    EXPECT_TRUE(step->isFinished());
+    EXPECT_EQ(starts(), 1u);
+}
+
+TEST_F(ModifierPlaySoundTest, WithoutASoundFinishesAtTheFirstUpdateSilently)
+{
+    // No resource manager: the lookup finds nothing. A sample that never
+    // loaded has no length.
+    Ref<ModifierPlaySound> missing = new ModifierPlaySound("click", "sounds", Finish::AfterTheSound);
+    EXPECT_EQ(missing->getSample(), nullptr);
+    Ref<ModifierPlaySound> unloaded = new ModifierPlaySound(new SoundSample, Finish::AfterTheSound);
+    output.clearEvents();
+    missing->update(1);
+    unloaded->update(1);
+    EXPECT_TRUE(missing->isFinished());
+    EXPECT_TRUE(unloaded->isFinished());
+    EXPECT_EQ(starts(), 0u);
+}
+
+} // namespace
