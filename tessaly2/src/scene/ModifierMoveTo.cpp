@@ -4,9 +4,9 @@ namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(ModifierMoveTo, &ModifierMove::classInfo);
 
-ModifierMoveTo::ModifierMoveTo(Point from, Point to, int32_t durationMs, bool smooth)
+ModifierMoveTo::ModifierMoveTo(Point from, Point to, int32_t durationMs, Easing easing)
     : ModifierMove(from.x, from.y), m_endX(to.x), m_endY(to.y), m_durationMs(durationMs),
-      m_easing(smooth ? &easeSmooth : &easeLinear)
+      m_easing(easing ? easing : &easeLinear)
 {
 }
 

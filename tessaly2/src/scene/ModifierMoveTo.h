@@ -3,6 +3,7 @@
 // The first update shows the start point; the update after the duration has
 // passed places the end point exactly and finishes.
 
+#include "graphics/Geometry.h"
 #include "scene/Easing.h"
 #include "scene/ModifierMove.h"
 
@@ -13,14 +14,8 @@ namespace tessaly2 {
 class ModifierMoveTo : public ModifierMove {
     TESSALY2_CLASS_INFO
 public:
-    struct Point {
-        int32_t x = 0;
-        int32_t y = 0;
-    };
-
-    // Eased by easeSmooth when smooth, else linearly. A duration of 0 or less
-    // places the end point at the first update.
-    ModifierMoveTo(Point from, Point to, int32_t durationMs, bool smooth);
+    // A duration of 0 or less places the end point at the first update.
+    ModifierMoveTo(Point from, Point to, int32_t durationMs, Easing easing = &easeLinear);
 
     void update(int32_t elapsedMs) override;
 

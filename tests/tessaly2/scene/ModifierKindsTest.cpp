@@ -77,9 +77,9 @@ MotionPath* pathOf(const std::vector<PointF>& points)
     return path;
 }
 
-ModifierMoveTo* moveX(int32_t from, int32_t to, int32_t durationMs, bool smooth = false)
+ModifierMoveTo* moveX(int32_t from, int32_t to, int32_t durationMs, tessaly2::Easing easing = &tessaly2::easeLinear)
 {
-    return new ModifierMoveTo({from, 0}, {to, 0}, durationMs, smooth);
+    return new ModifierMoveTo({from, 0}, {to, 0}, durationMs, easing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0,0", "-5,0"}},
         KindCase{"moveToSmoothFollowsSmoothstep",
                  // A quarter of the way in time: (3 - 0.5) x 0.0625 = 0.15625.
-                 [](GameNode&) { return moveX(0, 1000, 100, true); },
+                 [](GameNode&) { return moveX(0, 1000, 100, &tessaly2::easeSmooth); },
                  {25, 25, 25, 25, 25},
                  {"0,0", "156,0", "500,0", "843,0", "1000,0 done"}},
         KindCase{"moveToWithoutDurationPlacesTheEndAtOnce",
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"40,0 done"}},
         KindCase{"moveToOfOneAxisLeavesTheOtherAlone",
                  [](GameNode&) {
-                     auto* move = new ModifierMoveTo({0, 0}, {20, 20}, 20, false);
+                     auto* move = new ModifierMoveTo({0, 0}, {20, 20}, 20);
                      move->setMovingY(false);
                      return move;
                  },
