@@ -23,7 +23,7 @@ inline float easeSmooth(float t)
 
 // elapsed / duration. A duration of 0 or less counts as already over, so
 // that a zero-length animation shows its end instead of dividing 0 by 0.
-inline float progressOf(int32_t elapsedMs, int32_t durationMs)
+inline float getProgress(int32_t elapsedMs, int32_t durationMs)
 {
     if (durationMs <= 0)
         return 1.0f;

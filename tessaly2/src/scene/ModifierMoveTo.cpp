@@ -19,7 +19,7 @@ void ModifierMoveTo::update(int32_t elapsedMs)
         place(m_endX, m_endY);
         return;
     }
-    const double t = m_easing(progressOf(m_elapsedMs, m_durationMs));
+    const double t = m_easing(getProgress(m_elapsedMs, m_durationMs));
     const double x = getStartX() + (m_endX - getStartX()) * t;
     const double y = getStartY() + (m_endY - getStartY()) * t;
     setCurrent(static_cast<float>(x), static_cast<float>(y));

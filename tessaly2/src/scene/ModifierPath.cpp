@@ -89,7 +89,7 @@ void ModifierPath::update(int32_t elapsedMs)
         setFinished();
         return;
     }
-    const double distance = m_easing(progressOf(m_elapsedMs, m_durationMs)) * m_pathLength;
+    const double distance = m_easing(getProgress(m_elapsedMs, m_durationMs)) * m_pathLength;
     if (distance > m_distanceDone)
         walkTo(distance);
     place(roundEven(getCurrentX()), roundEven(getCurrentY()));
