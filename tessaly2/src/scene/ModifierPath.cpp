@@ -22,7 +22,7 @@ bool isValidStart(const MotionPath* path, int32_t startIndex)
 
 ModifierPath::ModifierPath(MotionPath* path, int32_t durationMs, PathOptions options, int32_t startIndex)
     : ModifierMove(0, 0), m_path(path), m_pathLength(path ? path->length() : 0.0), m_startIndex(startIndex),
-      m_segment(startIndex), m_valid(isValidStart(path, startIndex)), m_loop((options & loop) != 0),
+      m_segment(startIndex), m_pointCount(path ? path->getCount() : 0), m_valid(isValidStart(path, startIndex)), m_loop((options & loop) != 0),
       m_durationMs(durationMs), m_easing((options & smooth) != 0 ? &easeSmooth : &easeLinear)
 {
     if (!m_valid)
@@ -76,7 +76,9 @@ void ModifierPath::walkTo(double distance)
 
 void ModifierPath::update(int32_t elapsedMs)
 {
-    if (!m_valid) {
+    // A path that has gained or lost points since may no longer hold the
+    // indexes of the walk.
+    if (!m_valid || m_path->getCount() != m_pointCount) {
         setFinished();
         return;
     }

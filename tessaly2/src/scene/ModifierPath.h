@@ -27,9 +27,10 @@ public:
         smooth = 2,
     };
 
-    // Takes a reference on the path and its length as it is now: changing
-    // the path later does not change the speed. An empty path or a start
-    // index outside it moves nothing; such a walk finishes at its first update.
+    // Takes a reference on the path and its length as it is now: moving its
+    // points later does not change the speed. An empty path or a start index
+    // outside it moves nothing; such a walk finishes at its first update, as
+    // does one whose path has gained or lost points since.
     ModifierPath(MotionPath* path, int32_t durationMs, PathOptions options = once, int32_t startIndex = 0);
 
     void update(int32_t elapsedMs) override;
@@ -48,6 +49,7 @@ private:
     double m_segmentStart = 0.0;
     int32_t m_startIndex;
     int32_t m_segment;
+    int32_t m_pointCount;
     // Segments the walk may still enter before it reaches the end of the
     // path; it stops there rather than wrapping round when the float
     // segment lengths add up to a little less than the path's length.

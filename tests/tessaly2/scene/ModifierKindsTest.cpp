@@ -187,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](GameNode&) { return new ModifierPath(pathOf({}), 100, ModifierPath::loop | ModifierPath::smooth); },
                  {16},
                  {"-1,-1 done"}},
+        KindCase{"pathThatChangedItsPointCountMovesNothing",
+                 [](GameNode&) {
+                     MotionPath* path = pathOf({{0, 0}, {7, 3}});
+                     auto* walk = new ModifierPath(path, 100, ModifierPath::once, 1);
+                     path->resize(1);
+                     return walk;
+                 },
+                 {16},
+                 {"-1,-1 done"}},
         KindCase{"pathFromAStartOutsideMovesNothing",
                  [](GameNode&) { return new ModifierPath(pathOf({{0, 0}, {7, 3}}), 100, ModifierPath::once, 2); },
                  {16},
