@@ -25,7 +25,7 @@ Painter::Painter(const Node& data)
 void Painter::paint(Canvas& canvas)
 {
     paintFrame(canvas);
-    m_needsPaint = false;
+    m_paintNeeded = false;
 }
 
 Surface* Painter::getImage(size_t index)
@@ -43,13 +43,13 @@ Surface* Painter::getImage(size_t index)
     return index < m_images.size() ? m_images[index].get() : nullptr;
 }
 
-int32_t Painter::imageWidth(size_t index)
+int32_t Painter::getImageWidth(size_t index)
 {
     const Surface* image = getImage(index);
     return image ? image->getWidth() : 0;
 }
 
-int32_t Painter::imageHeight(size_t index)
+int32_t Painter::getImageHeight(size_t index)
 {
     const Surface* image = getImage(index);
     return image ? image->getHeight() : 0;
