@@ -2,12 +2,14 @@
 
 #include "core/ObjectFactory.h"
 #include "scene/GameNode.h"
+#include "scene/Sprite.h"
 
 namespace tessaly2 {
 
 void registerSceneClasses()
 {
     ObjectFactory::registerCreator("GameNode", &GameNode::create);
+    ObjectFactory::registerCreator("Sprite", &Sprite::create);
 }
 
 } // namespace tessaly2
