@@ -2,6 +2,7 @@
 
 #include "core/ObjectFactory.h"
 #include "scene/GameNode.h"
+#include "scene/Panel.h"
 #include "scene/Sprite.h"
 
 namespace tessaly2 {
@@ -10,6 +11,7 @@ void registerSceneClasses()
 {
     ObjectFactory::registerCreator("GameNode", &GameNode::create);
     ObjectFactory::registerCreator("Sprite", &Sprite::create);
+    ObjectFactory::registerCreator("Panel", &Panel::create);
 }
 
 } // namespace tessaly2
