@@ -2,6 +2,7 @@
 
 #include "core/ObjectFactory.h"
 #include "scene/GameNode.h"
+#include "scene/ModifierFrame.h"
 #include "scene/Panel.h"
 #include "scene/Sprite.h"
 
@@ -12,6 +13,7 @@ void registerSceneClasses()
     ObjectFactory::registerCreator("GameNode", &GameNode::create);
     ObjectFactory::registerCreator("Sprite", &Sprite::create);
     ObjectFactory::registerCreator("Panel", &Panel::create);
+    ObjectFactory::registerCreator("ModifierFrame", &ModifierFrame::create);
 }
 
 } // namespace tessaly2

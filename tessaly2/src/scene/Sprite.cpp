@@ -5,6 +5,7 @@
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
 #include "graphics/Canvas.h"
+#include "scene/ModifierFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,8 @@ Sprite::Sprite(const Node& data) : GameNode(data)
         m_reverse = data.getValue("reverseframes")->toBool();
     if (const int32_t style = data.getChoice("framewrapstyle", kWrapStyleNames); style >= 0)
         m_wrapStyle = static_cast<WrapStyle>(style);
+    if (data.hasChild("frametime"))
+        addModifier(new ModifierFrame(-1, data.getValue("frametime")->toInt()));
     if (data.hasChild("anchorpoint_x")) {
         const float y = data.hasChild("anchorpoint_y") ? data.getValue("anchorpoint_y")->toFloat() : 0.0f;
         setAnchorPoint(data.getValue("anchorpoint_x")->toFloat(), y);
