@@ -98,18 +98,19 @@ TEST_F(PanelData, FindsDepthFirstInChildOrderSearchingOnlyLivePanels)
 
 TEST_F(PanelData, SkipsElementsThatMakeNothingOrNoNode)
 {
-    Ref<Panel> panel = new Panel(*element(
-        "Panel", {},
-        {list("components", {element("Nothing"), element("NotANode"), element("Unregistered"),
-                             new Value("", "text", true), element("Sprite", {{"name", "kept"}})})}));
+    Ref<Node> data = element("Panel", {},
+                             {list("components", {element("Nothing"), element("NotANode"), element("Unregistered"),
+                                                  new Value("", "text", true), element("Sprite", {{"name", "kept"}})})});
+    Ref<Panel> panel = new Panel(*data);
     EXPECT_EQ(componentNames(*panel), "kept");
 }
 
 TEST_F(PanelData, TheContainerComesAfterTheChildrenAndComponentsDrawRelativeToThePanel)
 {
-    Ref<Panel> panel = new Panel(*element("Panel", {{"x", "50"}, {"y", "40"}},
-                                          {list("children", {element("GameNode", {{"name", "backdrop"}})}),
-                                           list("components", {element("Sprite", {{"name", "c"}, {"x", "5"}})})}));
+    Ref<Node> data = element("Panel", {{"x", "50"}, {"y", "40"}},
+                             {list("children", {element("GameNode", {{"name", "backdrop"}})}),
+                              list("components", {element("Sprite", {{"name", "c"}, {"x", "5"}})})});
+    Ref<Panel> panel = new Panel(*data);
     EXPECT_EQ(panel->getFirstChild()->getName(), "backdrop");
     EXPECT_EQ(panel->getFirstChild()->getNextSibling(), panel->getComponents());
     EXPECT_EQ(panel->getComponents()->getNextSibling(), nullptr);
