@@ -17,8 +17,9 @@ TESSALY2_DEFINE_CLASS_INFO(Sprite, &GameNode::classInfo);
 namespace {
 
 // In the order of the anchor types.
-constexpr std::array<const char*, 9> kAnchorNames = {"topleft",    "top",    "topright", "left",       "center",
-                                                     "right",      "bottomleft", "bottom", "bottomright"};
+constexpr std::array<const char*, 9> kAnchorNames = {"topleft",    "top",    "topright",   //
+                                                     "left",       "center", "right",      //
+                                                     "bottomleft", "bottom", "bottomright"};
 constexpr std::array<const char*, 3> kWrapStyleNames = {"once", "switch", "loop"};
 
 } // namespace
