@@ -1,0 +1,54 @@
+#include "SpriteModifierRun.h"
+#include "scene/ModifierCycle.h"
+
+#include <gtest/gtest.h>
+
+using scenetest::runOn;
+using scenetest::Trace;
+using tessaly2::ModifierCycle;
+using tessaly2::Ref;
+using tessaly2::Size;
+using tessaly2::Sprite;
+
+namespace {
+
+std::string alpha(const Sprite& sprite)
+{
+    return std::to_string(sprite.getAlpha());
+}
+
+TEST(ModifierCycle, PulsesTheWantedTimesAndEndsOnTheLowValue)
+{
+    Ref<Sprite> sprite = new Sprite({0, 0}, Size{4, 4});
+    EXPECT_EQ(runOn(*sprite, new ModifierCycle(0, 255, 600, 600, 0, 0, 2), 10, 300, alpha),
+              (Trace{"0 127 255 128 0 127 255 128 0 0", 9}));
+}
+
+TEST(ModifierCycle, HoldsAndWithoutALoopCountNeverFinishes)
+{
+    Ref<Sprite> sprite = new Sprite({0, 0}, Size{4, 4});
+    EXPECT_EQ(runOn(*sprite, new ModifierCycle(20, 120, 100, 100, 100, 100, 0), 10, 50, alpha),
+              (Trace{"20 70 120 120 120 70 20 20 20 70", 0}));
+}
+
+TEST(ModifierCycle, FourZeroDurationsStillUseTimeUp)
+{
+    Ref<Sprite> sprite = new Sprite({0, 0}, Size{4, 4});
+    EXPECT_EQ(runOn(*sprite, new ModifierCycle(10, 20, 0, 0, 0, 0, 3), 2, 16, alpha), (Trace{"10 10", 2}));
+}
+
+TEST(ModifierCycle, ASpriteListIsDrivenInsteadOfTheTarget)
+{
+    Ref<Sprite> target = new Sprite({0, 0}, Size{4, 4});
+    Ref<Sprite> a = new Sprite({0, 0}, Size{4, 4});
+    Ref<Sprite> b = new Sprite({0, 0}, Size{4, 4});
+    auto* cycle = new ModifierCycle(0, 200, 100, 100, 0, 0, 0);
+    cycle->addSprite(a.get());
+    cycle->addSprite(b.get());
+    runOn(*target, cycle, 2, 50, alpha);
+    EXPECT_EQ(target->getAlpha(), 255);
+    EXPECT_EQ(a->getAlpha(), 100);
+    EXPECT_EQ(b->getAlpha(), 100);
+}
+
+} // namespace
