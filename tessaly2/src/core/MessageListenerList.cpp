@@ -26,7 +26,12 @@ void MessageListenerList::remove(MessageListener* listener)
 void MessageListenerList::apply(bool adding, MessageListener* listener)
 {
     // Blocks while another thread dispatches; re-entered at once on our own.
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::unique_lock<std::recursive_mutex> guard(m_lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        m_waitingChanges.fetch_add(1);
+        guard.lock();
+        m_waitingChanges.fetch_sub(1);
+    }
     if (onDispatchingThread()) {
         m_pending.push_back({adding, listener});
         return;

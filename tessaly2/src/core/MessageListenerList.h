@@ -35,6 +35,9 @@ public:
 
     bool isBusy() const { return m_dispatchDepth.load() > 0; }
     bool contains(MessageListener* listener);
+    // Changes from other threads that found the list in use and wait for it:
+    // lets a test know that one is held up by a running dispatch.
+    int32_t getWaitingChanges() const { return m_waitingChanges.load(); }
 
 private:
     void apply(bool adding, MessageListener* listener);
@@ -51,6 +54,7 @@ private:
     std::vector<Change> m_pending;              // guarded by m_lock
     std::atomic<int> m_dispatchDepth{0};        // written under m_lock
     std::atomic<std::thread::id> m_dispatcher{}; // written under m_lock
+    std::atomic<int32_t> m_waitingChanges{0};
 };
 
 } // namespace tessaly2

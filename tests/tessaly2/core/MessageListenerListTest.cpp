@@ -119,21 +119,27 @@ TEST(MessageListenerList, ListenerAddedDuringAForeignDispatchMissesOnlyThatMessa
 {
     Ref<MessageListenerList> list(new MessageListenerList());
     RecordingListener slow(1), late(2);
-    std::atomic<bool> inside{false}, release{false};
+    std::atomic<bool> inside{false};
+    bool addWaited = false;
+    // The dispatch says it is inside, then ends only once the add from the
+    // other thread has found it running and waits (or after a long bound,
+    // so that a broken add fails rather than hangs).
     slow.action = [&] {
         inside.store(true);
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (list->getWaitingChanges() == 0 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        addWaited = list->getWaitingChanges() == 1;
     };
     list->add(&slow);
     std::thread host([&] { list->dispatch(1, 0, 0); });
     while (!inside.load())
         std::this_thread::yield();
     std::thread game([&] { list->add(&late); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    release.store(true);
     host.join();
     game.join();
+    EXPECT_TRUE(addWaited) << "the add did not wait for the running dispatch";
+    EXPECT_EQ(list->getWaitingChanges(), 0);
     EXPECT_EQ(late.calls.load(), 0);
     slow.action = nullptr;
     list->dispatch(2, 0, 0);

@@ -3,11 +3,82 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using namespace tessaly2;
+
+namespace {
+
+// The stored formats written out plainly from their definition, apart from
+// the code under test, so that a change on either side shows: key bytes from
+// the 48-bit congruential generator, the RC4 key schedule over them, and the
+// XOR with the low seven bits of the table.
+using Table = std::array<uint8_t, 256>;
+
+Table referencePermutation(uint64_t seed)
+{
+    constexpr uint64_t multiplier = 0x5DEECE66Dull;
+    constexpr uint64_t mask = (1ull << 48) - 1;
+    uint64_t state = (seed ^ multiplier) & mask;
+    uint8_t key[256];
+    for (int i = 0; i < 256; i += 4) {
+        state = (state * multiplier + 0xB) & mask;
+        const uint32_t r = static_cast<uint32_t>(state >> 16);
+        for (int b = 0; b < 4; ++b)
+            key[i + b] = static_cast<uint8_t>(r >> (8 * b));
+    }
+    Table p;
+    std::iota(p.begin(), p.end(), 0);
+    int j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = (j + key[i] + p[i]) % 256;
+        std::swap(p[i], p[j]);
+    }
+    return p;
+}
+
+// The seed of a key text: its bytes as signed values, summed; "0" is seed 0.
+uint64_t referenceTextSeed(const std::string& text)
+{
+    if (text == "0")
+        return 0;
+    int64_t sum = 0;
+    for (const char c : text)
+        sum += static_cast<int8_t>(c);
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(sum)));
+}
+
+std::string referenceScramble(const Table& p, const std::string& text, int64_t k)
+{
+    k = k < 0 ? -k : k;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>((p[static_cast<size_t>(k + static_cast<int64_t>(i)) % 256] & 0x7F) ^
+                                               static_cast<uint8_t>(text[i]));
+        out += static_cast<char>(b == 0 ? 0x80 : b);
+    }
+    return out;
+}
+
+std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += digits[static_cast<uint8_t>(c) >> 4];
+        hex += digits[static_cast<uint8_t>(c) & 0xF];
+    }
+    return hex;
+}
+
+// The storage seed as written into every scrambled file so far.
+constexpr uint64_t kStoredSeed = 0x4B56524Eu;
+
+} // namespace
 
 TEST(Crc32, StandardCheckValues)
 {
@@ -156,5 +227,59 @@ TEST(Scrambler, MaskedValueRoundTripsEveryValue)
         EXPECT_EQ(std::stoi(text.substr(i + 1)), value.offset());
         const uint32_t sent = static_cast<uint32_t>(std::stol(text.substr(0, i)));
         EXPECT_EQ(sent ^ maskWordAt(getFilePermutation(), value.offset()), v);
+    }
+}
+
+// Every scrambled file and report written so far depends on these values: a
+// change here makes each of them unreadable.
+TEST(Scrambler, FilePermutationKeepsItsStoredForm)
+{
+    EXPECT_EQ(kStorageSeed, kStoredSeed);
+    const uint8_t* table = getFilePermutation();
+    const uint8_t first[] = {0x9A, 0x2D, 0x6E, 0xC0, 0xDB, 0x69, 0xC7, 0xFA,
+                             0xF0, 0x36, 0x8F, 0x64, 0xE5, 0x99, 0xC2, 0xC9};
+    EXPECT_EQ(std::memcmp(table, first, sizeof first), 0);
+    const Table reference = referencePermutation(kStoredSeed);
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_EQ(table[i], reference[i]) << i;
+}
+
+TEST(Scrambler, AStoredFileDescramblesToItsText)
+{
+    std::vector<uint8_t> stored = {
+        0x26, 0x5D, 0x02, 0x21, 0x22, 0x0C, 0x35, 0x09, 0x50, 0x40, 0x6A, 0x16, 0x16, 0x70,
+        0x2D, 0x27, 0x78, 0x06, 0x13, 0x6C, 0x76, 0x23, 0x4B, 0x65, 0x0E, 0x0F, 0x4C, 0x59,
+        0x43, 0x54, 0x16, 0x5F, 0x15, 0x79, 0x01, 0x28, 0x6F, 0x3C, 0x1F, 0x53, 0x69,
+    };
+    descrambleBuffer(stored.data(), stored.size());
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), "<players version=\"3\"><player name=\"Ann\"/>");
+}
+
+TEST(Scrambler, KeyedScrambleMatchesAPlainRenderingOfItsAlgorithm)
+{
+    const std::string text = "score=1200;name=Ann";
+    struct Case {
+        std::string key;
+        const char* hex; // the scrambled bytes of the text at key offset -17
+    };
+    // "0" takes seed 0; the third key has bytes above 0x7F, which count as negative.
+    const Case cases[] = {
+        {"key", "59473A046854082644735F0C5456461E4A6266"},
+        {"0", "677C6625295427021B0C116C253B367F0A0B18"},
+        {"\xE9t\xE9 2026", "2D69194E770F5D611F59735F6A76677D3C2152"},
+    };
+    ASSERT_EQ(Crc32::of(text.data(), text.size()), 1838944610u);
+    ScrambleStream stream;
+    for (const Case& c : cases) {
+        const Table reference = referencePermutation(referenceTextSeed(c.key));
+        ScramblePermutation derived;
+        derived.permutationFromText(ByteString(c.key.c_str()));
+        EXPECT_EQ(std::memcmp(derived.table(), reference.data(), 256), 0) << c.key;
+
+        const std::string scrambled = referenceScramble(reference, text, -17);
+        EXPECT_EQ(hexOf(scrambled), c.hex) << c.key;
+        const ByteString result =
+            scrambleTextWithKey(stream, ByteString(text.c_str()), -17, ByteString(c.key.c_str()));
+        EXPECT_EQ(result.toStdString(), scrambled + "C1838944610") << c.key;
     }
 }

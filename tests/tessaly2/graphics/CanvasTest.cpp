@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <vector>
 
 using namespace tessaly2;
 using korvane::testing::makeSurface32;
@@ -14,19 +16,43 @@ using korvane::testing::pixel32;
 
 namespace {
 
+struct Lit {
+    int32_t x;
+    int32_t y;
+    uint32_t value;
+    bool operator==(const Lit&) const = default;
+};
+
+void PrintTo(const Lit& lit, std::ostream* os)
+{
+    *os << "(" << lit.x << ", " << lit.y << ") = " << std::hex << lit.value << std::dec;
+}
+
 struct CanvasFixture : ::testing::Test {
     Ref<MemorySurface32> surface = makeSurface32(20, 20, 0xFF000000u);
     Ref<Canvas> canvas{surface->createCanvas()};
 
-    int32_t countNonBlack() const
+    // Every pixel that is no longer black, row by row.
+    std::vector<Lit> litPixels() const
     {
-        int32_t count = 0;
+        std::vector<Lit> lit;
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 20; ++x)
-                count += pixel32(*surface, x, y) != 0xFF000000u;
-        return count;
+                if (pixel32(*surface, x, y) != 0xFF000000u)
+                    lit.push_back({x, y, pixel32(*surface, x, y)});
+        return lit;
     }
 };
+
+// A rectangle of pixels of one value, row by row.
+std::vector<Lit> block(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t value)
+{
+    std::vector<Lit> lit;
+    for (int32_t row = y; row < y + h; ++row)
+        for (int32_t column = x; column < x + w; ++column)
+            lit.push_back({column, row, value});
+    return lit;
+}
 
 } // namespace
 
@@ -41,7 +67,7 @@ TEST_F(CanvasFixture, OriginMovesDrawingButNotTheClip)
     canvas->setPixel(-8, -8);
     EXPECT_EQ(pixel32(*surface, 2, 2), 0xFFFFFFFFu);
     canvas->setPixel(-4, -4); // (6, 6): outside the clip
-    EXPECT_EQ(countNonBlack(), 2);
+    EXPECT_EQ(litPixels(), (std::vector<Lit>{{2, 2, 0xFFFFFFFFu}, {10, 10, 0xFFFFFFFFu}}));
 }
 
 TEST_F(CanvasFixture, LinesWithAnEndOutsideTheClipAreNotDrawn)
@@ -49,9 +75,9 @@ TEST_F(CanvasFixture, LinesWithAnEndOutsideTheClipAreNotDrawn)
     canvas->setColor(Color(0xFFFFFF));
     canvas->setClip(0, 0, 10, 10);
     canvas->drawLine(2, 2, 10, 2);
-    EXPECT_EQ(countNonBlack(), 0);
+    EXPECT_EQ(litPixels(), std::vector<Lit>{});
     canvas->drawLine(PointF{2.5f, 2.0f}, PointF{3.5f, 2.0f}); // rounds to 2 and 4
-    EXPECT_EQ(countNonBlack(), 3);
+    EXPECT_EQ(litPixels(), (std::vector<Lit>{{2, 2, 0xFFFFFFFFu}, {3, 2, 0xFFFFFFFFu}, {4, 2, 0xFFFFFFFFu}}));
 }
 
 TEST_F(CanvasFixture, AlphaIsClampedAndZeroDrawsNoColourButChannelsStillWrite)
@@ -64,7 +90,7 @@ TEST_F(CanvasFixture, AlphaIsClampedAndZeroDrawsNoColourButChannelsStillWrite)
     canvas->setPixel(1, 1);
     canvas->fillRect(0, 0, 20, 20);
     canvas->drawLine(0, 0, 5, 5);
-    EXPECT_EQ(countNonBlack(), 0);
+    EXPECT_EQ(litPixels(), std::vector<Lit>{});
     canvas->setPixelChannel(1, 0x12, 1, 1);
     EXPECT_EQ(pixel32(*surface, 1, 1), 0xFF120000u);
     canvas->fillChannel(0, 0x40, 0, 0);
@@ -76,9 +102,8 @@ TEST_F(CanvasFixture, OnePixelRectangleFillsOnePixel)
     canvas->setColor(Color(0x0000FF));
     canvas->setAlpha(128);
     canvas->drawRect(3, 3, 1, 1);
-    EXPECT_EQ(countNonBlack(), 1);
     // Two blends of the same pixel; the two fills of height -1 draw nothing.
-    EXPECT_EQ(pixel32(*surface, 3, 3), 0xFF0000BFu);
+    EXPECT_EQ(litPixels(), (std::vector<Lit>{{3, 3, 0xFF0000BFu}}));
 }
 
 TEST(ClipBlit, ClipsAgainstSourceSurfaceAndClip)
@@ -125,9 +150,9 @@ TEST_F(CanvasFixture, RotatedAndStretchedBlitsRefuseDegenerateTargets)
     canvas->drawImageStretched(source.get(), 0, 0, 4, 4, -5, 0, 4, 4); // x + w = -1
     canvas->drawImageStretched(source.get(), 0, 0, 4, 4, -4, 0, 4, 4); // x + w = 0: proceeds, nothing inside
     canvas->drawImageStretched(source.get(), 0, 0, 4, 4, 0, 0, 0, 4);
-    EXPECT_EQ(countNonBlack(), 0);
+    EXPECT_EQ(litPixels(), std::vector<Lit>{});
     canvas->drawImageRotated(source.get(), 0.0, 1.0, 5, 5, 0, 0, 4, 4, 0, 0);
-    EXPECT_EQ(countNonBlack(), 16);
+    EXPECT_EQ(litPixels(), block(5, 5, 4, 4, 0xFFFFFFFFu));
 }
 
 TEST_F(CanvasFixture, SmoothPathsDrawStraightSegmentsPlainAndSlantedOnesSmooth)
@@ -150,11 +175,10 @@ TEST_F(CanvasFixture, HorizontalRunsAreOpaqueOnly)
     canvas->setColor(Color(0x00FF00));
     canvas->setAlpha(254);
     canvas->drawHLine(1, 6, 3);
-    EXPECT_EQ(countNonBlack(), 0);
+    EXPECT_EQ(litPixels(), std::vector<Lit>{});
     canvas->setAlpha(255);
     canvas->drawHLine(1, 6, 3);
-    EXPECT_EQ(countNonBlack(), 5);
-    EXPECT_EQ(pixel32(*surface, 5, 3), 0xFF00FF00u);
+    EXPECT_EQ(litPixels(), block(1, 3, 5, 1, 0xFF00FF00u));
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // Blits of every kind with random rectangles, clips, origins, scales and
-// angles onto device surfaces with padded rows: run under the address and
-// undefined-behaviour sanitizers, they show that no loop reads or writes
-// outside its surfaces, and the guard bytes show that no row runs into the
-// padding.
+// angles onto device surfaces with padded rows and onto heap surfaces: run
+// under the address and undefined-behaviour sanitizers, they show that no
+// loop reads or writes outside its surfaces; in any build the guard bytes
+// show that no row runs into the padding and no write leaves a heap block.
 
 #include "graphics/Canvas16.h"
 #include "graphics/Canvas32.h"
@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace tessaly2;
 using korvane::testing::PaddedSurfaces;
@@ -111,6 +113,72 @@ void drawRandomly(Canvas& canvas, TestRandom& random, const std::vector<Ref<Memo
     }
 }
 
+// A zeroed block with guard bytes before and after it.
+class GuardedBlock {
+public:
+    explicit GuardedBlock(size_t size) : m_bytes(size + 2 * kGuard, kGuardByte)
+    {
+        std::fill(data(), data() + size, uint8_t{0});
+    }
+    uint8_t* data() { return m_bytes.data() + kGuard; }
+    bool intact() const
+    {
+        const auto isGuard = [](uint8_t b) { return b == kGuardByte; };
+        return std::all_of(m_bytes.begin(), m_bytes.begin() + kGuard, isGuard) &&
+               std::all_of(m_bytes.end() - kGuard, m_bytes.end(), isGuard);
+    }
+
+private:
+    // Several rows of the surfaces below, so that a row too many lands in it.
+    static constexpr ptrdiff_t kGuard = 1024;
+    static constexpr uint8_t kGuardByte = 0xA5;
+    std::vector<uint8_t> m_bytes;
+};
+
+size_t pixelCount(int32_t width, int32_t height)
+{
+    return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+// Heap surfaces laid out as the engine's own (rows without gaps, the 16-bit
+// alpha plane apart), their blocks between guard bytes.
+class GuardedSurface32 : public MemorySurface32 {
+public:
+    GuardedSurface32(int32_t width, int32_t height) : m_pixels(pixelCount(width, height) * 4)
+    {
+        allocate(width, height);
+        MemorySurface32::freePixels();
+        setPixels(m_pixels.data());
+    }
+    ~GuardedSurface32() override { setPixels(nullptr); }
+    bool guardsIntact() const { return m_pixels.intact(); }
+
+private:
+    GuardedBlock m_pixels;
+};
+
+class GuardedSurface16 : public MemorySurface16 {
+public:
+    GuardedSurface16(int32_t width, int32_t height)
+        : m_pixels(pixelCount(width, height) * 2), m_alpha(pixelCount(width, height))
+    {
+        allocate(width, height);
+        MemorySurface16::freePixels();
+        setPixels(m_pixels.data());
+        setAlphaPlane(m_alpha.data());
+    }
+    ~GuardedSurface16() override
+    {
+        setPixels(nullptr);
+        setAlphaPlane(nullptr);
+    }
+    bool guardsIntact() const { return m_pixels.intact() && m_alpha.intact(); }
+
+private:
+    GuardedBlock m_pixels;
+    GuardedBlock m_alpha;
+};
+
 std::vector<Ref<MemorySurface32>> randomImages(TestRandom& random)
 {
     std::vector<Ref<MemorySurface32>> images;
@@ -150,12 +218,14 @@ TEST(RandomBlits, StayInsideHeapSurfacesOfEveryFormat)
     TestRandom random(5);
     const auto images = randomImages(random);
     Ref<ChannelMask> mask(createChannelMask(*images[3], 2));
-    Ref<MemorySurface32> target32(createSurface32(50, 40));
-    Ref<MemorySurface16> target16(createSurface16(50, 40));
+    Ref<GuardedSurface32> target32(new GuardedSurface32(50, 40));
+    Ref<GuardedSurface16> target16(new GuardedSurface16(50, 40));
     for (Surface* target : {static_cast<Surface*>(target32.get()), static_cast<Surface*>(target16.get())}) {
         Ref<Canvas> canvas(target->createCanvas());
         drawRandomly(*canvas, random, images, *mask, 2000);
     }
+    EXPECT_TRUE(target32->guardsIntact()) << "32-bit canvas";
+    EXPECT_TRUE(target16->guardsIntact()) << "16-bit canvas";
     Ref<ChannelView> view(target32->createChannelView(2));
     Ref<ChannelView> other(images[3]->createChannelView(2));
     for (int32_t round = 0; round < 200; ++round) {
@@ -164,6 +234,7 @@ TEST(RandomBlits, StayInsideHeapSurfacesOfEveryFormat)
         view->maxFrom(*other, random.range(-70, 70), random.range(-70, 70));
         view->fillRect(random.range(-70, 70), random.range(-70, 70), random.range(-5, 80), random.range(-5, 80), 3);
     }
+    EXPECT_TRUE(target32->guardsIntact()) << "channel views";
 }
 
 TEST(ScenePng, ADrawnSceneCanBeSavedForALook)

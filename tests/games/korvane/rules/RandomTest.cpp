@@ -62,6 +62,61 @@ TEST(Random, DrawCountsFollowTheAlgorithm)
     EXPECT_EQ(random.draws, 0);
 }
 
+TEST(Random, OnlyADrawPastTheLastWholeBlockIsDrawnAgain)
+{
+    // Seeds whose first 31-bit draw is 2147483645 (the end of the last whole
+    // block of six), then the two values past it.
+    struct Case {
+        int64_t seed;
+        int32_t first;
+        int32_t result;
+        int draws;
+    };
+    const Case cases[] = {
+        {0x3A9C4704CCC4, 2147483645, 5, 1},
+        {0xF22A1E5ECCC4, 2147483646, 4, 2}, // the second draw is 1109799718
+        {0xA9C03990CCC4, 2147483647, 5, 2}, // the second draw is 554899859
+    };
+    for (const Case& c : cases) {
+        Random probe(c.seed);
+        ASSERT_EQ(probe.next(31), c.first);
+        CountingRandom random(c.seed);
+        EXPECT_EQ(random.nextIntBelow(6), c.result) << c.first;
+        EXPECT_EQ(random.draws, c.draws) << c.first;
+    }
+    Random probe(0xF22A1E5ECCC4);
+    probe.next(31);
+    EXPECT_EQ(probe.next(31), 1109799718);
+    probe.setSeed(0xA9C03990CCC4);
+    probe.next(31);
+    EXPECT_EQ(probe.next(31), 554899859);
+
+    // A power of two never draws again: it takes the top bits of the one draw.
+    CountingRandom power(0xA9C03990CCC4);
+    EXPECT_EQ(power.nextIntBelow(8), 7);
+    EXPECT_EQ(power.draws, 1);
+}
+
+TEST(Random, PowerOfTwoBoundsAndFloatsTakeTheTopBits)
+{
+    // Seed 0 draws 1569741360, 1785505948, 516548029, ... as 31-bit values;
+    // their low three bits would give 0, 4, 5, 7, 3, 5.
+    Random eighths(0);
+    std::vector<int32_t> values;
+    for (int i = 0; i < 6; ++i)
+        values.push_back(eighths.nextIntBelow(8));
+    EXPECT_EQ(values, (std::vector<int32_t>{5, 6, 1, 4, 5, 2}));
+    Random wide(0);
+    EXPECT_EQ(wide.nextIntBelow(1 << 20), 766475);
+    EXPECT_EQ(wide.nextIntBelow(1 << 20), 871829);
+    EXPECT_EQ(wide.nextIntBelow(1 << 30), 258274014);
+
+    // 24-bit draws 12206493 and 917130, exact in a float.
+    Random fractions(42);
+    EXPECT_EQ(fractions.nextFloat(), 12206493 * 0x1p-24f);
+    EXPECT_EQ(fractions.nextFloat(), 917130 * 0x1p-24f);
+}
+
 TEST(Random, NonPositiveBoundsGiveZero)
 {
     Random random(7);
