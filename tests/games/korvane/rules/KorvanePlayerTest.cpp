@@ -137,6 +137,10 @@ TEST_F(KorvanePlayerTest, LoadedValuesAreReadLikeStoredFilesWrite)
         {"showHints=\"\" color=\"#3\" questionset=\"1\" customPreferencesNumWedgesNeeded=\"0x4\"", false, true, 3, 1, 4},
         {"color=\"9\" questionset=\"7\"", true, true, 5, 1, 6},
         {"color=\"-2\" questionset=\"-1\"", true, true, 0, 0, 6},
+        {"customPreferencesNumWedgesNeeded=\"-5\"", true, true, 0, 0, 1},
+        {"customPreferencesNumWedgesNeeded=\"0\"", true, true, 0, 0, 1},
+        {"customPreferencesNumWedgesNeeded=\"7\"", true, true, 0, 0, 6},
+        {"customPreferencesNumWedgesNeeded=\"1\"", true, true, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
