@@ -4,7 +4,8 @@
 //   <game data>/players/players.plrs          (".!" appended when scrambled)
 //   <game data>/players/<filtered name>.plr   per-player file
 //   <game data>/savegames/<filtered name>/    per-player saved games
-// A list written under another format version is dropped whole when read.
+// A list written under another format version is dropped whole when read,
+// after a copy of it is kept beside it with ".bak" appended.
 //
 // Made, loaded and released on the host thread at start-up and teardown;
 // used on the game thread in between (never on both at once).
@@ -26,7 +27,9 @@ public:
 
     // Makes the process-wide instance, replacing any earlier one, and takes
     // one reference on it. An empty version means the String constant
-    // "PLAYERS_VERSION". Scrambled files are stored in mode 3, else mode 1.
+    // "PLAYERS_VERSION"; while that is empty too, the version is unknown and
+    // the list read gives it. Scrambled files are stored in mode 3, else
+    // mode 1.
     static PlayerProfiles* create(const std::string& version, bool scramble);
     // Drops the process-wide reference (and with it every player).
     using Service::destroy;
@@ -41,8 +44,9 @@ public:
     bool save();
 
     // Keeps the players of the node's "playernames" when its "version" is
-    // ours; otherwise drops every stored profile with its files and saves.
-    // An entry that is not the record of a Player class is skipped.
+    // ours (or either is unknown); otherwise keeps the backup, drops every
+    // stored profile with its files and saves. An entry that is not the
+    // record of a Player class is skipped.
     virtual void readList(Abstract& list);
     virtual void writeList(Node& list) const;
 
@@ -78,7 +82,8 @@ private:
     // Forgets a stored profile of an older format: its saved games and its
     // per-player file go.
     void dropStoredProfile(const std::string& name);
-    void keepUnreadableList(const std::string& path) const;
+    // Copies the list file as stored to its backup name.
+    void keepListBackup() const;
 
     PlayerList m_players;
     Ref<Player> m_currentPlayer;
