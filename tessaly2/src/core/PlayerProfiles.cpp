@@ -97,6 +97,17 @@ void PlayerProfiles::load()
     const std::string path = getListFilePath();
     if (path.empty())
         return; // no folder of our own to read from
+    const std::string storedName = addScrambleSuffix(getStorageMode(), path);
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(storedName, sizeError);
+    if (!sizeError && size > kMaxListFileSize) {
+        // Not read at all, and moved aside rather than copied: a list this
+        // large is no household's, and reading it would cost its size many
+        // times over.
+        std::error_code ignored;
+        std::filesystem::rename(storedName, storedName + kBackupSuffix, ignored);
+        return;
+    }
     Ref<DataFile> file = new DataFile();
     file->setStorageMode(getStorageMode());
     if (!file->loadFile(path)) {
@@ -146,6 +157,10 @@ void PlayerProfiles::readList(Abstract& entry)
     if (!names || !names->isVector())
         return;
     const std::vector<Ref<Abstract>>& listed = static_cast<Vector*>(names)->children();
+    if (listed.size() > kMaxPlayerCount) {
+        keepListBackup();
+        return;
+    }
     const std::string storedVersion = list.getValue("version")->toString();
     // Only a version known on both sides can differ. Ours is unknown when
     // the property file that names it is damaged or missing: the list's own

@@ -15,6 +15,8 @@
 #include "core/Ref.h"
 #include "core/Service.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ class PlayerProfiles : public Object, public Service<PlayerProfiles> {
     TESSALY2_CLASS_INFO
 public:
     using PlayerList = std::vector<Ref<Player>>;
+
+    // Far beyond any household's list (a hundred profiles with full answer
+    // histories fit in less than the size), so that a list that is larger
+    // is no one's and is not loaded: it is kept as the backup instead.
+    static constexpr uintmax_t kMaxListFileSize = 16u << 20;
+    static constexpr size_t kMaxPlayerCount = 100;
 
     // Makes the process-wide instance, replacing any earlier one, and takes
     // one reference on it. An empty version means the String constant
@@ -35,9 +43,10 @@ public:
     using Service::destroy;
 
     // Reads the list file when it exists and parses, then the current
-    // player's per-player file. A list file that exists but does not parse
-    // is copied beside itself with ".bak" appended first, so the next save
-    // does not destroy what is left of it.
+    // player's per-player file. A list file that exists but does not parse,
+    // or lists more than kMaxPlayerCount players, is copied beside itself
+    // with ".bak" appended first, so the next save does not destroy what is
+    // left of it; one larger than kMaxListFileSize is moved there unread.
     void load();
     // Writes the list file (replacing it whole), then the current player's
     // per-player file. False when the list file could not be written.

@@ -314,3 +314,52 @@ TEST_F(PlayerProfilesTest, AnUnknownVersionOnEitherSideDropsNothing)
     EXPECT_TRUE(fs::exists(gameFolder() / "savegames" / "Ann" / "slot1"));
     EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
 }
+
+TEST_F(PlayerProfilesTest, AListBeyondTheCapsIsKeptAsTheBackupAndNotLoaded)
+{
+    const fs::path plainList = gameFolder() / "players" / "players.plrs";
+    const fs::path backup = gameFolder() / "players" / "players.plrs.bak";
+    std::string tooMany = "<root><Players id=\"players\" version=\"2\"><Vector id=\"playernames\">";
+    for (size_t i = 0; i <= PlayerProfiles::kMaxPlayerCount; ++i)
+        tooMany += "<Player name=\"p" + std::to_string(i) + "\"/>";
+    tooMany += "</Vector></Players></root>";
+    // Past the size cap the content does not matter: it is never read.
+    const std::string tooLarge(PlayerProfiles::kMaxListFileSize + 1, ' ');
+
+    for (const std::string* list : std::initializer_list<const std::string*>{&tooMany, &tooLarge}) {
+        SCOPED_TRACE(list->size());
+        fs::remove(backup);
+        writeBytes(plainList, *list);
+        PlayerProfiles* profiles = PlayerProfiles::create("", false);
+        profiles->load();
+        EXPECT_TRUE(profiles->players().empty());
+        profiles->addPlayer(new Player("Ann"));
+        ASSERT_TRUE(profiles->save());
+        EXPECT_TRUE(readBytes(backup) == *list);
+        profiles = PlayerProfiles::create("", false);
+        profiles->load();
+        ASSERT_EQ(profiles->players().size(), 1u);
+    }
+
+    // One player fewer is a list like any other.
+    const size_t last = tooMany.rfind("<Player ");
+    writeBytes(plainList, tooMany.substr(0, last) + "</Vector></Players></root>");
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    EXPECT_EQ(profiles->players().size(), PlayerProfiles::kMaxPlayerCount);
+}
+
+TEST_F(PlayerProfilesTest, AHugeNameIsCutToTheLongestAPlayerMayHave)
+{
+    const std::string huge(8u << 20, 'n');
+    writeBytes(gameFolder() / "players" / "players.plrs",
+               "<root><Players id=\"players\" version=\"2\"><Vector id=\"playernames\">"
+               "<Player name=\"" + huge + "\"/><Player name=\"Ann\"/></Vector></Players></root>");
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    // Compared as a truth, so that a failure does not print megabytes.
+    EXPECT_TRUE(profiles->players()[0]->getName() == huge.substr(0, Player::kMaxNameLength));
+    EXPECT_EQ(profiles->players()[1]->getName(), "Ann");
+    EXPECT_FALSE(profiles->getPlayerFilePath(huge.substr(0, Player::kMaxNameLength)).empty());
+}

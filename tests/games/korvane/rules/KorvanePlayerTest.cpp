@@ -10,12 +10,63 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 using korvane::KorvanePlayer;
 using namespace tessaly2;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The heap bytes this test program holds, and the most it held, counted by
+// the replaced global operator new below: a measure of memory that does not
+// depend on timing or on the allocator.
+std::atomic<size_t> s_liveBytes{0};
+std::atomic<size_t> s_peakBytes{0};
+constexpr size_t kSizeHeader = alignof(std::max_align_t);
+
+void* countedAllocate(size_t size)
+{
+    void* block = std::malloc(size + kSizeHeader);
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    const size_t live = s_liveBytes.fetch_add(size) + size;
+    size_t peak = s_peakBytes.load();
+    while (live > peak && !s_peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + kSizeHeader;
+}
+
+void countedFree(void* pointer)
+{
+    if (!pointer)
+        return;
+    void* block = static_cast<char*>(pointer) - kSizeHeader;
+    s_liveBytes.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    return countedAllocate(size);
+}
+
+void operator delete(void* pointer) noexcept
+{
+    countedFree(pointer);
+}
+
+void operator delete(void* pointer, size_t) noexcept
+{
+    countedFree(pointer);
+}
 
 namespace {
 
@@ -187,4 +238,27 @@ TEST_F(KorvanePlayerTest, TheFirstOfTwoEqualHintIndexesWins)
     ASSERT_TRUE(player);
     const std::map<int32_t, bool> expected = {{0, true}, {4, false}};
     EXPECT_EQ(player->preferredShowHints, expected);
+}
+
+TEST_F(KorvanePlayerTest, AFullListOfProfilesLoadsInBoundedMemory)
+{
+    // As many profiles as a list may hold, each with its whole (empty)
+    // answer history written out as the file stores it.
+    PlayerProfiles* profiles = PlayerProfiles::create("7", true);
+    for (size_t i = 0; i < PlayerProfiles::kMaxPlayerCount; ++i)
+        profiles->addPlayer(new KorvanePlayer("p" + std::to_string(i)));
+    ASSERT_TRUE(profiles->save());
+    PlayerProfiles::destroy();
+
+    const size_t before = s_liveBytes.load();
+    s_peakBytes.store(before);
+    profiles = PlayerProfiles::create("7", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), PlayerProfiles::kMaxPlayerCount);
+    const size_t held = (s_liveBytes.load() - before) / PlayerProfiles::kMaxPlayerCount;
+    const size_t peak = (s_peakBytes.load() - before) / PlayerProfiles::kMaxPlayerCount;
+    // A profile that never answered holds no history records (1024 of them
+    // were about 300 KB); reading its 1024 empty stored slots passes.
+    EXPECT_LT(held, 8u << 10);
+    EXPECT_LT(peak, 1u << 20);
 }
