@@ -39,6 +39,14 @@ enum class WriteStep { None, CreateTemp, Write, Flush, Close, Rename };
 // until reset with WriteStep::None. Only for tests.
 void setWriteFaultForTests(WriteStep step);
 
+// The system calls of writeFileReplacing, told to a recorder as they are
+// made (CreateTemp once it made the file), with the file or folder each acts
+// on (Rename: the target).
+enum class SystemCall { CreateTemp, Write, SyncFile, Close, Rename, SyncFolder, Remove };
+using SystemCallRecorder = void (*)(SystemCall call, const std::string& path);
+// Null stops the recording. Only for tests.
+void setSystemCallRecorderForTests(SystemCallRecorder recorder);
+
 // Writes to a new owner-only temporary file beside `path`, syncs it, renames
 // it over `path` and syncs the folder. On failure the temporary file is
 // removed and `path` is as it was.
