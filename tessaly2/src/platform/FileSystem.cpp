@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 std::atomic<WriteStep> g_writeFault{WriteStep::None};
 std::atomic<SystemCallRecorder> g_recorder{nullptr};
 
+// A temporary untouched this long belongs to no running save: writing a file
+// keeps its time fresh, and the rename follows the last write at once.
+constexpr time_t kStaleTemporaryAge = 60;
 constexpr size_t kTemporaryTailLength = 6; // mkostemp's "XXXXXX"
 
 void record(SystemCall call, const std::string& path)
@@ -134,6 +138,50 @@ void syncFolder(const std::string& path)
     }
 }
 
+// `name` + '.' + six letters or digits: the shape of the temporaries that
+// writeFileReplacing makes for `name`.
+bool isTemporaryName(const std::string& name, const char* entry)
+{
+    if (std::strncmp(entry, name.c_str(), name.size()) != 0 || entry[name.size()] != '.')
+        return false;
+    const char* tail = entry + name.size() + 1;
+    if (std::strlen(tail) != kTemporaryTailLength)
+        return false;
+    for (const char* c = tail; *c; ++c) {
+        const bool letterOrDigit = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const std::string& path)
+{
+    const std::string folderName = folderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int folder = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    std::vector<std::string> stale;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        struct stat info;
+        if (isTemporaryName(name, entry->d_name) &&
+            fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid() && now - info.st_mtime >= kStaleTemporaryAge)
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& entry : stale)
+        recordedRemove(folder, entry, folderName + "/" + entry);
+    closedir(listing); // closes `folder`
+}
+
 } // namespace
 
 PathKind pathKind(const std::string& path)
@@ -216,6 +264,7 @@ bool writeFileReplacing(const std::string& path, const void* bytes, size_t size)
 {
     if (path.empty() || path.back() == '/')
         return false;
+    removeStaleTemporaries(path);
     std::string temporary = path + "." + std::string(kTemporaryTailLength, 'X');
     const int file = faultAt(WriteStep::CreateTemp) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0)

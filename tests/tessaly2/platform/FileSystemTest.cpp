@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,38 @@ TEST_F(ScratchFolder, ASaveWritesSyncsRenamesAndSyncsTheFolderInThatOrder)
     };
     EXPECT_EQ(s_calls, expected);
     EXPECT_EQ(readText(target), "new");
+}
+
+TEST_F(ScratchFolder, StaleTemporariesOfTheFileGoWhenItIsNextWritten)
+{
+    const fs::path target = m_folder / "players.plrs";
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(m_folder / name) << "left by a killed save";
+        if (old)
+            fs::last_write_time(m_folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    make("players.plrs.a1B2c3", true);
+    make("players.plrs.Zz9yX8", true);
+    // Kept: a save that may still be running, other files' temporaries, and
+    // names of another shape.
+    make("players.plrs.q7W8e9", false);
+    make("players.plrs.!.a1B2c3", true);
+    make("other.a1B2c3", true);
+    make("players.plrs.a1B2c", true);
+    make("players.plrs.a1-2c3", true);
+    make("players.plrs.bak", true);
+    fs::create_directory(m_folder / "players.plrs.d4E5f6");
+    fs::last_write_time(m_folder / "players.plrs.d4E5f6", fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    ASSERT_TRUE(writeFileReplacing(target.string(), "new", 3));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected = {"other.a1B2c3",        "players.plrs",        "players.plrs.!.a1B2c3",
+                                               "players.plrs.a1-2c3", "players.plrs.a1B2c",  "players.plrs.bak",
+                                               "players.plrs.d4E5f6", "players.plrs.q7W8e9"};
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(ScratchFolder, SaveFailsClearlyWhereNoFileCanBeMade)
