@@ -262,3 +262,52 @@ TEST_F(KorvanePlayerTest, AFullListOfProfilesLoadsInBoundedMemory)
     EXPECT_LT(held, 8u << 10);
     EXPECT_LT(peak, 1u << 20);
 }
+
+TEST_F(KorvanePlayerTest, AStoredScrambledListKeepsLoading)
+{
+    // Written once and committed: a change to the scrambler, the list's
+    // layout or a record's keys that would make every saved profile
+    // unreadable fails here, however well new files round-trip.
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    const fs::path players = dataHome.path() / "Vantu" / "Games" / "Korvane" / "players";
+    fs::create_directories(players);
+    fs::copy_file(fs::path(testData) / "stored-players.plrs.!", players / "players.plrs.!");
+
+    PlayerProfiles* profiles = PlayerProfiles::create("1", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    auto* first = kindCast<KorvanePlayer>(profiles->players()[0].get());
+    auto* bo = kindCast<KorvanePlayer>(profiles->getCurrentPlayer());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(bo, nullptr);
+    EXPECT_EQ(first->getName(), "defaultPlayer");
+    EXPECT_EQ(first->deckSeeds, (std::array<int64_t, 6>{11, 12, 13, 14, 15, 16}));
+    EXPECT_TRUE(first->showHints);
+
+    EXPECT_EQ(bo->getName(), "Bo & Cy");
+    EXPECT_EQ(bo->deckSeeds, (std::array<int64_t, 6>{4294967295LL, 2, 3, 3000000000LL, 5, 6}));
+    EXPECT_EQ(bo->deckIndexes, (std::array<int32_t, 6>{7, 1, 0, 12, 0, 3}));
+    EXPECT_EQ(bo->preferredShowHints, (std::map<int32_t, bool>{{2, false}, {5, true}}));
+    EXPECT_FALSE(bo->showHints);
+    EXPECT_FALSE(bo->exactHubRollRequired);
+    EXPECT_EQ(bo->numWedgesNeeded, 4);
+    EXPECT_EQ(bo->color, 3);
+    EXPECT_EQ(bo->questionSet, 1);
+
+    const korvane::Statistics& statistics = *bo->statistics;
+    EXPECT_EQ(statistics.getQIdx(), 2);
+    EXPECT_EQ(statistics.numAnswered[0][0], 1);
+    EXPECT_EQ(statistics.numCorrect[0][0], 1);
+    EXPECT_EQ(statistics.numAnswered[1][3], 1);
+    EXPECT_EQ(statistics.numCorrect[1][3], 0);
+    EXPECT_EQ(statistics.numStarted[1], 3);
+    EXPECT_EQ(statistics.numFinished[1], 2);
+    EXPECT_EQ(statistics.numWon[1], 1);
+    EXPECT_EQ(statistics.maxChainCorrect, 1);
+    EXPECT_EQ(statistics.maxChainWrong, 1);
+    EXPECT_EQ(statistics.getRecord(0).getValue("qid")->toString(), "17");
+    EXPECT_EQ(statistics.getRecord(1).getValue("qt")->toString(), "9000");
+    EXPECT_EQ(statistics.getRecord(1).getValue("wwd")->toString(), "true");
+    EXPECT_EQ(statistics.currentWrongChain(), 1);
+}
