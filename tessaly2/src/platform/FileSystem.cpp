@@ -19,7 +19,7 @@ namespace tessaly2::platform {
 namespace {
 
 std::atomic<WriteStep> g_writeFault{WriteStep::None};
-std::atomic<SystemCallRecorder> g_recorder{nullptr};
+std::atomic<SystemCallRecorder> s_recorder{nullptr};
 
 // A temporary untouched this long belongs to no running save: writing a file
 // keeps its time fresh, and the rename follows the last write at once.
@@ -28,7 +28,7 @@ constexpr size_t kTemporaryTailLength = 6; // mkostemp's "XXXXXX"
 
 void record(SystemCall call, const std::string& path)
 {
-    if (const SystemCallRecorder recorder = g_recorder.load())
+    if (const SystemCallRecorder recorder = s_recorder.load())
         recorder(call, path);
 }
 
@@ -257,7 +257,7 @@ void setWriteFaultForTests(WriteStep step)
 
 void setSystemCallRecorderForTests(SystemCallRecorder recorder)
 {
-    g_recorder.store(recorder);
+    s_recorder.store(recorder);
 }
 
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t size)
