@@ -94,13 +94,15 @@ void KorvanePlayer::load(const Node& record)
         }
     }
     // Out-of-range numbers from an edited file would index the token
-    // colours and the question sets: the nearest valid one is taken.
+    // colours and the question sets, or ask for wedges that cannot be won
+    // (or none at all): the nearest valid one is taken.
     if (record.hasChild("color"))
         color = std::clamp(record.getValue("color")->toInt(), 0, colorCount - 1);
     if (record.hasChild("questionset"))
         questionSet = std::clamp(record.getValue("questionset")->toInt(), 0, questionSetCount - 1);
     if (record.hasChild("customPreferencesNumWedgesNeeded"))
-        numWedgesNeeded = record.getValue("customPreferencesNumWedgesNeeded")->toInt();
+        numWedgesNeeded =
+            std::clamp(record.getValue("customPreferencesNumWedgesNeeded")->toInt(), 1, categoryCount);
     if (record.hasChild("showHints"))
         showHints = record.getValue("showHints")->toBool();
     if (record.hasChild(kExactHubRollKey))

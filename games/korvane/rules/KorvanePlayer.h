@@ -36,6 +36,7 @@ public:
     bool showHints = true;
     // Hint index to its show flag; a hint without an entry is shown.
     std::map<int32_t, bool> preferredShowHints;
+    // 1..categoryCount: one wedge a category, and at least one to win.
     int32_t numWedgesNeeded = 6;
     bool exactHubRollRequired = true;
     // Seeds are clock values that fill all 32 bits, so they are kept and

@@ -63,21 +63,30 @@ int32_t localDayOfWeek()
 
 Statistics::Statistics(tessaly2::Player* owner) : m_owner(owner)
 {
-    m_records.reserve(recordCount);
-    for (int32_t i = 0; i < recordCount; ++i)
-        m_records.emplace_back(new Node("", "Question"));
+}
+
+size_t Statistics::advanceSlot()
+{
+    const size_t index = static_cast<size_t>(m_qIdx % recordCount);
+    // The count saturates rather than wrapping negative; the slot order stays.
+    if (m_qIdx < INT32_MAX)
+        ++m_qIdx;
+    return index;
 }
 
 Node& Statistics::nextSlot()
 {
-    Node& slot = *m_records[static_cast<size_t>(m_qIdx % recordCount)];
-    // The count saturates rather than wrapping negative; the slot order stays.
-    if (m_qIdx < INT32_MAX)
-        ++m_qIdx;
+    const size_t index = advanceSlot();
+    if (m_records.size() <= index)
+        m_records.resize(index + 1);
+    Ref<Node>& slot = m_records[index];
     // A reused slot forgets the overwritten record, so that no key of an
     // older question stays mixed in with the new one.
-    slot.clear();
-    return slot;
+    if (slot)
+        slot->clear();
+    else
+        slot = new Node("", "Question");
+    return *slot;
 }
 
 void Statistics::addQuestion(const Node& record)
@@ -100,6 +109,13 @@ void Statistics::addQuestion(const Node& record)
 
 void Statistics::loadQuestionRecord(const Node& record)
 {
+    // Stored lists hold every slot, filled or not: an empty one stays
+    // unmade.
+    if (record.childrenById().empty()) {
+        if (const size_t index = advanceSlot(); index < m_records.size())
+            m_records[index] = nullptr;
+        return;
+    }
     copyValues(record, nextSlot());
 }
 
@@ -110,7 +126,7 @@ int32_t Statistics::chain(Counts counts) const
     int32_t run = 0;
     for (int32_t back = 1; back <= stored; ++back) {
         const int32_t slot = ((m_qIdx - back) % recordCount + recordCount) % recordCount;
-        const Node& record = *m_records[static_cast<size_t>(slot)];
+        const Node& record = getRecord(slot);
         if (!record.hasChild("qrs") || !counts(record.getValue("qrs")->toInt()))
             break;
         ++run;
@@ -130,7 +146,7 @@ int32_t Statistics::currentWrongChain() const
 
 const Node& Statistics::getRecord(int32_t slot) const
 {
-    if (slot < 0 || slot >= recordCount)
+    if (slot < 0 || static_cast<size_t>(slot) >= m_records.size() || !m_records[static_cast<size_t>(slot)])
         return tessaly2::DUMMY_NODE;
     return *m_records[static_cast<size_t>(slot)];
 }
@@ -167,9 +183,20 @@ void Statistics::save(Node& profileRecord) const
     }
     element->add(games.get());
 
+    // Every slot is stored, in slot order; the slots never filled share one
+    // empty element.
     Ref<Vector> history = new Vector("qdb");
-    for (const Ref<Node>& record : m_records)
-        history->add(record.get());
+    Ref<Node> empty;
+    for (int32_t slot = 0; slot < recordCount; ++slot) {
+        const size_t index = static_cast<size_t>(slot);
+        if (index < m_records.size() && m_records[index]) {
+            history->add(m_records[index].get());
+            continue;
+        }
+        if (!empty)
+            empty = new Node("", "Question");
+        history->add(empty.get());
+    }
     element->add(history.get());
 
     profileRecord.add(element.get());

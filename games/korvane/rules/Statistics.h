@@ -11,6 +11,7 @@
 #include "rules/Question.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
     // when present. Meant for a fresh object: the ring fills from slot 0.
     void load(const tessaly2::Node& profileRecord);
 
-    // The record in that slot (0..1023; any other slot gives DUMMY_NODE).
+    // The record in that slot (0..1023); an empty or any other slot gives
+    // DUMMY_NODE, which holds no keys.
     const tessaly2::Node& getRecord(int32_t slot) const;
     // The number of records stored so far; the next goes to slot QIdx % 1024.
     int32_t getQIdx() const { return m_qIdx; }
@@ -67,11 +69,16 @@ public:
     int32_t maxChainWrong = 0;
 
 private:
+    // The slot of the next record, the count moved on past it.
+    size_t advanceSlot();
     tessaly2::Node& nextSlot();
     template <typename Counts>
     int32_t chain(Counts counts) const;
 
     tessaly2::Player* m_owner;
+    // Slots are made when first filled: a profile that never answered holds
+    // none, so a list of many profiles stays small. Null or past the end is
+    // an empty slot.
     std::vector<tessaly2::Ref<tessaly2::Node>> m_records;
     int32_t m_qIdx = 0;
 };

@@ -61,6 +61,7 @@ bool grantEveryoneAccess(const std::string& path);
 // Writes the whole file under a temporary name beside it, flushes it to disk
 // and renames it over `path`, so that `path` holds either the old or the new
 // content whatever happens. False, with the old file intact, on any failure.
+// The temporaries of `path` that killed saves left are removed first.
 // Callable on any thread.
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t size);
 

@@ -1,5 +1,7 @@
 #include "core/Player.h"
 
+#include "core/TextConvert.h"
+
 namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(Player, &Object::classInfo);
@@ -8,8 +10,10 @@ Player::Player(const std::string& name) : m_name(name)
 {
 }
 
-Player::Player(const Node& record) : m_name(record.getValue("name")->toString())
+Player::Player(const Node& record)
 {
+    const std::wstring& name = record.getValue("name")->getText();
+    m_name = toNarrowString(name.size() > kMaxNameLength ? name.substr(0, kMaxNameLength) : name);
 }
 
 void Player::save(Node& record)

@@ -4,6 +4,7 @@
 
 #include "core/Node.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tessaly2 {
@@ -11,8 +12,15 @@ namespace tessaly2 {
 class Player : public Object {
     TESSALY2_CLASS_INFO
 public:
+    // Longer names read from a record are cut to this many characters (one
+    // byte each, as TextConvert maps them): far more than anyone types, and
+    // short enough to stay a file name when every character is escaped to
+    // three, with room for the extension.
+    static constexpr size_t kMaxNameLength = 64;
+
     explicit Player(const std::string& name);
-    // The name from the record's "name" (empty when missing).
+    // The name from the record's "name" (empty when missing), cut to
+    // kMaxNameLength characters.
     explicit Player(const Node& record);
 
     // Adds the untyped "name" (the record element's attribute). Subclasses

@@ -97,10 +97,21 @@ void PlayerProfiles::load()
     const std::string path = getListFilePath();
     if (path.empty())
         return; // no folder of our own to read from
+    const std::string storedName = addScrambleSuffix(getStorageMode(), path);
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(storedName, sizeError);
+    if (!sizeError && size > kMaxListFileSize) {
+        // Not read at all, and moved aside rather than copied: a list this
+        // large is no household's, and reading it would cost its size many
+        // times over.
+        std::error_code ignored;
+        std::filesystem::rename(storedName, storedName + kBackupSuffix, ignored);
+        return;
+    }
     Ref<DataFile> file = new DataFile();
     file->setStorageMode(getStorageMode());
     if (!file->loadFile(path)) {
-        keepUnreadableList(path);
+        keepListBackup();
         return;
     }
     Abstract* list = file->getChild("players");
@@ -109,8 +120,11 @@ void PlayerProfiles::load()
         loadPlayerFile(*m_currentPlayer);
 }
 
-void PlayerProfiles::keepUnreadableList(const std::string& path) const
+void PlayerProfiles::keepListBackup() const
 {
+    const std::string path = getListFilePath();
+    if (path.empty())
+        return;
     // The bytes as stored, scrambled or not: the backup is the file itself.
     const std::string storedName = addScrambleSuffix(getStorageMode(), path);
     Ref<DataBuffer> bytes = new DataBuffer();
@@ -142,10 +156,25 @@ void PlayerProfiles::readList(Abstract& entry)
     Abstract* names = list.getChild("playernames");
     if (!names || !names->isVector())
         return;
-    const bool sameVersion = list.getValue("version")->toString() == m_version;
+    const std::vector<Ref<Abstract>>& listed = static_cast<Vector*>(names)->children();
+    if (listed.size() > kMaxPlayerCount) {
+        keepListBackup();
+        return;
+    }
+    const std::string storedVersion = list.getValue("version")->toString();
+    // Only a version known on both sides can differ. Ours is unknown when
+    // the property file that names it is damaged or missing: the list's own
+    // is kept then, so that its players are neither dropped now nor written
+    // under a version that a repaired file would drop. A list without one
+    // was written while ours was unknown.
+    if (m_version.empty())
+        m_version = storedVersion;
+    const bool sameVersion = storedVersion.empty() || storedVersion == m_version;
+    if (!sameVersion && !listed.empty())
+        keepListBackup();
     // A copy of the holders: saving below builds new nodes, not these, but
     // the walk should not depend on that.
-    const std::vector<Ref<Abstract>> records = static_cast<Vector*>(names)->children();
+    const std::vector<Ref<Abstract>> records = listed;
     bool dropped = false;
     for (const Ref<Abstract>& record : records) {
         if (sameVersion) {

@@ -4,7 +4,8 @@
 //   <game data>/players/players.plrs          (".!" appended when scrambled)
 //   <game data>/players/<filtered name>.plr   per-player file
 //   <game data>/savegames/<filtered name>/    per-player saved games
-// A list written under another format version is dropped whole when read.
+// A list written under another format version is dropped whole when read,
+// after a copy of it is kept beside it with ".bak" appended.
 //
 // Made, loaded and released on the host thread at start-up and teardown;
 // used on the game thread in between (never on both at once).
@@ -14,6 +15,8 @@
 #include "core/Ref.h"
 #include "core/Service.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,25 +27,35 @@ class PlayerProfiles : public Object, public Service<PlayerProfiles> {
 public:
     using PlayerList = std::vector<Ref<Player>>;
 
+    // Far beyond any household's list (a hundred profiles with full answer
+    // histories fit in less than the size), so that a list that is larger
+    // is no one's and is not loaded: it is kept as the backup instead.
+    static constexpr uintmax_t kMaxListFileSize = 16u << 20;
+    static constexpr size_t kMaxPlayerCount = 100;
+
     // Makes the process-wide instance, replacing any earlier one, and takes
     // one reference on it. An empty version means the String constant
-    // "PLAYERS_VERSION". Scrambled files are stored in mode 3, else mode 1.
+    // "PLAYERS_VERSION"; while that is empty too, the version is unknown and
+    // the list read gives it. Scrambled files are stored in mode 3, else
+    // mode 1.
     static PlayerProfiles* create(const std::string& version, bool scramble);
     // Drops the process-wide reference (and with it every player).
     using Service::destroy;
 
     // Reads the list file when it exists and parses, then the current
-    // player's per-player file. A list file that exists but does not parse
-    // is copied beside itself with ".bak" appended first, so the next save
-    // does not destroy what is left of it.
+    // player's per-player file. A list file that exists but does not parse,
+    // or lists more than kMaxPlayerCount players, is copied beside itself
+    // with ".bak" appended first, so the next save does not destroy what is
+    // left of it; one larger than kMaxListFileSize is moved there unread.
     void load();
     // Writes the list file (replacing it whole), then the current player's
     // per-player file. False when the list file could not be written.
     bool save();
 
     // Keeps the players of the node's "playernames" when its "version" is
-    // ours; otherwise drops every stored profile with its files and saves.
-    // An entry that is not the record of a Player class is skipped.
+    // ours (or either is unknown); otherwise keeps the backup, drops every
+    // stored profile with its files and saves. An entry that is not the
+    // record of a Player class is skipped.
     virtual void readList(Abstract& list);
     virtual void writeList(Node& list) const;
 
@@ -78,7 +91,8 @@ private:
     // Forgets a stored profile of an older format: its saved games and its
     // per-player file go.
     void dropStoredProfile(const std::string& name);
-    void keepUnreadableList(const std::string& path) const;
+    // Copies the list file as stored to its backup name.
+    void keepListBackup() const;
 
     PlayerList m_players;
     Ref<Player> m_currentPlayer;

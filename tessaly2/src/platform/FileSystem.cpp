@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,50 @@ namespace tessaly2::platform {
 namespace {
 
 std::atomic<WriteStep> g_writeFault{WriteStep::None};
+std::atomic<SystemCallRecorder> s_recorder{nullptr};
+
+// A temporary untouched this long belongs to no running save: writing a file
+// keeps its time fresh, and the rename follows the last write at once.
+constexpr time_t kStaleTemporaryAge = 60;
+constexpr size_t kTemporaryTailLength = 6; // mkostemp's "XXXXXX"
+
+void record(SystemCall call, const std::string& path)
+{
+    if (const SystemCallRecorder recorder = s_recorder.load())
+        recorder(call, path);
+}
+
+// The calls a save makes, each told to the recorder as it is made: a call
+// that is left out is missing from the record too.
+ssize_t recordedWrite(int file, const std::string& path, const void* bytes, size_t size)
+{
+    record(SystemCall::Write, path);
+    return ::write(file, bytes, size);
+}
+
+int recordedSync(int file, SystemCall call, const std::string& path)
+{
+    record(call, path);
+    return fsync(file);
+}
+
+int recordedClose(int file, const std::string& path)
+{
+    record(SystemCall::Close, path);
+    return ::close(file);
+}
+
+int recordedRename(const std::string& from, const std::string& to)
+{
+    record(SystemCall::Rename, to);
+    return rename(from.c_str(), to.c_str());
+}
+
+int recordedRemove(int folder, const std::string& name, const std::string& path)
+{
+    record(SystemCall::Remove, path);
+    return unlinkat(folder, name.c_str(), 0);
+}
 
 bool faultAt(WriteStep step)
 {
@@ -60,10 +105,10 @@ bool removeContents(int folder)
     return ok;
 }
 
-bool writeAll(int file, const uint8_t* bytes, size_t size)
+bool writeAll(int file, const std::string& path, const uint8_t* bytes, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(file, bytes, size);
+        const ssize_t written = recordedWrite(file, path, bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -85,11 +130,56 @@ std::string folderOf(const std::string& path)
 
 void syncFolder(const std::string& path)
 {
-    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name = folderOf(path);
+    const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-        fsync(folder);
+        recordedSync(folder, SystemCall::SyncFolder, name);
         ::close(folder);
     }
+}
+
+// `name` + '.' + six letters or digits: the shape of the temporaries that
+// writeFileReplacing makes for `name`.
+bool isTemporaryName(const std::string& name, const char* entry)
+{
+    if (std::strncmp(entry, name.c_str(), name.size()) != 0 || entry[name.size()] != '.')
+        return false;
+    const char* tail = entry + name.size() + 1;
+    if (std::strlen(tail) != kTemporaryTailLength)
+        return false;
+    for (const char* c = tail; *c; ++c) {
+        const bool letterOrDigit = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const std::string& path)
+{
+    const std::string folderName = folderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int folder = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    std::vector<std::string> stale;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        struct stat info;
+        if (isTemporaryName(name, entry->d_name) &&
+            fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid() && now - info.st_mtime >= kStaleTemporaryAge)
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& entry : stale)
+        recordedRemove(folder, entry, folderName + "/" + entry);
+    closedir(listing); // closes `folder`
 }
 
 } // namespace
@@ -165,25 +255,32 @@ void setWriteFaultForTests(WriteStep step)
     g_writeFault.store(step);
 }
 
+void setSystemCallRecorderForTests(SystemCallRecorder recorder)
+{
+    s_recorder.store(recorder);
+}
+
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t size)
 {
     if (path.empty() || path.back() == '/')
         return false;
-    std::string temporary = path + ".XXXXXX";
+    removeStaleTemporaries(path);
+    std::string temporary = path + "." + std::string(kTemporaryTailLength, 'X');
     const int file = faultAt(WriteStep::CreateTemp) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0)
         return false;
+    record(SystemCall::CreateTemp, temporary);
     const uint8_t* data = static_cast<const uint8_t*>(bytes);
     bool ok = false;
     if (faultAt(WriteStep::Write))
-        writeAll(file, data, size / 2); // a write that stops halfway
+        writeAll(file, temporary, data, size / 2); // a write that stops halfway
     else
-        ok = writeAll(file, data, size);
-    ok = ok && !faultAt(WriteStep::Flush) && fsync(file) == 0;
-    ok = ::close(file) == 0 && ok && !faultAt(WriteStep::Close);
-    ok = ok && !faultAt(WriteStep::Rename) && rename(temporary.c_str(), path.c_str()) == 0;
+        ok = writeAll(file, temporary, data, size);
+    ok = ok && !faultAt(WriteStep::Flush) && recordedSync(file, SystemCall::SyncFile, temporary) == 0;
+    ok = recordedClose(file, temporary) == 0 && ok && !faultAt(WriteStep::Close);
+    ok = ok && !faultAt(WriteStep::Rename) && recordedRename(temporary, path) == 0;
     if (!ok) {
-        unlink(temporary.c_str());
+        recordedRemove(AT_FDCWD, temporary, temporary);
         return false;
     }
     syncFolder(path);

@@ -39,9 +39,20 @@ enum class WriteStep { None, CreateTemp, Write, Flush, Close, Rename };
 // until reset with WriteStep::None. Only for tests.
 void setWriteFaultForTests(WriteStep step);
 
-// Writes to a new owner-only temporary file beside `path`, syncs it, renames
-// it over `path` and syncs the folder. On failure the temporary file is
-// removed and `path` is as it was.
+// The system calls of writeFileReplacing, told to a recorder as they are
+// made (CreateTemp once it made the file), with the file or folder each acts
+// on (Rename: the target).
+enum class SystemCall { CreateTemp, Write, SyncFile, Close, Rename, SyncFolder, Remove };
+using SystemCallRecorder = void (*)(SystemCall call, const std::string& path);
+// Null stops the recording. Only for tests.
+void setSystemCallRecorderForTests(SystemCallRecorder recorder);
+
+// Writes to a new owner-only temporary file beside `path` (`path` + "." and
+// six letters or digits), syncs it, renames it over `path` and syncs the
+// folder. On failure the temporary file is removed and `path` is as it was.
+// First removes the temporaries of `path` that earlier writes left (killed
+// mid-save): files of that shape, ours, untouched for a minute, so that a
+// save running at the same moment in another process keeps its own.
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t size);
 
 } // namespace tessaly2::platform

@@ -173,16 +173,18 @@ TEST_F(PlayerProfilesTest, APerPlayerFileIsWrittenAndReadWhenThePlayerKeepsSomet
     EXPECT_EQ(loaded->note, "remember");
 }
 
-TEST_F(PlayerProfilesTest, AVersionChangeDropsEveryProfileWithItsFiles)
+TEST_F(PlayerProfilesTest, AVersionChangeDropsEveryProfileWithItsFilesAfterKeepingTheListAsABackup)
 {
     writeListUnder("1", {"Ann", "Bo"});
     const fs::path annGames = gameFolder() / "savegames" / "Ann";
     writeBytes(annGames / "slot1", "saved");
     writeBytes(gameFolder() / "players" / "Ann.plr.!", "old");
     writeBytes(gameFolder() / "savegames" / "Cy" / "slot1", "not in the list");
+    const std::string oldList = readBytes(listFile());
 
     PlayerProfiles* profiles = PlayerProfiles::create("", true);
     profiles->load();
+    EXPECT_EQ(readBytes(gameFolder() / "players" / "players.plrs.!.bak"), oldList);
     EXPECT_TRUE(profiles->players().empty());
     EXPECT_EQ(profiles->getCurrentPlayer(), nullptr);
     EXPECT_FALSE(fs::exists(annGames));
@@ -271,4 +273,93 @@ TEST_F(PlayerProfilesTest, WithoutAGameNameNothingLandsBesideTheOtherGames)
     profiles->addPlayer(new Player("Ann"));
     EXPECT_FALSE(profiles->save());
     EXPECT_FALSE(fs::exists(dataHome.path() / "Vantu" / "Games" / "players"));
+}
+
+TEST_F(PlayerProfilesTest, AnUnknownVersionOnEitherSideDropsNothing)
+{
+    // A damaged or missing property file leaves the players' version
+    // constant unset.
+    const auto withoutOurVersion = [] {
+        setConstant("PLAYERS_VERSION", "");
+        return PlayerProfiles::create("", true);
+    };
+    writeListUnder("2", {"Ann", "Bo"});
+    writeBytes(gameFolder() / "savegames" / "Ann" / "slot1", "saved");
+
+    PlayerProfiles* profiles = withoutOurVersion();
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    EXPECT_TRUE(fs::exists(gameFolder() / "savegames" / "Ann" / "slot1"));
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
+    // Saved under the list's own version, which a repaired file still reads.
+    EXPECT_EQ(profiles->getVersion(), "2");
+    ASSERT_TRUE(profiles->save());
+    setConstant("PLAYERS_VERSION", "2");
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    EXPECT_EQ(profiles->players().size(), 2u);
+
+    // A list first made while the version was unknown is kept once it is
+    // known, and then written under it.
+    fs::remove(listFile());
+    profiles = withoutOurVersion();
+    profiles->load();
+    profiles->addPlayer(new Player("Cy"));
+    ASSERT_TRUE(profiles->save());
+    setConstant("PLAYERS_VERSION", "2");
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 1u);
+    EXPECT_EQ(profiles->players()[0]->getName(), "Cy");
+    EXPECT_TRUE(fs::exists(gameFolder() / "savegames" / "Ann" / "slot1"));
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
+}
+
+TEST_F(PlayerProfilesTest, AListBeyondTheCapsIsKeptAsTheBackupAndNotLoaded)
+{
+    const fs::path plainList = gameFolder() / "players" / "players.plrs";
+    const fs::path backup = gameFolder() / "players" / "players.plrs.bak";
+    std::string tooMany = "<root><Players id=\"players\" version=\"2\"><Vector id=\"playernames\">";
+    for (size_t i = 0; i <= PlayerProfiles::kMaxPlayerCount; ++i)
+        tooMany += "<Player name=\"p" + std::to_string(i) + "\"/>";
+    tooMany += "</Vector></Players></root>";
+    // Past the size cap the content does not matter: it is never read.
+    const std::string tooLarge(PlayerProfiles::kMaxListFileSize + 1, ' ');
+
+    for (const std::string* list : std::initializer_list<const std::string*>{&tooMany, &tooLarge}) {
+        SCOPED_TRACE(list->size());
+        fs::remove(backup);
+        writeBytes(plainList, *list);
+        PlayerProfiles* profiles = PlayerProfiles::create("", false);
+        profiles->load();
+        EXPECT_TRUE(profiles->players().empty());
+        profiles->addPlayer(new Player("Ann"));
+        ASSERT_TRUE(profiles->save());
+        EXPECT_TRUE(readBytes(backup) == *list);
+        profiles = PlayerProfiles::create("", false);
+        profiles->load();
+        ASSERT_EQ(profiles->players().size(), 1u);
+    }
+
+    // One player fewer is a list like any other.
+    const size_t last = tooMany.rfind("<Player ");
+    writeBytes(plainList, tooMany.substr(0, last) + "</Vector></Players></root>");
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    EXPECT_EQ(profiles->players().size(), PlayerProfiles::kMaxPlayerCount);
+}
+
+TEST_F(PlayerProfilesTest, AHugeNameIsCutToTheLongestAPlayerMayHave)
+{
+    const std::string huge(8u << 20, 'n');
+    writeBytes(gameFolder() / "players" / "players.plrs",
+               "<root><Players id=\"players\" version=\"2\"><Vector id=\"playernames\">"
+               "<Player name=\"" + huge + "\"/><Player name=\"Ann\"/></Vector></Players></root>");
+    PlayerProfiles* profiles = PlayerProfiles::create("", false);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    // Compared as a truth, so that a failure does not print megabytes.
+    EXPECT_TRUE(profiles->players()[0]->getName() == huge.substr(0, Player::kMaxNameLength));
+    EXPECT_EQ(profiles->players()[1]->getName(), "Ann");
+    EXPECT_FALSE(profiles->getPlayerFilePath(huge.substr(0, Player::kMaxNameLength)).empty());
 }

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace tessaly2::platform;
 namespace fs = std::filesystem;
@@ -22,9 +27,20 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
+std::vector<std::pair<SystemCall, std::string>> s_calls;
+
+void recordCall(SystemCall call, const std::string& path)
+{
+    s_calls.emplace_back(call, path);
+}
+
 class ScratchFolder : public ::testing::Test {
 protected:
-    void TearDown() override { setWriteFaultForTests(WriteStep::None); }
+    void TearDown() override
+    {
+        setWriteFaultForTests(WriteStep::None);
+        setSystemCallRecorderForTests(nullptr);
+    }
     korvane::testing::ScratchFolder m_folder{"fs"};
 };
 
@@ -48,6 +64,62 @@ TEST_F(ScratchFolder, AnInterruptedSaveLeavesTheOldFile)
     ASSERT_TRUE(writeFileReplacing(target.string(), after.data(), after.size()));
     EXPECT_EQ(readText(target), after);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ScratchFolder, ASaveWritesSyncsRenamesAndSyncsTheFolderInThatOrder)
+{
+    // Each step protects the one after it: without the file's sync a crash
+    // after the rename can leave an empty file in place of the old one,
+    // without the folder's the rename itself can be lost.
+    const fs::path target = m_folder / "players.plrs";
+    ASSERT_TRUE(writeFileReplacing(target.string(), "old", 3));
+    s_calls.clear();
+    setSystemCallRecorderForTests(&recordCall);
+    ASSERT_TRUE(writeFileReplacing(target.string(), "new", 3));
+    setSystemCallRecorderForTests(nullptr);
+
+    ASSERT_FALSE(s_calls.empty());
+    const std::string temporary = s_calls.front().second;
+    EXPECT_EQ(temporary.rfind(target.string() + ".", 0), 0u) << temporary;
+    const std::vector<std::pair<SystemCall, std::string>> expected = {
+        {SystemCall::CreateTemp, temporary}, {SystemCall::Write, temporary},
+        {SystemCall::SyncFile, temporary},   {SystemCall::Close, temporary},
+        {SystemCall::Rename, target.string()}, {SystemCall::SyncFolder, m_folder.path().string()},
+    };
+    EXPECT_EQ(s_calls, expected);
+    EXPECT_EQ(readText(target), "new");
+}
+
+TEST_F(ScratchFolder, StaleTemporariesOfTheFileGoWhenItIsNextWritten)
+{
+    const fs::path target = m_folder / "players.plrs";
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(m_folder / name) << "left by a killed save";
+        if (old)
+            fs::last_write_time(m_folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    make("players.plrs.a1B2c3", true);
+    make("players.plrs.Zz9yX8", true);
+    // Kept: a save that may still be running, other files' temporaries, and
+    // names of another shape.
+    make("players.plrs.q7W8e9", false);
+    make("players.plrs.!.a1B2c3", true);
+    make("other.a1B2c3", true);
+    make("players.plrs.a1B2c", true);
+    make("players.plrs.a1-2c3", true);
+    make("players.plrs.bak", true);
+    fs::create_directory(m_folder / "players.plrs.d4E5f6");
+    fs::last_write_time(m_folder / "players.plrs.d4E5f6", fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    ASSERT_TRUE(writeFileReplacing(target.string(), "new", 3));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected = {"other.a1B2c3",        "players.plrs",        "players.plrs.!.a1B2c3",
+                                               "players.plrs.a1-2c3", "players.plrs.a1B2c",  "players.plrs.bak",
+                                               "players.plrs.d4E5f6", "players.plrs.q7W8e9"};
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(ScratchFolder, SaveFailsClearlyWhereNoFileCanBeMade)

@@ -10,12 +10,63 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 using korvane::KorvanePlayer;
 using namespace tessaly2;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The heap bytes this test program holds, and the most it held, counted by
+// the replaced global operator new below: a measure of memory that does not
+// depend on timing or on the allocator.
+std::atomic<size_t> s_liveBytes{0};
+std::atomic<size_t> s_peakBytes{0};
+constexpr size_t kSizeHeader = alignof(std::max_align_t);
+
+void* countedAllocate(size_t size)
+{
+    void* block = std::malloc(size + kSizeHeader);
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    const size_t live = s_liveBytes.fetch_add(size) + size;
+    size_t peak = s_peakBytes.load();
+    while (live > peak && !s_peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + kSizeHeader;
+}
+
+void countedFree(void* pointer)
+{
+    if (!pointer)
+        return;
+    void* block = static_cast<char*>(pointer) - kSizeHeader;
+    s_liveBytes.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    return countedAllocate(size);
+}
+
+void operator delete(void* pointer) noexcept
+{
+    countedFree(pointer);
+}
+
+void operator delete(void* pointer, size_t) noexcept
+{
+    countedFree(pointer);
+}
 
 namespace {
 
@@ -137,6 +188,10 @@ TEST_F(KorvanePlayerTest, LoadedValuesAreReadLikeStoredFilesWrite)
         {"showHints=\"\" color=\"#3\" questionset=\"1\" customPreferencesNumWedgesNeeded=\"0x4\"", false, true, 3, 1, 4},
         {"color=\"9\" questionset=\"7\"", true, true, 5, 1, 6},
         {"color=\"-2\" questionset=\"-1\"", true, true, 0, 0, 6},
+        {"customPreferencesNumWedgesNeeded=\"-5\"", true, true, 0, 0, 1},
+        {"customPreferencesNumWedgesNeeded=\"0\"", true, true, 0, 0, 1},
+        {"customPreferencesNumWedgesNeeded=\"7\"", true, true, 0, 0, 6},
+        {"customPreferencesNumWedgesNeeded=\"1\"", true, true, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -183,4 +238,76 @@ TEST_F(KorvanePlayerTest, TheFirstOfTwoEqualHintIndexesWins)
     ASSERT_TRUE(player);
     const std::map<int32_t, bool> expected = {{0, true}, {4, false}};
     EXPECT_EQ(player->preferredShowHints, expected);
+}
+
+TEST_F(KorvanePlayerTest, AFullListOfProfilesLoadsInBoundedMemory)
+{
+    // As many profiles as a list may hold, each with its whole (empty)
+    // answer history written out as the file stores it.
+    PlayerProfiles* profiles = PlayerProfiles::create("7", true);
+    for (size_t i = 0; i < PlayerProfiles::kMaxPlayerCount; ++i)
+        profiles->addPlayer(new KorvanePlayer("p" + std::to_string(i)));
+    ASSERT_TRUE(profiles->save());
+    PlayerProfiles::destroy();
+
+    const size_t before = s_liveBytes.load();
+    s_peakBytes.store(before);
+    profiles = PlayerProfiles::create("7", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), PlayerProfiles::kMaxPlayerCount);
+    const size_t held = (s_liveBytes.load() - before) / PlayerProfiles::kMaxPlayerCount;
+    const size_t peak = (s_peakBytes.load() - before) / PlayerProfiles::kMaxPlayerCount;
+    // A profile that never answered holds no history records (1024 of them
+    // were about 300 KB); reading its 1024 empty stored slots passes.
+    EXPECT_LT(held, 8u << 10);
+    EXPECT_LT(peak, 1u << 20);
+}
+
+TEST_F(KorvanePlayerTest, AStoredScrambledListKeepsLoading)
+{
+    // Written once and committed: a change to the scrambler, the list's
+    // layout or a record's keys that would make every saved profile
+    // unreadable fails here, however well new files round-trip.
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    const fs::path players = dataHome.path() / "Vantu" / "Games" / "Korvane" / "players";
+    fs::create_directories(players);
+    fs::copy_file(fs::path(testData) / "stored-players.plrs.!", players / "players.plrs.!");
+
+    PlayerProfiles* profiles = PlayerProfiles::create("1", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 2u);
+    auto* first = kindCast<KorvanePlayer>(profiles->players()[0].get());
+    auto* bo = kindCast<KorvanePlayer>(profiles->getCurrentPlayer());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(bo, nullptr);
+    EXPECT_EQ(first->getName(), "defaultPlayer");
+    EXPECT_EQ(first->deckSeeds, (std::array<int64_t, 6>{11, 12, 13, 14, 15, 16}));
+    EXPECT_TRUE(first->showHints);
+
+    EXPECT_EQ(bo->getName(), "Bo & Cy");
+    EXPECT_EQ(bo->deckSeeds, (std::array<int64_t, 6>{4294967295LL, 2, 3, 3000000000LL, 5, 6}));
+    EXPECT_EQ(bo->deckIndexes, (std::array<int32_t, 6>{7, 1, 0, 12, 0, 3}));
+    EXPECT_EQ(bo->preferredShowHints, (std::map<int32_t, bool>{{2, false}, {5, true}}));
+    EXPECT_FALSE(bo->showHints);
+    EXPECT_FALSE(bo->exactHubRollRequired);
+    EXPECT_EQ(bo->numWedgesNeeded, 4);
+    EXPECT_EQ(bo->color, 3);
+    EXPECT_EQ(bo->questionSet, 1);
+
+    const korvane::Statistics& statistics = *bo->statistics;
+    EXPECT_EQ(statistics.getQIdx(), 2);
+    EXPECT_EQ(statistics.numAnswered[0][0], 1);
+    EXPECT_EQ(statistics.numCorrect[0][0], 1);
+    EXPECT_EQ(statistics.numAnswered[1][3], 1);
+    EXPECT_EQ(statistics.numCorrect[1][3], 0);
+    EXPECT_EQ(statistics.numStarted[1], 3);
+    EXPECT_EQ(statistics.numFinished[1], 2);
+    EXPECT_EQ(statistics.numWon[1], 1);
+    EXPECT_EQ(statistics.maxChainCorrect, 1);
+    EXPECT_EQ(statistics.maxChainWrong, 1);
+    EXPECT_EQ(statistics.getRecord(0).getValue("qid")->toString(), "17");
+    EXPECT_EQ(statistics.getRecord(1).getValue("qt")->toString(), "9000");
+    EXPECT_EQ(statistics.getRecord(1).getValue("wwd")->toString(), "true");
+    EXPECT_EQ(statistics.currentWrongChain(), 1);
 }
