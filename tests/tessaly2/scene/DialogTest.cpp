@@ -4,6 +4,8 @@
 #include "core/InputManager.h"
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
+#include "core/ResourceManager.h"
+#include "core/Section.h"
 #include "core/Value.h"
 #include "graphics/Canvas.h"
 #include "platform/WindowMessages.h"
@@ -114,6 +116,17 @@ public:
 
 private:
     int32_t m_width, m_height;
+};
+
+// A resource whose payload is there without a load.
+class PresetResource : public tessaly2::Resource {
+public:
+    explicit PresetResource(tessaly2::Object* payload) : Resource(std::string("preset")), m_payload(payload) {}
+    void load() override {}
+    tessaly2::Object* getData() override { return m_payload.get(); }
+
+private:
+    Ref<tessaly2::Object> m_payload;
 };
 
 // The scene's side of disposal: a cache by name and a record of closings.
@@ -487,4 +500,37 @@ TEST_F(DialogTest, DisposeServesAsAModifiersCallbackAndAsAControlsHandler)
     no->fire();
     EXPECT_EQ(owner.cache.count("YESNO"), 0u);
     EXPECT_EQ(owner.closed.size(), 2u);
+}
+
+TEST_F(DialogTest, ABackgroundImageSizesAndDrawsTheDialogAndAnotherKindOfResourceIsNone)
+{
+    tessaly2::ResourceManager* manager = tessaly2::ResourceManager::create();
+    Ref<tessaly2::Node> entry = new tessaly2::Node("", "Section");
+    entry->add(new tessaly2::Value("name", "menu", true));
+    Ref<tessaly2::Section> section = new tessaly2::Section(*entry);
+    Ref<tessaly2::MemorySurface32> back = makeSurface32(12, 8, 0xFF123456u);
+    section->addResource("BACK", new PresetResource(back.get()));
+    section->addResource("TEXT", new PresetResource(new tessaly2::Value("", "x", true)));
+    manager->addSection(section.get());
+    auto dialogOn = [](const char* id) {
+        Ref<tessaly2::Node> data = new tessaly2::Node("", "Dialog");
+        data->add(new tessaly2::Value("background", id, true));
+        data->add(new tessaly2::Value("section", "menu", true));
+        data->add(new tessaly2::Value("x", "3", true));
+        return Ref<Dialog>(new Dialog(*data));
+    };
+    Ref<Dialog> dialog = dialogOn("BACK");
+    EXPECT_EQ(dialog->getBackground(), back.get());
+    EXPECT_EQ(dialog->getSize(), (tessaly2::Size{12, 8}));
+    Ref<tessaly2::MemorySurface32> screen = makeSurface32(20, 10);
+    Ref<Canvas> canvas = screen->createCanvas();
+    dialog->draw(*canvas);
+    EXPECT_EQ(rgb(*screen, 3, 0), 0x123456u);
+    EXPECT_EQ(rgb(*screen, 14, 7), 0x123456u);
+    EXPECT_EQ(rgb(*screen, 15, 7), 0u);
+
+    Ref<Dialog> textual = dialogOn("TEXT");
+    EXPECT_EQ(textual->getBackground(), nullptr);
+    EXPECT_EQ(textual->getSize(), (tessaly2::Size{0, 0}));
+    tessaly2::ResourceManager::destroy();
 }
