@@ -45,6 +45,14 @@ void InputManager::addHandlerGroup(InputHandlerGroup* group)
         m_groups.push_back(group);
 }
 
+void InputManager::addHandlerGroupAtFront(InputHandlerGroup* group)
+{
+    if (!group)
+        return;
+    removeHandlerGroup(group);
+    m_groups.insert(m_groups.begin(), group);
+}
+
 void InputManager::removeHandlerGroup(InputHandlerGroup* group)
 {
     m_groups.erase(std::remove(m_groups.begin(), m_groups.end(), group), m_groups.end());

@@ -42,7 +42,11 @@ public:
     // Host thread: records key states and queues input messages.
     void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    // Appends: groups added earlier are offered events first.
     void addHandlerGroup(InputHandlerGroup* group);
+    // Puts the group first, taking it out of wherever it stood, so that the
+    // dialog opened last is offered events before everything behind it.
+    void addHandlerGroupAtFront(InputHandlerGroup* group);
     void removeHandlerGroup(InputHandlerGroup* group);
     void removeListener(InputListener* listener);
     // Thread-safe.

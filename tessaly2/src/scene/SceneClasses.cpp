@@ -1,6 +1,7 @@
 #include "scene/SceneClasses.h"
 
 #include "core/ObjectFactory.h"
+#include "scene/Dialog.h"
 #include "scene/DialogPainter.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierFrame.h"
@@ -15,6 +16,7 @@ void registerSceneClasses()
     ObjectFactory::registerCreator("DialogPainter", &DialogPainter::create);
     ObjectFactory::registerCreator("Sprite", &Sprite::create);
     ObjectFactory::registerCreator("Panel", &Panel::create);
+    ObjectFactory::registerCreator("Dialog", &Dialog::create);
     ObjectFactory::registerCreator("ModifierFrame", &ModifierFrame::create);
 }
 

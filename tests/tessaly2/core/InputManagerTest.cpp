@@ -108,6 +108,28 @@ TEST(InputManager, FirstConsumerEndsTheDispatchAcrossGroups)
     }
 }
 
+TEST(InputManager, AGroupPutInFrontIsOfferedEventsFirstAndNeverTwice)
+{
+    Fixture f;
+    Recorder a("a", f.log, false), b("b", f.log, false);
+    InputHandlerGroup first, second;
+    first.add(&a, false);
+    second.add(&b, false);
+    f.manager->addHandlerGroup(&first);
+    f.manager->addHandlerGroup(&second);
+    f.manager->addHandlerGroupAtFront(&second);
+    f.manager->addHandlerGroupAtFront(nullptr);
+    f.manager->onMessage(WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(1, 2));
+    f.manager->update(16);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"b:down1,2", "a:down1,2"}));
+    // Moved, not copied: one removal takes it out for good.
+    f.manager->removeHandlerGroup(&second);
+    f.log.clear();
+    f.manager->onMessage(WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(1, 2));
+    f.manager->update(16);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"a:down1,2"}));
+}
+
 TEST(InputManager, PositionsAreClampedToTheDrawingArea)
 {
     Fixture f;
