@@ -110,6 +110,13 @@ bool saveScreenshot(const std::string& path, std::vector<uint32_t> pixels, int32
     return true;
 }
 
+// Told once the game runs, for whoever waits on the program (a test that signals it).
+void announceRunning()
+{
+    std::printf("korvane: the game is running\n");
+    std::fflush(stdout);
+}
+
 int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
     // No sound card: the game's mixer plays into SDL's silent driver.
@@ -118,13 +125,14 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     ConsoleHost host(options.parameters, false);
     if (!game.begin(host, window, options))
         return 1;
+    announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
     // Bounds the run even when the game presents nothing: three times the
     // time the frames take at full speed.
     const uint32_t limit = std::max(options.frames * 50u, script.lastTime() + 100u);
     const uint32_t started = platform::timeGetTime();
-    while (!window.isClosed() && window.framesPresented() < options.frames &&
+    while (!platform::stopSignal() && !window.isClosed() && window.framesPresented() < options.frames &&
            platform::timeGetTime() - started < limit) {
         script.play(deliver);
         platform::PostedMessage posted;
@@ -154,9 +162,11 @@ int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     ConsoleHost host(options.parameters, true);
     if (!game.begin(host, window, options))
         return 1;
+    announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
-    while (window.pump(deliver, 5))
+    // A stop signal ends the run as a closed window does, without asking the game.
+    while (!platform::stopSignal() && window.pump(deliver, 5))
         script.play(deliver);
     window.stopServing();
     game.release();
@@ -183,6 +193,9 @@ int main(int argc, char** argv)
         std::printf("%s", usage());
         return 0;
     }
+
+    // Before SDL starts, so that Ctrl-C and SIGTERM reach the loops below.
+    platform::catchStopSignals();
 
     std::vector<ScriptedMessage> messages;
     if (!options.scriptPath.empty()) {
@@ -220,5 +233,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 1;
     }
-    return options.headless ? runHeadless(game, options, script) : runWindowed(game, options, script);
+    const int status = options.headless ? runHeadless(game, options, script) : runWindowed(game, options, script);
+    if (const int32_t signal = platform::stopSignal()) {
+        std::fprintf(stderr, "korvane: stopped by signal %d\n", signal);
+        platform::endBySignal(signal);
+    }
+    return status;
 }
