@@ -107,6 +107,11 @@ const char* usage()
            "  --library FILE       the game library (default: libkorvane.so beside the program)\n";
 }
 
+uint64_t headlessTimeLimitMs(uint32_t frames, uint32_t lastScriptMs)
+{
+    return std::max(uint64_t{frames} * 50, uint64_t{lastScriptMs} + 100);
+}
+
 bool parseOptions(const std::vector<std::string>& arguments, HostOptions& options, std::string& error)
 {
     for (size_t i = 0; i < arguments.size(); ++i) {

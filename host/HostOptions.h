@@ -36,6 +36,11 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
 // '|'; LPARAM a number or "x,y". '#' starts a comment. Sorted by time.
 bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std::string& error);
 
+// The longest a headless run may take, in milliseconds, so that it ends even
+// when the game presents nothing: three times what the frames take at full
+// speed, and past the script's last message.
+uint64_t headlessTimeLimitMs(uint32_t frames, uint32_t lastScriptMs);
+
 const char* usage();
 
 } // namespace korvane::host

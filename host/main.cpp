@@ -128,17 +128,20 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
-    // Bounds the run even when the game presents nothing: three times the
-    // time the frames take at full speed.
-    const uint32_t limit = std::max(options.frames * 50u, script.lastTime() + 100u);
-    const uint32_t started = platform::timeGetTime();
+    const uint64_t limit = headlessTimeLimitMs(options.frames, script.lastTime());
+    // Summed in 64 bits: the clock's 32 wrap within a long enough run.
+    uint64_t elapsed = 0;
+    uint32_t before = platform::timeGetTime();
     while (!platform::stopSignal() && !window.isClosed() && window.framesPresented() < options.frames &&
-           platform::timeGetTime() - started < limit) {
+           elapsed < limit) {
         script.play(deliver);
         platform::PostedMessage posted;
         while (window.takePosted(posted))
             deliver(posted.message, posted.wParam, posted.lParam);
         platform::sleepMs(1);
+        const uint32_t now = platform::timeGetTime();
+        elapsed += now - before;
+        before = now;
     }
     game.release();
     for (const std::string& box : window.messageBoxes())

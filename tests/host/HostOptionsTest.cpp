@@ -40,6 +40,28 @@ TEST(HostOptions, RefusesWrongArgumentsWithAReason)
     }
 }
 
+// Frame counts whose time in milliseconds needs more than 32 bits.
+TEST(HostOptions, HeadlessTimeLimitCoversEveryFrameCountAndScript)
+{
+    const struct {
+        const char* frames;
+        uint32_t lastScriptMs;
+        uint64_t limitMs;
+    } cases[] = {
+        {"120", 0, 6000},
+        {"1", 500, 600},                         // the script outlasts the frames
+        {"85899347", 0, 4294967350},             // just past 2^32
+        {"4294967295", 0, 214748364750},         // the largest count
+        {"1", 4294967295u, 4294967395},          // the script's last moment, plus its margin
+    };
+    for (const auto& c : cases) {
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(parseOptions({"--frames", c.frames}, options, error)) << error;
+        EXPECT_EQ(headlessTimeLimitMs(options.frames, c.lastScriptMs), c.limitMs) << c.frames;
+    }
+}
+
 TEST(HostOptions, ScriptLinesBecomeTimedMessages)
 {
     std::vector<ScriptedMessage> messages;
