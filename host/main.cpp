@@ -13,8 +13,6 @@
 #include "tessaly2/GameExports.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace korvane::host;
 namespace platform = tessaly2::platform;
@@ -201,18 +199,9 @@ int main(int argc, char** argv)
     platform::catchStopSignals();
 
     std::vector<ScriptedMessage> messages;
-    if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath);
-        if (!file) {
-            std::fprintf(stderr, "korvane: cannot read the script %s\n", options.scriptPath.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!parseScript(text.str(), messages, error)) {
-            std::fprintf(stderr, "korvane: %s\n", error.c_str());
-            return 2;
-        }
+    if (!options.scriptPath.empty() && !readScript(options.scriptPath, messages, error)) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 2;
     }
     ScriptPlayer script(std::move(messages));
 
