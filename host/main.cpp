@@ -127,7 +127,7 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
     const uint64_t limit = headlessTimeLimitMs(options.frames, script.lastTime());
-    // Summed in 64 bits: the clock's 32 wrap within a long enough run.
+    // Summed in 64 bits: the 32-bit clock wraps within a long enough run.
     uint64_t elapsed = 0;
     uint32_t before = platform::timeGetTime();
     while (!platform::stopSignal() && !window.isClosed() && window.framesPresented() < options.frames &&
