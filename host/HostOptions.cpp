@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace korvane::host {
@@ -94,6 +97,27 @@ bool parseLParam(const std::string& word, intptr_t& out)
 
 } // namespace
 
+std::string printable(std::string_view text, size_t limit)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= ' ' && byte <= '~') {
+            out += static_cast<char>(byte);
+        } else {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+    }
+    if (text.size() > limit)
+        out += "...";
+    return out;
+}
+
 const char* usage()
 {
     return "usage: korvane [options]\n"
@@ -107,13 +131,18 @@ const char* usage()
            "  --library FILE       the game library (default: libkorvane.so beside the program)\n";
 }
 
+uint64_t headlessTimeLimitMs(uint32_t frames, uint32_t lastScriptMs)
+{
+    return std::max(uint64_t{frames} * 50, uint64_t{lastScriptMs} + 100);
+}
+
 bool parseOptions(const std::vector<std::string>& arguments, HostOptions& options, std::string& error)
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
+                error = printable(argument) + " needs a value";
                 return false;
             }
             out = arguments[++i];
@@ -128,7 +157,7 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
             if (!value(text))
                 return false;
             if (!parseNumber(text, options.frames) || options.frames == 0) {
-                error = "--frames needs a positive whole number, not '" + text + "'";
+                error = "--frames needs a positive whole number, not '" + printable(text) + "'";
                 return false;
             }
         } else if (argument == "--size") {
@@ -138,7 +167,7 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
             if (x == std::string::npos || !parseNumber(text.substr(0, x), options.width) ||
                 !parseNumber(text.substr(x + 1), options.height) || options.width <= 0 || options.height <= 0 ||
                 options.width > 8192 || options.height > 8192) {
-                error = "--size needs WIDTHxHEIGHT, not '" + text + "'";
+                error = "--size needs WIDTHxHEIGHT, not '" + printable(text) + "'";
                 return false;
             }
         } else if (argument == "--screenshot") {
@@ -158,12 +187,12 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
                 return false;
             const size_t equals = text.find('=');
             if (equals == std::string::npos || equals == 0) {
-                error = "--param needs NAME=VALUE, not '" + text + "'";
+                error = "--param needs NAME=VALUE, not '" + printable(text) + "'";
                 return false;
             }
             options.parameters[text.substr(0, equals)] = text.substr(equals + 1);
         } else {
-            error = "unknown option '" + argument + "'";
+            error = "unknown option '" + printable(argument) + "'";
             return false;
         }
     }
@@ -191,7 +220,7 @@ bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std
                         (word.size() < 3 || parseWParam(word[2], message.wParam)) &&
                         (word.size() < 4 || parseLParam(word[3], message.lParam));
         if (!ok) {
-            error = "script line " + std::to_string(number) + ": cannot read '" + line + "'";
+            error = "script line " + std::to_string(number) + ": cannot read '" + printable(line) + "'";
             return false;
         }
         out.push_back(message);
@@ -199,6 +228,36 @@ bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptedMessage& a, const ScriptedMessage& b) { return a.atMs < b.atMs; });
     return true;
+}
+
+bool readScript(const std::string& path, std::vector<ScriptedMessage>& out, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::file_status status = fs::status(path, failed);
+    const std::string shown = printable(path, 256);
+    if (status.type() == fs::file_type::directory) {
+        error = "the script " + shown + " is a folder, not a file";
+        return false;
+    }
+    if (fs::exists(status) && status.type() != fs::file_type::regular) {
+        error = "the script " + shown + " is not a regular file";
+        return false;
+    }
+    // Far more than any script of timed messages; a larger file is no script.
+    constexpr uintmax_t kLargestScript = 16u << 20;
+    const uintmax_t size = fs::file_size(path, failed);
+    if (!failed && size > kLargestScript) {
+        error = "the script " + shown + " is larger than 16 MB";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the script " + shown;
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return parseScript(text, out, error);
 }
 
 } // namespace korvane::host

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane::host {
@@ -35,6 +36,19 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
 // or a number; WPARAM a number, a VK_ or MK_ name, or such names joined by
 // '|'; LPARAM a number or "x,y". '#' starts a comment. Sorted by time.
 bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std::string& error);
+
+// The longest a headless run may take, in milliseconds, so that it ends even
+// when the game presents nothing: three times what the frames take at full
+// speed, and past the script's last message.
+uint64_t headlessTimeLimitMs(uint32_t frames, uint32_t lastScriptMs);
+
+// Reads and parses the script file at `path`. Only a regular file (or a link
+// to one) is read: a folder, a device or a pipe is refused with a reason.
+bool readScript(const std::string& path, std::vector<ScriptedMessage>& out, std::string& error);
+
+// Text fit for a terminal: bytes outside printable ASCII, and '\', shown as
+// escapes (\x1B, \\), and at most `limit` bytes of the text shown.
+std::string printable(std::string_view text, size_t limit = 80);
 
 const char* usage();
 

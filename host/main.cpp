@@ -13,8 +13,6 @@
 #include "tessaly2/GameExports.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace korvane::host;
 namespace platform = tessaly2::platform;
@@ -110,6 +108,13 @@ bool saveScreenshot(const std::string& path, std::vector<uint32_t> pixels, int32
     return true;
 }
 
+// Told once the game runs, for whoever waits on the program (a test that signals it).
+void announceRunning()
+{
+    std::printf("korvane: the game is running\n");
+    std::fflush(stdout);
+}
+
 int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
     // No sound card: the game's mixer plays into SDL's silent driver.
@@ -118,19 +123,23 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     ConsoleHost host(options.parameters, false);
     if (!game.begin(host, window, options))
         return 1;
+    announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
-    // Bounds the run even when the game presents nothing: three times the
-    // time the frames take at full speed.
-    const uint32_t limit = std::max(options.frames * 50u, script.lastTime() + 100u);
-    const uint32_t started = platform::timeGetTime();
-    while (!window.isClosed() && window.framesPresented() < options.frames &&
-           platform::timeGetTime() - started < limit) {
+    const uint64_t limit = headlessTimeLimitMs(options.frames, script.lastTime());
+    // Summed in 64 bits: the 32-bit clock wraps within a long enough run.
+    uint64_t elapsed = 0;
+    uint32_t before = platform::timeGetTime();
+    while (!platform::stopSignal() && !window.isClosed() && window.framesPresented() < options.frames &&
+           elapsed < limit) {
         script.play(deliver);
         platform::PostedMessage posted;
         while (window.takePosted(posted))
             deliver(posted.message, posted.wParam, posted.lParam);
         platform::sleepMs(1);
+        const uint32_t now = platform::timeGetTime();
+        elapsed += now - before;
+        before = now;
     }
     game.release();
     for (const std::string& box : window.messageBoxes())
@@ -154,9 +163,11 @@ int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     ConsoleHost host(options.parameters, true);
     if (!game.begin(host, window, options))
         return 1;
+    announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
     script.start();
-    while (window.pump(deliver, 5))
+    // A stop signal ends the run as a closed window does, without asking the game.
+    while (!platform::stopSignal() && window.pump(deliver, 5))
         script.play(deliver);
     window.stopServing();
     game.release();
@@ -184,19 +195,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Before SDL starts, so that Ctrl-C and SIGTERM reach the loops below.
+    platform::catchStopSignals();
+
     std::vector<ScriptedMessage> messages;
-    if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath);
-        if (!file) {
-            std::fprintf(stderr, "korvane: cannot read the script %s\n", options.scriptPath.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!parseScript(text.str(), messages, error)) {
-            std::fprintf(stderr, "korvane: %s\n", error.c_str());
-            return 2;
-        }
+    if (!options.scriptPath.empty() && !readScript(options.scriptPath, messages, error)) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 2;
     }
     ScriptPlayer script(std::move(messages));
 
@@ -220,5 +225,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 1;
     }
-    return options.headless ? runHeadless(game, options, script) : runWindowed(game, options, script);
+    const int status = options.headless ? runHeadless(game, options, script) : runWindowed(game, options, script);
+    if (const int32_t signal = platform::stopSignal()) {
+        std::fprintf(stderr, "korvane: stopped by signal %d\n", signal);
+        platform::endBySignal(signal);
+    }
+    return status;
 }

@@ -1,9 +1,12 @@
 #include "ConsoleHost.h"
 #include "HostOptions.h"
 
+#include "ScratchFolder.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace korvane::host;
 namespace platform = tessaly2::platform;
@@ -40,6 +43,28 @@ TEST(HostOptions, RefusesWrongArgumentsWithAReason)
     }
 }
 
+// Frame counts whose time in milliseconds needs more than 32 bits.
+TEST(HostOptions, HeadlessTimeLimitCoversEveryFrameCountAndScript)
+{
+    const struct {
+        const char* frames;
+        uint32_t lastScriptMs;
+        uint64_t limitMs;
+    } cases[] = {
+        {"120", 0, 6000},
+        {"1", 500, 600},                         // the script outlasts the frames
+        {"85899347", 0, 4294967350},             // just past 2^32
+        {"4294967295", 0, 214748364750},         // the largest count
+        {"1", 4294967295u, 4294967395},          // the script's last moment, plus its margin
+    };
+    for (const auto& c : cases) {
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(parseOptions({"--frames", c.frames}, options, error)) << error;
+        EXPECT_EQ(headlessTimeLimitMs(options.frames, c.lastScriptMs), c.limitMs) << c.frames;
+    }
+}
+
 TEST(HostOptions, ScriptLinesBecomeTimedMessages)
 {
     std::vector<ScriptedMessage> messages;
@@ -70,6 +95,46 @@ TEST(HostOptions, ScriptErrorsNameTheLine)
     EXPECT_FALSE(parseScript("100 WM_CLOSE\nsoon WM_CLOSE\n", messages, error));
     EXPECT_NE(error.find("line 2"), std::string::npos);
     EXPECT_FALSE(parseScript("100 WM_NOTHING\n", messages, error));
+}
+
+// A binary file given as a script shows its bytes escaped, never raw to the terminal.
+TEST(HostOptions, ScriptErrorsShowUnreadableBytesEscaped)
+{
+    std::vector<ScriptedMessage> messages;
+    std::string error;
+    EXPECT_FALSE(parseScript(std::string("\x1b]0;owned\x07\x1b[2J\xff\\ \0x", 19), messages, error));
+    EXPECT_NE(error.find("'\\x1B]0;owned\\x07\\x1B[2J\\xFF\\\\ \\x00x'"), std::string::npos) << error;
+    for (const char c : error)
+        EXPECT_TRUE(c >= ' ' && c <= '~') << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    // A line without an end is shown in part.
+    EXPECT_FALSE(parseScript(std::string(100000, '\x01'), messages, error));
+    EXPECT_LT(error.size(), 400u);
+}
+
+TEST(HostOptions, ReadsOnlyARegularFileAsAScript)
+{
+    korvane::testing::ScratchFolder folder("host-script");
+    std::vector<ScriptedMessage> messages;
+    std::string error;
+
+    std::ofstream(folder.file("close.script")) << "500 WM_CLOSE\n";
+    ASSERT_TRUE(readScript(folder.file("close.script"), messages, error)) << error;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, platform::WM_CLOSE);
+
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {folder.path().string(), "is a folder"},
+        {"/dev/null", "is not a regular file"},
+        {folder.file("missing.script"), "cannot read"},
+    };
+    for (const auto& r : refused) {
+        messages.assign(1, ScriptedMessage{});
+        EXPECT_FALSE(readScript(r.path, messages, error)) << r.path;
+        EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+    }
 }
 
 TEST(ConsoleHost, AnswersParametersTheWayTheGameReadsThem)

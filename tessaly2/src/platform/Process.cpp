@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +34,61 @@ std::string currentFolder()
 {
     std::vector<char> path(PATH_MAX + 1, '\0');
     return getcwd(path.data(), path.size()) ? std::string(path.data()) : std::string();
+}
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+std::atomic<int> s_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+void rememberStop(int signal)
+{
+    int none = 0;
+    s_stopSignal.compare_exchange_strong(none, signal);
+    // The next one is not caught: a program stuck on its way out still ends.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    for (int stop : kStopSignals)
+        sigaction(stop, &plain, nullptr);
+}
+
+} // namespace
+
+void catchStopSignals()
+{
+    for (int signal : kStopSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction caught {};
+        caught.sa_handler = rememberStop;
+        sigemptyset(&caught.sa_mask);
+        for (int other : kStopSignals)
+            sigaddset(&caught.sa_mask, other);
+        sigaction(signal, &caught, nullptr);
+    }
+}
+
+int32_t stopSignal()
+{
+    return s_stopSignal.load();
+}
+
+void endBySignal(int32_t signal)
+{
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // A signal whose default is not to end the process.
+    std::_Exit(128 + signal);
 }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value)

@@ -1,6 +1,7 @@
 #pragma once
 // The process and its surroundings: folders and handing addresses to the desktop.
 
+#include <cstdint>
 #include <string>
 
 namespace tessaly2::platform {
@@ -13,6 +14,18 @@ std::string currentFolder();
 // Sets a variable of the process's environment, replacing any earlier value.
 // Call it before other threads start.
 bool setEnvironmentVariable(const std::string& name, const std::string& value);
+
+// Ctrl-C (SIGINT) and SIGTERM ask the program to stop instead of ending it
+// at once: the first one is kept for stopSignal(), and any later one ends the
+// process as usual. Call it before SDL starts, which then leaves out its own
+// handlers (they turn the signal into an event that only a window's pump
+// reads). A signal ignored when this is called stays ignored.
+void catchStopSignals();
+// The signal that asked to stop; 0 before one came.
+int32_t stopSignal();
+// Ends the process the way the signal does when nothing catches it, so that
+// whoever started the program (a shell, a service manager) sees it was stopped.
+[[noreturn]] void endBySignal(int32_t signal);
 
 // Opens an http or https address with the desktop's opener. The address is
 // one argument of its own, never seen by a shell; anything else is refused.

@@ -4,6 +4,19 @@
 
 namespace tessaly2::platform {
 
+namespace {
+
+// SDL's audio start would otherwise turn SIGINT and SIGTERM into a quit
+// event, which a program without an SDL window never reads: it could then
+// be stopped by nothing short of SIGKILL.
+int initAudio()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
+} // namespace
+
 SdlSoundOutput::~SdlSoundOutput()
 {
     stop();
@@ -11,7 +24,7 @@ SdlSoundOutput::~SdlSoundOutput()
 
 int32_t SdlSoundOutput::deviceCount()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (initAudio() != 0)
         return 0;
     const int count = SDL_GetNumAudioDevices(0);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -22,7 +35,7 @@ int32_t SdlSoundOutput::deviceCount()
 bool SdlSoundOutput::start(Mixer& mixer)
 {
     stop();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (initAudio() != 0)
         return false;
     SDL_AudioSpec wanted{};
     wanted.freq = mixer.outputRate();

@@ -1,6 +1,7 @@
 #pragma once
 // The sound card, through SDL's audio subsystem only (never its video).
-// Without a usable device every call fails cleanly and nothing plays.
+// Without a usable device every call fails cleanly and nothing plays. It
+// leaves the process's signal handling as it found it.
 
 #include "platform/SoundOutput.h"
 

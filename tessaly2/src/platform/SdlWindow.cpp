@@ -186,6 +186,14 @@ SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
         m_error = SDL_GetError();
         return;
     }
+    // Without a display SDL falls back on drivers that show nothing: the
+    // game would run unseen, for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        m_error = std::string("no display (SDL's video driver is \"") + driver + "\", which shows nothing)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                           height, SDL_WINDOW_RESIZABLE);

@@ -26,7 +26,8 @@ class SdlWindow : public HostWindow {
 public:
     using Deliver = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
-    // Opens the window; check isOpen(), and error() for why it failed.
+    // Opens the window; check isOpen(), and error() for why it failed. SDL's
+    // offscreen and dummy video drivers count as no display.
     SdlWindow(const std::string& title, int32_t width, int32_t height);
     ~SdlWindow();
 

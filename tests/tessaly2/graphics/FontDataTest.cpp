@@ -248,11 +248,11 @@ TEST_F(FontDataTest, ColouredSheetDrawsItsOwnColours)
 }
 
 // A line of text with a font of the game's own media, written where a person
-// can look at it. The build names the font once the default media set bakes
+// can look at it (the path is printed). The build names the font once the default media set bakes
 // its fonts; until then there is nothing to draw with.
 TEST_F(FontDataTest, RealFontDrawsALineOfTextToPng)
 {
-#if defined(KORVANE_TEST_FONT_SHEET) && defined(KORVANE_TEST_FONT_DEFINITION)
+#if defined(KORVANE_TEST_FONT_SHEET) && defined(KORVANE_TEST_FONT_DEFINITION) && defined(KORVANE_TEST_OUTPUT_FOLDER)
     Ref<tessaly2::MemorySurface32> sheet = tessaly2::loadPngFile(KORVANE_TEST_FONT_SHEET);
     ASSERT_TRUE(sheet);
     Ref<FontData> font = new FontData();
@@ -264,7 +264,8 @@ TEST_F(FontDataTest, RealFontDrawsALineOfTextToPng)
     Ref<tessaly2::Canvas> canvas = target->createCanvas();
     canvas->setColor(tessaly2::Color(font->textColor(0xFFFFFF)));
     font->drawText(*canvas, text, 4, 4);
-    const std::string out = std::filesystem::temp_directory_path() / "korvane-font-line.png";
+    // In the build tree: one build's run never meets another's file.
+    const std::string out = std::string(KORVANE_TEST_OUTPUT_FOLDER) + "/font-line.png";
     EXPECT_TRUE(korvane::testing::writeSurfacePng(*target, out));
     std::printf("text line written to %s\n", out.c_str());
 #else

@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/FrameTimer.h"
@@ -32,6 +33,7 @@ protected:
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
 
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     // Start-up writes profiles: never into the user's data folder.
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
@@ -76,7 +78,8 @@ TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_TRUE(tessaly2::MediaArchive::exists());
     EXPECT_NE(korvane::Random::instance(), nullptr);
     EXPECT_NE(korvane::QuestionManager::instance(), nullptr);
-    ASSERT_NE(tessaly2::SoundManager::instance(), nullptr); // silent without a device, but there
+    ASSERT_NE(tessaly2::SoundManager::instance(), nullptr);
+    EXPECT_TRUE(tessaly2::soundAvailable.load()); // started on the test's null output, whatever the machine has
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
     EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u); // the display, then the sound manager
     ReleaseVantuGame();
@@ -85,6 +88,16 @@ TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_EQ(korvane::QuestionManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::FrameTimer::instance(), nullptr);
+}
+
+TEST_F(Exports, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
+{
+    soundCard.output().setAvailable(false);
+    ASSERT_NE(create(), nullptr);
+    ASSERT_NE(tessaly2::SoundManager::instance(), nullptr);
+    EXPECT_FALSE(tessaly2::soundAvailable.load());
+    ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
+    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u);
 }
 
 TEST_F(Exports, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
@@ -183,6 +196,7 @@ TEST(ExportsWithoutGame, EveryCallIsHarmless)
 
 TEST(HostCommands, GoToTheCurrentGamesHost)
 {
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window(800, 600);

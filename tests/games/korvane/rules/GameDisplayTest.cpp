@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "display/DisplayWindow.h"
@@ -29,6 +30,7 @@ protected:
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
 
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window{800, 600};

@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "NullSoundCard.h"
 #include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
@@ -53,6 +54,7 @@ protected:
         writeBytes(m_folder / "media/properties" / name, "<properties>" + entries + "</properties>");
     }
 
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     // Start-up writes profiles: never into the user's data folder.
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;

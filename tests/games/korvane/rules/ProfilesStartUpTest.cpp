@@ -1,6 +1,7 @@
 #include "rules/GameApplication.h"
 
 #include "HeadlessWindow.h"
+#include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
@@ -66,6 +67,7 @@ protected:
         EXPECT_EQ(player->getName(), "defaultPlayer");
     }
 
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;
     HeadlessWindow window{800, 600};
