@@ -68,6 +68,47 @@ void operator delete(void* pointer, size_t) noexcept
     countedFree(pointer);
 }
 
+// Every form, so that no block is made by one allocator and freed by
+// another: the sanitizer builds answer the forms left out themselves.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAllocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](size_t size)
+{
+    return countedAllocate(size);
+}
+
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* pointer, const std::nothrow_t&) noexcept
+{
+    countedFree(pointer);
+}
+
+void operator delete[](void* pointer) noexcept
+{
+    countedFree(pointer);
+}
+
+void operator delete[](void* pointer, size_t) noexcept
+{
+    countedFree(pointer);
+}
+
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept
+{
+    countedFree(pointer);
+}
+
 namespace {
 
 class KorvanePlayerTest : public ::testing::Test {
