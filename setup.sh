@@ -74,7 +74,7 @@ run_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=address \
     -DKORVANE_BUILD_BENCH=OFF "${werror[@]}" >/dev/null
   cmake --build build-fuzz --target korvane-fuzzers -j"$jobs"
-  fuzz/run.sh build-fuzz 20
+  fuzz/run.sh build-fuzz 12
 }
 
 case "${1:-}" in

@@ -47,8 +47,12 @@ voidpf ZCALLBACK openArchiveFile(voidpf, const void* name, int)
     return name ? platform::openRegularFile(static_cast<const char*>(name)) : nullptr;
 }
 
+std::atomic<bool> g_quiet{false};
+
 void report(const std::string& archive, const std::string& problem)
 {
+    if (g_quiet.load())
+        return;
     std::fprintf(stderr, "media archive %s: %s\n", archive.c_str(), problem.c_str());
 }
 
@@ -347,6 +351,11 @@ bool MediaArchive::isPlausibleMember(const ArchiveFileInfo& info)
     if (size > kMaxMemberSize)
         return false;
     return info.compressionMethod == 0 ? size == packed : size <= packed * kMaxPackingRatio + kPackingSlack;
+}
+
+void MediaArchive::setQuietForTests(bool quiet)
+{
+    g_quiet.store(quiet);
 }
 
 bool MediaArchive::isEndOfFile()

@@ -79,6 +79,8 @@ public:
     // Stored members are as long as their packed bytes; packed ones at most
     // the ratio (plus the slack) longer; none above the cap.
     static bool isPlausibleMember(const ArchiveFileInfo& info);
+    // Silences the stderr reports; for fuzzing, where every input is damaged.
+    static void setQuietForTests(bool quiet);
 
     explicit MediaArchive(std::string path = {});
     ~MediaArchive() override;
