@@ -7,6 +7,7 @@
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -179,8 +180,12 @@ TEST_F(DataFileTest, MissingOrBrokenFilesAddNothing)
 {
     writeBytes("broken.xml", "<root><Integer id=\"A\" value=\"1\"/>");
     writeBytes("empty.xml", "");
+    // A pipe is a missing file, at once: opened as a file, it would block
+    // until a writer came.
+    ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
+    fs::create_directory("folder.xml");
     Ref<DataFile> file = new DataFile();
-    for (const char* name : {"missing.xml", "broken.xml", "empty.xml"}) {
+    for (const char* name : {"missing.xml", "broken.xml", "empty.xml", "pipe.xml", "folder.xml"}) {
         EXPECT_FALSE(file->loadFile(name)) << name;
         EXPECT_FALSE(file->canLoad(name)) << name;
     }
