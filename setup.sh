@@ -68,13 +68,14 @@ no_aslr() {
   fi
 }
 
-# The loaders of outside data (PNG, JPEG, font definitions, XML) under
-# libFuzzer for a short while, in a clang build of their own.
+# The loaders of outside data (images, font definitions, XML, the media
+# archive, the player list, question texts, host scripts) under libFuzzer for
+# a short while each, in a clang build of their own.
 run_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=address \
     -DKORVANE_BUILD_BENCH=OFF "${werror[@]}" >/dev/null
   cmake --build build-fuzz --target korvane-fuzzers -j"$jobs"
-  fuzz/run.sh build-fuzz 20
+  fuzz/run.sh build-fuzz 12
 }
 
 case "${1:-}" in

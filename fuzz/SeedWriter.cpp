@@ -1,7 +1,11 @@
-// Writes the image seeds of the fuzzers, made like the decoding tests'
-// fixtures:  korvane-fuzz-seeds <folder>  fills <folder>/png and <folder>/jpeg.
+// Writes the binary seeds of the fuzzers:  korvane-fuzz-seeds <folder>  fills
+// <folder>/png and <folder>/jpeg (made like the decoding tests' fixtures),
+// <folder>/archive (small zip archives) and <folder>/questions (question
+// text in UTF-16).
 
 #include "ImageFixtures.h"
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +88,115 @@ std::vector<JpegSpec> jpegSeeds()
     return seeds;
 }
 
+void putLe(Bytes& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+struct ArchiveMember {
+    std::string name;
+    std::string content;
+    bool deflated;
+};
+
+// A zip archive as the media builder writes one: local headers, then the
+// member table and its end record.
+Bytes makeArchive(const std::vector<ArchiveMember>& members)
+{
+    Bytes out;
+    Bytes table;
+    for (const ArchiveMember& member : members) {
+        Bytes packed(member.content.begin(), member.content.end());
+        if (member.deflated) {
+            z_stream stream{};
+            deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+            packed.assign(deflateBound(&stream, member.content.size()), 0);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.content.data()));
+            stream.avail_in = static_cast<uInt>(member.content.size());
+            stream.next_out = packed.data();
+            stream.avail_out = static_cast<uInt>(packed.size());
+            deflate(&stream, Z_FINISH);
+            packed.resize(stream.total_out);
+            deflateEnd(&stream);
+        }
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(member.content.data()), static_cast<uInt>(member.content.size())));
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        const uint32_t method = member.deflated ? 8 : 0;
+        putLe(out, 0x04034b50, 4);
+        putLe(out, 20, 2);
+        putLe(out, 0, 2);
+        putLe(out, method, 2);
+        putLe(out, 0, 4); // time and date
+        putLe(out, crc, 4);
+        putLe(out, static_cast<uint32_t>(packed.size()), 4);
+        putLe(out, static_cast<uint32_t>(member.content.size()), 4);
+        putLe(out, static_cast<uint32_t>(member.name.size()), 2);
+        putLe(out, 0, 2);
+        out.insert(out.end(), member.name.begin(), member.name.end());
+        out.insert(out.end(), packed.begin(), packed.end());
+
+        putLe(table, 0x02014b50, 4);
+        putLe(table, 20, 2);
+        putLe(table, 20, 2);
+        putLe(table, 0, 2);
+        putLe(table, method, 2);
+        putLe(table, 0, 4);
+        putLe(table, crc, 4);
+        putLe(table, static_cast<uint32_t>(packed.size()), 4);
+        putLe(table, static_cast<uint32_t>(member.content.size()), 4);
+        putLe(table, static_cast<uint32_t>(member.name.size()), 2);
+        putLe(table, 0, 2); // extra
+        putLe(table, 0, 2); // comment
+        putLe(table, 0, 2); // disk
+        putLe(table, 0, 2); // internal attributes
+        putLe(table, 0, 4); // external attributes
+        putLe(table, offset, 4);
+        table.insert(table.end(), member.name.begin(), member.name.end());
+    }
+    const uint32_t tableAt = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), table.begin(), table.end());
+    putLe(out, 0x06054b50, 4);
+    putLe(out, 0, 4);
+    putLe(out, static_cast<uint32_t>(members.size()), 2);
+    putLe(out, static_cast<uint32_t>(members.size()), 2);
+    putLe(out, static_cast<uint32_t>(table.size()), 4);
+    putLe(out, tableAt, 4);
+    putLe(out, 0, 2);
+    return out;
+}
+
+std::vector<Bytes> archiveSeeds()
+{
+    const std::string properties = "<properties><Integer id=\"SQUARES\" value=\"73\"/></properties>";
+    return {
+        makeArchive({{"media/properties/default.xml", properties, true},
+                     {"media/board.txt", "stored bytes", false},
+                     {"media/zeros.bin", std::string(3000, '\0'), true}}),
+        makeArchive({{"media/properties/default.xml.!", properties, false}}),
+    };
+}
+
+// UTF-16LE after its byte-order mark, in the names the fuzzer gives the
+// sets and categories.
+std::vector<Bytes> questionSeeds()
+{
+    const std::string text = "Q_SET0_CAT0_1 Which is the longest river?\n"
+                             "A_SET0_CAT0_1_1 The right one\n"
+                             "A_SET0_CAT0_1_2 A wrong one\n"
+                             "Q_SET1_cat5_2 Caf\xe9?\r\n"
+                             "A_SET1_CAT5_2_1 Yes\n"
+                             "A_NONE_CAT0_1_1 skipped\n"
+                             "Q_SET0_CAT1_3 no line feed";
+    Bytes bytes = {0xFF, 0xFE};
+    for (const char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return {bytes};
+}
+
 bool writeAll(const std::filesystem::path& folder, const char* extension, const std::vector<Bytes>& files)
 {
     std::filesystem::create_directories(folder);
@@ -110,7 +223,8 @@ int main(int argc, char** argv)
     std::vector<Bytes> jpegs;
     for (const JpegSpec& spec : jpegSeeds())
         jpegs.push_back(korvane::testing::makeJpeg(spec));
-    if (!writeAll(out / "png", ".png", pngs) || !writeAll(out / "jpeg", ".jpg", jpegs)) {
+    if (!writeAll(out / "png", ".png", pngs) || !writeAll(out / "jpeg", ".jpg", jpegs) ||
+        !writeAll(out / "archive", ".dat", archiveSeeds()) || !writeAll(out / "questions", ".txt", questionSeeds())) {
         std::fprintf(stderr, "korvane-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
         return 1;
     }

@@ -11,26 +11,34 @@
 
 namespace {
 
-void visit(const tessaly2::Abstract& entry, int depth)
+void convert(const tessaly2::Value& value)
 {
-    if (depth > 64)
-        return;
+    value.toInt();
+    value.toDouble();
+    value.toFloat();
+    value.toBool();
+    value.toString();
+}
+
+// Each entry once: the typed children by the list, and from the id map only
+// the attributes, which are in no list. Walking both whole visited every
+// child twice a level, which grew exponentially with the nesting. The
+// reader bounds the depth.
+void visit(const tessaly2::Abstract& entry)
+{
     if (entry.isValue()) {
-        const auto& value = static_cast<const tessaly2::Value&>(entry);
-        value.toInt();
-        value.toDouble();
-        value.toFloat();
-        value.toBool();
-        value.toString();
+        convert(static_cast<const tessaly2::Value&>(entry));
         return;
     }
-    if (entry.isNode() || entry.isVector()) {
-        for (const tessaly2::Ref<tessaly2::Abstract>& child : static_cast<const tessaly2::Vector&>(entry).children())
-            visit(*child, depth + 1);
-    }
+    if (!entry.isNode() && !entry.isVector())
+        return;
+    for (const tessaly2::Ref<tessaly2::Abstract>& child : static_cast<const tessaly2::Vector&>(entry).children())
+        visit(*child);
     if (entry.isNode()) {
-        for (const auto& [id, child] : static_cast<const tessaly2::Node&>(entry).childrenById())
-            visit(*child, depth + 1);
+        for (const auto& [id, child] : static_cast<const tessaly2::Node&>(entry).childrenById()) {
+            if (child->isValue() && child->getTypeName().empty())
+                convert(static_cast<const tessaly2::Value&>(*child));
+        }
     }
 }
 
@@ -44,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tessaly2::Ref<tessaly2::DataFile> file = new tessaly2::DataFile();
     file->setStorageMode(tessaly2::STORAGE_FILE);
     if (file->loadFile(path))
-        visit(*file, 0);
+        visit(*file);
     return 0;
 }

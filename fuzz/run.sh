@@ -14,14 +14,21 @@ declare -A seed_dirs=(
   [jpeg]="$work/seeds/jpeg"
   [fontdefinition]="$source_dir/seeds/font"
   [xml]="$source_dir/seeds/xml $source_dir/seeds/font $source_dir/../media/properties"
+  [archive]="$work/seeds/archive"
+  [profiles]="$source_dir/seeds/profiles"
+  [questions]="$work/seeds/questions"
+  [script]="$source_dir/seeds/script"
 )
-for name in png jpeg fontdefinition xml; do
+# The XML inputs may be long enough to pass the reader's nesting limit.
+declare -A max_len=([xml]=65536 [profiles]=65536)
+for name in png jpeg fontdefinition xml archive profiles questions script; do
   corpus="$work/corpus/$name"
   log="$work/$name.log"
   mkdir -p "$corpus"
   # shellcheck disable=SC2086 # the seed folders are a list
   if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$work/korvane-fuzz-$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        ${max_len[$name]:+-max_len=${max_len[$name]}} \
         "$corpus" ${seed_dirs[$name]} >"$log" 2>&1); then
     tail -n 60 "$log" >&2
     echo "fuzz $name: finding, see $log and the crash file in $work" >&2

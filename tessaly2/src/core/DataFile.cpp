@@ -9,6 +9,8 @@
 #include <tinyxml.h>
 
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 
 namespace tessaly2 {
@@ -37,6 +39,156 @@ void prepareParser()
     std::call_once(once, [] { TiXmlBase::SetCondenseWhiteSpace(true); });
 }
 
+// The nesting scan below reads the bytes the way the XML parser does (in its
+// byte-per-character mode), so that no construct hides an end tag from one
+// and not the other. Where the parser would stop at an error the scan stops
+// too: nothing after that point is parsed.
+bool isXmlSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
+}
+
+// The parser takes every byte from 127 up as a letter.
+bool isNameStart(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 127 || std::isalpha(byte) || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 127 || std::isalnum(byte) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+bool startsWith(const char* p, const char* prefix, bool ignoreCase)
+{
+    for (; *prefix; ++p, ++prefix) {
+        const int a = static_cast<unsigned char>(*p);
+        const int b = static_cast<unsigned char>(*prefix);
+        if (!a || (ignoreCase ? std::tolower(a) != std::tolower(b) : a != b))
+            return false;
+    }
+    return true;
+}
+
+const char* skipSpace(const char* p)
+{
+    while (*p && isXmlSpace(*p))
+        ++p;
+    return p;
+}
+
+// A numeric character reference reaches to the next ';' whatever lies
+// between (the parser either skips that far or stops with an error).
+const char* skipReference(const char* p)
+{
+    if (p[1] != '#' || !p[2])
+        return p + 1;
+    const char* end = std::strchr(p + 2, ';');
+    return end ? end + 1 : nullptr;
+}
+
+// Text up to `stop`, references skipped; at `stop`, or null at the end.
+const char* skipText(const char* p, char stop)
+{
+    while (p && *p && *p != stop)
+        p = *p == '&' ? skipReference(p) : p + 1;
+    return p && *p ? p : nullptr;
+}
+
+// After the name of a declaration's attribute: '=', then a quoted or bare
+// value. Past the value, or null where the parser fails.
+const char* skipDeclarationAttribute(const char* p)
+{
+    while (*p && isNameChar(*p))
+        ++p;
+    p = skipSpace(p);
+    if (*p != '=')
+        return nullptr;
+    p = skipSpace(p + 1);
+    if (*p == '"' || *p == '\'') {
+        const char* close = skipText(p + 1, *p);
+        return close ? close + 1 : nullptr;
+    }
+    for (; *p && !isXmlSpace(*p) && *p != '/' && *p != '>'; ++p) {
+        if (*p == '"' || *p == '\'')
+            return nullptr;
+    }
+    return p;
+}
+
+// After "<?xml": only the three attributes the parser knows are read as
+// attributes (their quoted values may hold a '>'); anything else is skipped
+// up to white space or the closing '>'.
+const char* skipDeclaration(const char* p)
+{
+    while (p && *p) {
+        if (*p == '>')
+            return p + 1;
+        p = skipSpace(p);
+        if (startsWith(p, "version", true) || startsWith(p, "encoding", true) || startsWith(p, "standalone", true)) {
+            p = skipDeclarationAttribute(p);
+        } else {
+            while (*p && *p != '>' && !isXmlSpace(*p))
+                ++p;
+        }
+    }
+    return nullptr;
+}
+
+// An element's start tag after its '<': past the '>', and whether it was
+// "/>". Quotes are only ever attribute values in a tag that parses.
+const char* skipStartTag(const char* p, bool& empty)
+{
+    for (; *p; ++p) {
+        if (*p == '"' || *p == '\'') {
+            p = skipText(p + 1, *p);
+            if (!p)
+                return nullptr;
+        } else if (*p == '>') {
+            empty = p[-1] == '/';
+            return p + 1;
+        }
+    }
+    return nullptr;
+}
+
+const char* skipPast(const char* p, const char* end)
+{
+    const char* at = std::strstr(p, end);
+    return at ? at + std::strlen(end) : nullptr;
+}
+
+// True unless the document nests elements deeper than `limit` before the
+// parser would stop. Linear in the length.
+bool nestsWithin(const char* p, int32_t limit)
+{
+    int32_t depth = 0;
+    while (p && *p) {
+        if (*p != '<') {
+            p = skipText(p, '<');
+        } else if (depth > 0 && p[1] == '/') {
+            p = skipPast(p, ">");
+            --depth;
+        } else if (startsWith(p, "<?xml", true)) {
+            p = skipDeclaration(p + 5);
+        } else if (startsWith(p, "<!--", false)) {
+            p = skipPast(p + 4, "-->");
+        } else if (startsWith(p, "<![CDATA[", false)) {
+            p = skipPast(p + 9, "]]>");
+        } else if (isNameStart(p[1])) {
+            bool empty = false;
+            p = skipStartTag(p + 1, empty);
+            if (p && !empty && ++depth > limit)
+                return false;
+        } else {
+            p = skipPast(p, ">"); // what the parser keeps as unknown
+        }
+    }
+    return true;
+}
+
 // Finds the file in its storage mode, reads it whole and parses it.
 bool readDocument(const std::string& name, StorageMode mode, TiXmlDocument& document)
 {
@@ -44,7 +196,11 @@ bool readDocument(const std::string& name, StorageMode mode, TiXmlDocument& docu
     DataBuffer buffer;
     if (MediaArchive::readFile(name, buffer, mode) != 0)
         return false;
-    document.Parse(buffer.text());
+    // Both the parser and the walk recurse once a level.
+    if (!nestsWithin(buffer.text(), DataFile::kMaxNesting))
+        return false;
+    // Texts are Latin-1: one byte a character, whatever the file declares.
+    document.Parse(buffer.text(), nullptr, TIXML_ENCODING_LEGACY);
     return !document.Error();
 }
 

@@ -25,11 +25,17 @@ public:
     // The name, when not empty, goes on the file list.
     explicit DataFile(const std::string& fileName = std::string());
 
+    // The deepest element nesting read; a document nested deeper is refused
+    // before it is parsed. No file of the game comes near it, and both the
+    // parser and the reader recurse once a level, so a crafted file would
+    // otherwise overflow the stack.
+    static constexpr int32_t kMaxNesting = 256;
+
     // Reads every file of the list in order; a later entry replaces an
     // earlier one of the same id. Missing or unparsable files add nothing.
     void load();
     // Reads one file in the effective storage mode; false (nothing added)
-    // when it cannot be found, read or parsed.
+    // when it cannot be found, read or parsed, or nests too deep.
     bool loadFile(const std::string& name);
     // Finds, reads and parses like loadFile, and adds nothing.
     bool canLoad(const std::string& name) const;

@@ -6,7 +6,6 @@
 #include "platform/Process.h"
 
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 namespace tessaly2 {
@@ -240,11 +239,9 @@ std::string removeFileExtension(const std::string& path)
 
 uint32_t getFileSize(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return 0;
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > static_cast<std::streamoff>(UINT32_MAX))
+    // By the file's record, never by opening it: a pipe would block.
+    const int64_t size = platform::regularFileSize(path);
+    if (size < 0 || size > static_cast<int64_t>(UINT32_MAX))
         return 0;
     return static_cast<uint32_t>(size);
 }

@@ -51,7 +51,7 @@ std::string getFileName(const std::string& path);
 // Lower-cased; the whole text when there is no '.'.
 std::string getFileExtension(const std::string& path);
 std::string removeFileExtension(const std::string& path);
-// 0 when missing, unreadable or too large for 32 bits.
+// 0 when missing, not a regular file or too large for 32 bits.
 uint32_t getFileSize(const std::string& path);
 
 // Data files stay owner-only on this system: nothing is opened to other

@@ -3,9 +3,12 @@
 #include "core/Files.h"
 #include "core/Scrambler.h"
 
+#include "platform/FileSystem.h"
+
 #include <unzip.h>
 
 #include <atomic>
+#include <cinttypes>
 #include <cstdio>
 
 namespace tessaly2 {
@@ -21,9 +24,6 @@ std::atomic<StorageMode> g_defaultStorageMode{STORAGE_FILE};
 // is case-sensitive here.
 constexpr int kCaseBlind = 2;
 constexpr size_t kMaxNameLength = 255;
-// Deflate cannot expand by much more than this; a directory that claims
-// more is damaged, and the claim is not allocated.
-constexpr uint64_t kMaxInflateRatio = 1032;
 
 unzFile handleOf(void* handle)
 {
@@ -40,9 +40,25 @@ bool isScrambledMode(StorageMode mode)
     return mode == STORAGE_SCRAMBLED_FILE || mode == STORAGE_SCRAMBLED_ARCHIVE;
 }
 
+// minizip's open, for regular files only: a pipe named like the archive
+// would otherwise block start-up.
+voidpf ZCALLBACK openArchiveFile(voidpf, const void* name, int)
+{
+    return name ? platform::openRegularFile(static_cast<const char*>(name)) : nullptr;
+}
+
+std::atomic<bool> g_quiet{false};
+
+void report(const std::string& archive, const std::string& problem)
+{
+    if (g_quiet.load())
+        return;
+    std::fprintf(stderr, "media archive %s: %s\n", archive.c_str(), problem.c_str());
+}
+
 bool readDiskFile(const std::string& name, DataBuffer& buffer)
 {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::FILE* file = platform::openRegularFile(name);
     if (!file)
         return false;
     bool read = false;
@@ -82,10 +98,12 @@ StorageMode effectiveStorageMode(StorageMode mode)
 MediaArchive* MediaArchive::create(const std::string& path, StorageMode mode)
 {
     std::string archivePath = path;
-    if (std::FILE* probe = std::fopen("media.dat", "rb")) {
-        std::fclose(probe);
+    if (platform::regularFileSize("media.dat") >= 0) {
         archivePath = "media.dat";
         mode = STORAGE_ARCHIVE;
+    } else if (path.empty()) {
+        std::fprintf(stderr, "media archive: no media.dat in %s; the media is read from plain files there\n",
+                     getCurrentDirectory().c_str());
     }
     MediaArchive* archive = install(new MediaArchive(archivePath));
     if (mode == STORAGE_DEFAULT)
@@ -155,8 +173,19 @@ void MediaArchive::open()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_openAttempted)
         return;
-    m_handle = m_path.empty() ? nullptr : unzOpen(m_path.c_str());
     m_openAttempted = true;
+    if (m_path.empty())
+        return;
+    if (platform::regularFileSize(m_path) < 0) {
+        report(m_path, "missing, or not a regular file");
+        return;
+    }
+    zlib_filefunc64_def files;
+    fill_fopen64_filefunc(&files);
+    files.zopen64_file = openArchiveFile;
+    m_handle = unzOpen2_64(m_path.c_str(), &files);
+    if (!m_handle)
+        report(m_path, "damaged (no readable member table)");
 }
 
 void MediaArchive::close()
@@ -254,6 +283,7 @@ bool MediaArchive::closeCurrentFile()
     m_memberOpen = false;
     if (m_handle && unzCloseCurrentFile(handleOf(m_handle)) == UNZ_OK)
         return true;
+    report(m_path, "member " + m_info.name + " is damaged (its checksum does not match)");
     close();
     return false;
 }
@@ -277,8 +307,10 @@ int32_t MediaArchive::read(void* buffer, uint32_t size)
     if (!m_handle || !m_memberOpen)
         return UNZ_PARAMERROR;
     const int result = unzReadCurrentFile(handleOf(m_handle), buffer, size);
-    if (result < 0)
+    if (result < 0) {
+        report(m_path, "member " + m_info.name + " is damaged (it cannot be unpacked)");
         close();
+    }
     return result;
 }
 
@@ -289,9 +321,14 @@ bool MediaArchive::readCurrentFile(DataBuffer& buffer)
     if (!m_handle || !m_memberOpen)
         return false;
     const uint64_t size = m_info.uncompressedSize;
-    const uint64_t packed = m_info.compressedSize;
-    const bool believable = m_info.compressionMethod == 0 ? size == packed : size <= packed * kMaxInflateRatio + 1024;
-    if (!believable || size > static_cast<uint64_t>(DataBuffer::kMaxSize) || !buffer.allocate(static_cast<int64_t>(size)))
+    if (!isPlausibleMember(m_info)) {
+        char claim[96];
+        std::snprintf(claim, sizeof claim, " claims %" PRIu64 " bytes from %" PRIu32 " packed; refused", size,
+                      m_info.compressedSize);
+        report(m_path, "member " + m_info.name + claim);
+        return false;
+    }
+    if (!buffer.allocate(static_cast<int64_t>(size)))
         return false;
     uint32_t total = 0;
     while (total < size) {
@@ -305,6 +342,20 @@ bool MediaArchive::readCurrentFile(DataBuffer& buffer)
         return false;
     }
     return true;
+}
+
+bool MediaArchive::isPlausibleMember(const ArchiveFileInfo& info)
+{
+    const uint64_t size = info.uncompressedSize;
+    const uint64_t packed = info.compressedSize;
+    if (size > kMaxMemberSize)
+        return false;
+    return info.compressionMethod == 0 ? size == packed : size <= packed * kMaxPackingRatio + kPackingSlack;
+}
+
+void MediaArchive::setQuietForTests(bool quiet)
+{
+    g_quiet.store(quiet);
 }
 
 bool MediaArchive::isEndOfFile()

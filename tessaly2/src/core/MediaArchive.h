@@ -50,9 +50,12 @@ struct ArchiveFileInfo {
 class MediaArchive : public Object, public Service<MediaArchive> {
     TESSALY2_CLASS_INFO
 public:
-    // Makes the process-wide archive. With "media.dat" in the current folder
-    // the path becomes it and the mode 2; a mode of 0 becomes 4; the default
-    // storage mode becomes the mode. The archive file opens on first lookup.
+    // Makes the process-wide archive. With "media.dat" (a regular file) in
+    // the current folder the path becomes it and the mode 2; without it and
+    // without a path, stderr says that plain files are read. A mode of 0
+    // becomes 4; the default storage mode becomes the mode. The archive file
+    // opens on first lookup; stderr names an archive that is missing or
+    // damaged, and a member that is damaged or refused.
     // Made and destroyed on the host thread; a reader on another thread
     // holds it (Service::hold) for the length of a read.
     static MediaArchive* create(const std::string& path, StorageMode mode);
@@ -65,6 +68,19 @@ public:
     // half-filled. Holds the archive's lock for the whole read.
     // Callable on any thread.
     static int32_t readFile(const std::string& path, DataBuffer& buffer, StorageMode mode = STORAGE_DEFAULT);
+
+    // A member is read only when its recorded sizes are believable, so that
+    // an edited member table or a deflate bomb never makes the reader
+    // allocate what it claims. The real media packs at most ten to one and
+    // holds nothing near a megabyte; these leave a wide margin.
+    static constexpr uint64_t kMaxMemberSize = uint64_t{64} << 20;
+    static constexpr uint64_t kMaxPackingRatio = 100;
+    static constexpr uint64_t kPackingSlack = 4096; // tiny members pack worse
+    // Stored members are as long as their packed bytes; packed ones at most
+    // the ratio (plus the slack) longer; none above the cap.
+    static bool isPlausibleMember(const ArchiveFileInfo& info);
+    // Silences the stderr reports; for fuzzing, where every input is damaged.
+    static void setQuietForTests(bool quiet);
 
     explicit MediaArchive(std::string path = {});
     ~MediaArchive() override;

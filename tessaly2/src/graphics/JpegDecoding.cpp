@@ -1,4 +1,5 @@
 #include "graphics/ImageDecoding.h"
+#include "platform/FileSystem.h"
 #include "graphics/JpegMemorySource.h"
 
 #include <csetjmp>
@@ -163,7 +164,7 @@ void jpegSkipInputData(j_decompress_ptr decompressor, long count)
 Ref<MemorySurface32> loadJpegFile(const std::string& path)
 {
     JpegJob job;
-    job.file = std::fopen(path.c_str(), "rb");
+    job.file = platform::openRegularFile(path);
     if (!job.file)
         return nullptr;
     Ref<MemorySurface32> surface = runJpeg(job);

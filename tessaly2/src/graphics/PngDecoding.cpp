@@ -1,4 +1,5 @@
 #include "graphics/ImageDecoding.h"
+#include "platform/FileSystem.h"
 
 #include <png.h>
 
@@ -142,7 +143,7 @@ const uint8_t pngSignature[4] = {137, 80, 78, 71};
 
 bool isPngFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openRegularFile(path);
     if (!file)
         return false;
     uint8_t start[4] = {};
@@ -156,7 +157,7 @@ Ref<MemorySurface32> loadPngFile(const std::string& path)
     if (!isPngFile(path))
         return nullptr;
     PngJob job;
-    job.file = std::fopen(path.c_str(), "rb");
+    job.file = platform::openRegularFile(path);
     if (!job.file)
         return nullptr;
     Ref<MemorySurface32> surface = runPng(job);

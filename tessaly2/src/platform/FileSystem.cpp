@@ -203,6 +203,37 @@ bool pathExists(const std::string& path)
     return pathKind(path) != PathKind::Missing;
 }
 
+std::FILE* openRegularFile(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a
+    // writer. The kind is checked on the open descriptor, so nothing can be
+    // swapped in between.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    struct stat info;
+    const int flags = fcntl(file, F_GETFL);
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(file);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(file, "rb");
+    if (!stream)
+        ::close(file);
+    return stream;
+}
+
+int64_t regularFileSize(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
 bool makeFolder(const std::string& path)
 {
     if (path.empty())

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace tessaly2::platform {
@@ -13,6 +14,15 @@ enum class PathKind { Missing, File, Folder, Link, Other };
 // lstat: a symbolic link is reported as Link, never followed.
 PathKind pathKind(const std::string& path);
 bool pathExists(const std::string& path);
+
+// Opens a regular file (a link is followed) for reading in binary; null for
+// anything else, as if it were missing: a pipe or a device in place of a
+// data file would block start-up for ever, or feed it without end. The
+// open itself never waits.
+std::FILE* openRegularFile(const std::string& path);
+// The size of a regular file (a link is followed); -1 when it is missing or
+// anything but a regular file.
+int64_t regularFileSize(const std::string& path);
 
 // One folder, owner-only (0700 under the umask). True when it was made or
 // already exists as a folder.

@@ -1,4 +1,5 @@
 #include "platform/SoundDecoder.h"
+#include "platform/FileSystem.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -257,7 +258,7 @@ private:
 
 std::unique_ptr<ByteSource> ByteSource::openFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFile(path);
     if (!file)
         return nullptr;
     long size = -1;

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/ObjectFactory.h"
+#include "platform/FileSystem.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,7 @@ bool canReadFile(const std::string& path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openRegularFile(path);
     if (!file)
         return false;
     std::fclose(file);

@@ -124,13 +124,16 @@ bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePa
 std::string prepareWavCache(const std::string& sourcePath, bool& failed)
 {
     failed = false;
+    // Until the game's name is known the temporary folder would be the one
+    // shared by every game: nothing is written there, the source is loaded.
+    if (getOwnGameDataFolder().empty())
+        return {};
     const std::string cacheFile = wavCacheFileName(sourcePath);
     std::error_code error;
     if (std::filesystem::is_regular_file(cacheFile, error) && std::filesystem::file_size(cacheFile, error) == 0)
         std::filesystem::remove(cacheFile, error);
     SoundManager* manager = SoundManager::instance();
     if (!std::filesystem::exists(cacheFile, error) && soundAvailable && manager && manager->hasPcmOutput()) {
-        platform::makeFolder(getGameDataFolder());
         platform::makeFolder(getTempFolder());
         DecodedPcm pcm;
         failed = !decodeOggToPcm(sourcePath, pcm) || !writeWavCache(cacheFile, sourcePath, pcm);

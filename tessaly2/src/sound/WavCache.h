@@ -37,6 +37,8 @@ bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePa
 
 // The cache step of loading a sound: an empty cache file is deleted; a
 // missing one is made when sound is available and the output runs in PCM.
+// While the game's name is unknown or refused nothing is read or written
+// (the folder would be the one all games share): the source is loaded.
 // Returns the cache file to load from, or empty to load the source itself;
 // `failed` tells that a conversion was tried and failed.
 std::string prepareWavCache(const std::string& sourcePath, bool& failed);

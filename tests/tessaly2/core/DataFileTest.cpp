@@ -7,6 +7,7 @@
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -179,14 +180,75 @@ TEST_F(DataFileTest, MissingOrBrokenFilesAddNothing)
 {
     writeBytes("broken.xml", "<root><Integer id=\"A\" value=\"1\"/>");
     writeBytes("empty.xml", "");
+    // A pipe is a missing file, at once: opened as a file, it would block
+    // until a writer came.
+    ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
+    fs::create_directory("folder.xml");
     Ref<DataFile> file = new DataFile();
-    for (const char* name : {"missing.xml", "broken.xml", "empty.xml"}) {
+    for (const char* name : {"missing.xml", "broken.xml", "empty.xml", "pipe.xml", "folder.xml"}) {
         EXPECT_FALSE(file->loadFile(name)) << name;
         EXPECT_FALSE(file->canLoad(name)) << name;
     }
     EXPECT_EQ(file->childrenById().size(), 0u);
     writeBytes("good.xml", "<root/>");
     EXPECT_TRUE(file->canLoad("good.xml"));
+}
+
+// `levels` elements, each opened by `open` and closed by "</Node>", the
+// innermost holding an Integer.
+std::string nested(int32_t levels, const std::string& open)
+{
+    std::string text;
+    for (int32_t i = 0; i < levels; ++i)
+        text += open;
+    text += "<Integer id=\"deepest\" value=\"7\"/>";
+    for (int32_t i = 0; i < levels; ++i)
+        text += "</Node>";
+    return text;
+}
+
+TEST_F(DataFileTest, DocumentsNestedBeyondTheLimitAreRefusedBeforeTheyAreParsed)
+{
+    // At the limit the document reads whole, down to the innermost entry.
+    writeBytes("limit.xml", nested(DataFile::kMaxNesting, "<Node id=\"n\">"));
+    Ref<DataFile> limit = loaded("limit.xml");
+    const Abstract* entry = limit.get();
+    for (int32_t level = 1; level < DataFile::kMaxNesting; ++level)
+        entry = static_cast<const Node*>(entry)->getChild("n");
+    EXPECT_EQ(static_cast<const Node*>(entry)->getValue("deepest")->toInt(), 7);
+
+    // Deeper, however the end tags that never close anything are hidden:
+    // in attribute values, comments, character data, a reference's reach, a
+    // declaration's version, or nowhere at all.
+    const struct {
+        const char* what;
+        int32_t levels;
+        std::string open;
+    } refused[] = {
+        {"one past the limit", DataFile::kMaxNesting + 1, "<Node>"},
+        {"100 000 levels", 100000, "<Node>"},
+        {"quoted", 5000, "<Node v=\"</Node></Node>\" w='/>'>"},
+        {"comment", 5000, "<Node><!-- </Node></Node> -->"},
+        {"character data", 5000, "<Node><![CDATA[</Node></Node>]]>"},
+        {"reference in text", 5000, "<Node>&#</Node></Node>#1;"},
+        {"reference in a value", 5000, "<Node v=\"&#\"</Node>#1;\">"},
+        {"declaration", 5000, "<Node><?xml version=\"</Node></Node>\"?>"},
+    };
+    for (const auto& c : refused) {
+        writeBytes("deep.xml", nested(c.levels, c.open));
+        Ref<DataFile> file = new DataFile();
+        EXPECT_FALSE(file->loadFile("deep.xml")) << c.what;
+        EXPECT_FALSE(file->canLoad("deep.xml")) << c.what;
+        EXPECT_EQ(file->childrenById().size(), 0u) << c.what;
+    }
+
+    // Wide is not deep: many siblings, empty tags, and end-tag look-alikes
+    // where they close nothing.
+    std::string wide = "<?xml version=\"1.0\"?><root>";
+    for (int32_t i = 0; i < 5000; ++i)
+        wide += "<Node id=\"n" + std::to_string(i) + "\" a=\"<b>\"><!-- <c> --><Integer value=\"1\"/></Node>";
+    writeBytes("wide.xml", wide + "</root>");
+    EXPECT_EQ(loaded("wide.xml")->childrenById().size(), 5000u);
 }
 
 TEST_F(DataFileTest, SetupTakesTheTemplateFirst)

@@ -4,10 +4,16 @@
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -168,7 +174,10 @@ TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
 
     DataBuffer buffer;
     buffer.assign("old", 3);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(MediaArchive::readFile("media/damaged.bin", buffer), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("member media/damaged.bin is damaged"), std::string::npos) << said;
     EXPECT_EQ(buffer.size(), 0);
     EXPECT_EQ(buffer.data(), nullptr);
     // The archive reopens for the next lookup.
@@ -194,6 +203,120 @@ TEST_F(ArchiveFolder, ImplausibleMemberSizeIsRefused)
     DataBuffer buffer;
     EXPECT_EQ(MediaArchive::readFile("media/big.bin", buffer), 1);
     EXPECT_EQ(buffer.data(), nullptr);
+}
+
+TEST(MediaArchive, MemberSizesAreBelievedOnlyWithinThePackingRatioAndTheCap)
+{
+    const auto member = [](uint32_t method, uint32_t packed, uint32_t size) {
+        ArchiveFileInfo info;
+        info.compressionMethod = method;
+        info.compressedSize = packed;
+        info.uncompressedSize = size;
+        return info;
+    };
+    const struct {
+        const char* what;
+        ArchiveFileInfo info;
+        bool plausible;
+    } cases[] = {
+        {"stored", member(0, 350000, 350000), true},
+        {"stored, size edited", member(0, 64, 0x7FFFFFF0u), false},
+        {"stored, both sizes edited", member(0, 0x7FFFFFF0u, 0x7FFFFFF0u), false},
+        {"packed ten to one", member(8, 100000, 1000000), true},
+        {"a tiny member", member(8, 20, 4000), true},
+        {"2 MB packed claiming 2 GB", member(8, 2u << 20, 0x7FFFFFF0u), false},
+        {"a deflate bomb's honest claim", member(8, 1500000, 1500000000u), false},
+        {"at the cap", member(8, 1u << 20, 64u << 20), true},
+        {"past the cap", member(8, 1u << 20, (64u << 20) + 1), false},
+        {"empty", member(8, 2, 0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaArchive::isPlausibleMember(c.info), c.plausible) << c.what;
+}
+
+TEST_F(ArchiveFolder, ABombMemberIsRefusedAndSaidSo)
+{
+    // 16 MB of zeros pack a thousand to one: read whole, it would be
+    // allocated and inflated.
+    zipFile zip = zipOpen((m_folder / "media.dat").c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, "media/bomb.bin", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9),
+              ZIP_OK);
+    const std::string zeros(1 << 20, '\0');
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(zipWriteInFileInZip(zip, zeros.data(), static_cast<unsigned>(zeros.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    MediaArchive::create("", STORAGE_FILE);
+
+    DataBuffer buffer;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MediaArchive::readFile("media/bomb.bin", buffer), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(buffer.data(), nullptr);
+    EXPECT_NE(said.find("media/bomb.bin claims 16777216 bytes"), std::string::npos) << said;
+}
+
+// A pipe in place of a file would block the read until a writer came.
+TEST_F(ArchiveFolder, APipeInPlaceOfAFileOrTheArchiveIsAMissingFile)
+{
+    ASSERT_EQ(mkfifo("media.dat", 0600), 0);
+    ASSERT_EQ(mkfifo("board.xml", 0600), 0);
+    auto reads = std::async(std::launch::async, [] {
+        ::testing::internal::CaptureStderr();
+        MediaArchive::create("", STORAGE_FILE);
+        DataBuffer buffer;
+        const int32_t plain = MediaArchive::readFile("board.xml", buffer);
+        // Named as the archive, the pipe is not opened either.
+        MediaArchive::instance()->setPath("media.dat");
+        const int32_t member = MediaArchive::readFile("board.xml", buffer, STORAGE_ARCHIVE);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        return std::make_tuple(plain, member, said);
+    });
+    if (reads.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let the stuck open go, so that the test fails instead of hanging.
+        for (const char* pipe : {"media.dat", "board.xml"})
+            ::close(::open(pipe, O_WRONLY | O_NONBLOCK));
+        FAIL() << "a read waited on a pipe";
+    }
+    const auto [plain, member, said] = reads.get();
+    EXPECT_EQ(getDefaultStorageMode(), STORAGE_FILE); // no archive was found
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(member, 1);
+    EXPECT_NE(said.find("no media.dat"), std::string::npos) << said;
+    EXPECT_NE(said.find("media archive media.dat: missing, or not a regular file"), std::string::npos) << said;
+}
+
+TEST_F(ArchiveFolder, AMissingOrDamagedArchiveIsSaidOnStandardError)
+{
+    writeArchive(m_folder / "good.zip", {{"media/a.txt", std::string(5000, 'a')}});
+    const std::string good = readBytes(m_folder / "good.zip");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "media archive media.dat: damaged"},
+        {"random", std::string(4000, '\x5a'), "media archive media.dat: damaged"},
+        {"empty", std::string(), "media archive media.dat: damaged"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(m_folder / "media.dat", c.bytes);
+        ::testing::internal::CaptureStderr();
+        MediaArchive::create("", STORAGE_FILE);
+        DataBuffer buffer;
+        EXPECT_EQ(MediaArchive::readFile("media/a.txt", buffer), 1) << c.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        MediaArchive::destroy();
+    }
+
+    fs::remove(m_folder / "media.dat");
+    ::testing::internal::CaptureStderr();
+    MediaArchive::create("", STORAGE_FILE);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no media.dat in " + m_folder.path().string()), std::string::npos) << said;
 }
 
 TEST_F(ArchiveFolder, ConcurrentReadsEachGetTheirOwnMember)

@@ -3,6 +3,7 @@
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -147,6 +148,31 @@ TEST_F(ScratchFolder, FoldersAreMadeOwnerOnlyAndLinksAreSeenAsLinks)
     EXPECT_FALSE(removeFolderTree((m_folder / "link").string()));
     EXPECT_TRUE(fs::is_directory(made));
     EXPECT_EQ(pathKind((m_folder / "none").string()), PathKind::Missing);
+}
+
+TEST_F(ScratchFolder, OnlyRegularFilesOpenForReading)
+{
+    const fs::path file = m_folder / "file.txt";
+    std::ofstream(file) << "abc";
+    fs::create_symlink(file, m_folder / "link");
+    const fs::path pipe = m_folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    for (const fs::path& path : {file, m_folder / "link"}) {
+        std::FILE* stream = openRegularFile(path.string());
+        ASSERT_NE(stream, nullptr) << path;
+        char bytes[4] = {};
+        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 3u);
+        EXPECT_STREQ(bytes, "abc");
+        std::fclose(stream);
+        EXPECT_EQ(regularFileSize(path.string()), 3);
+    }
+    // A pipe would block the open until a writer came; the others are no
+    // data file either. Each is a missing file, at once.
+    for (const fs::path& path : {pipe, m_folder.path(), fs::path("/dev/null"), m_folder / "missing", fs::path()}) {
+        EXPECT_EQ(openRegularFile(path.string()), nullptr) << path;
+        EXPECT_EQ(regularFileSize(path.string()), -1) << path;
+    }
 }
 
 TEST(FileSystem, UserDataFolderFollowsTheBaseDirectoryRules)

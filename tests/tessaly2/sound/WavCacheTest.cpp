@@ -1,6 +1,7 @@
 #include "sound/SoundManager.h"
 #include "sound/WavCache.h"
 
+#include "core/ConstantRegistry.h"
 #include "core/Files.h"
 #include "platform/Fsound.h"
 #include "platform/SoundDecoder.h"
@@ -27,10 +28,21 @@ uint32_t le32(const std::vector<uint8_t>& bytes, size_t at)
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
+void setGameName(const std::string& name)
+{
+    ConstantRegistry::destroy();
+    ConstantRegistry::create();
+    Ref<Value> entry = new Value("GAME_NAME", name);
+    ConstantRegistry::storeString(*entry);
+    ConstantRegistry::resetGameNameForTesting();
+    resetFolderCachesForTests();
+}
+
 class WavCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setGameName("Korvane");
         platform::setSoundOutputOverride(&output);
         SoundManager::create(44100, 32);
         ASSERT_TRUE(SoundManager::instance()->hasPcmOutput());
@@ -39,6 +51,8 @@ protected:
     {
         SoundManager::destroy();
         platform::setSoundOutputOverride(nullptr);
+        ConstantRegistry::destroy();
+        ConstantRegistry::resetGameNameForTesting();
     }
 
     std::string oneSecondOgg(const std::string& name)
@@ -127,6 +141,27 @@ TEST_F(WavCacheTest, AnUndecodableSourceFailsAndLeavesNoFile)
     EXPECT_TRUE(failed);
 }
 
+// The shared folder holds the other games' folders: a cache written before
+// the name is known, or under a refused one, would land beside them.
+TEST_F(WavCacheTest, WithoutTheGamesOwnFolderNothingIsWritten)
+{
+    const std::string source = oneSecondOgg("sounds/tone.ogg");
+    for (const char* name : {"", "../escape", "a/b"}) {
+        setGameName(name);
+        bool failed = true;
+        EXPECT_EQ(prepareWavCache(source, failed), "") << name;
+        EXPECT_FALSE(failed) << name;
+        // Only the shared folder itself, empty.
+        const std::filesystem::path shared = getSharedDataFolder();
+        EXPECT_TRUE(std::filesystem::is_empty(shared)) << name;
+        EXPECT_FALSE(std::filesystem::exists(dataHome.path() / "Vantu" / "escape")) << name;
+    }
+    setGameName("Korvane");
+    bool failed = true;
+    EXPECT_EQ(prepareWavCache(source, failed).rfind(getSharedDataFolder() + "/Korvane/_temp/tone_", 0), 0u);
+    EXPECT_FALSE(failed);
+}
+
 TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
 {
     EXPECT_TRUE(isOggFileName("media/sounds/Click.OGG"));
@@ -138,6 +173,7 @@ TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
 TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
 {
     const TemporaryDataHome dataHome;
+    setGameName("Korvane");
     ScratchFolder folder;
     platform::NullSoundOutput output;
     output.setAvailable(false);
@@ -151,4 +187,6 @@ TEST(WavCacheWithoutSound, NothingIsMadeOrMarked)
     EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
     SoundManager::destroy();
     platform::setSoundOutputOverride(nullptr);
+    ConstantRegistry::destroy();
+    ConstantRegistry::resetGameNameForTesting();
 }
