@@ -95,7 +95,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       run_tests build-asan
     build build-tsan -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_BENCH=OFF "${werror[@]}"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan $(no_aslr)
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp run_tests build-tsan $(no_aslr)
     run_fuzzers
     # The build players get, with the short benchmark run measuring it too.
     build build "${release[@]}" "${werror[@]}"
