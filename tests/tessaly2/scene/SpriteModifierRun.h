@@ -32,7 +32,9 @@ inline Trace runOn(tessaly2::Sprite& sprite, tessaly2::Modifier* modifier, int u
     Trace trace;
     for (int n = 1; n <= updates; ++n) {
         sprite.runModifiers(ms);
-        trace.values += (trace.values.empty() ? "" : " ") + read(sprite);
+        if (!trace.values.empty())
+            trace.values += ' ';
+        trace.values += read(sprite);
         if (!trace.finishedAt && modifier->isFinished())
             trace.finishedAt = n;
     }
