@@ -75,6 +75,7 @@ public:
     bool addSection(Section* section);
     // The loader does nothing until enabled.
     void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled.load(); }
 
     // Queues the section for loading and counts its resources in the
     // progress. False, with nothing queued, for an unknown name, a section

@@ -19,6 +19,16 @@ void TaskManager::add(Task* task)
     task->m_registered = true;
 }
 
+void TaskManager::addAtFront(Task* task)
+{
+    if (!task)
+        return;
+    m_tasks.emplace(m_tasks.begin(), task);
+    task->m_registered = true;
+    if (m_walking)
+        ++m_cursor;
+}
+
 void TaskManager::remove(Task* task)
 {
     if (!task)

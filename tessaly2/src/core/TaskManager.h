@@ -15,6 +15,10 @@ public:
     ~TaskManager() override;
 
     void add(Task* task);
+    // Puts the task before every other, for the one that must run first in
+    // each frame (the scene manager draws before the display presents).
+    // Added during a walk, it first runs in the next pass.
+    void addAtFront(Task* task);
     void remove(Task* task);
     // Runs every active task in list order. Tasks may add or remove tasks,
     // themselves included, while the walk runs: an added task runs in the

@@ -198,6 +198,23 @@ TEST(TaskManager, TaskAddedDuringTheWalkRunsInTheSamePass)
     EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.4", "late.start", "late.4"}));
 }
 
+TEST(TaskManager, ATaskPutInFrontRunsFirstFromTheNextPassWithoutRepeatingTheCurrent)
+{
+    std::vector<std::string> log;
+    Ref<TaskManager> manager(new TaskManager());
+    Ref<LoggingTask> a(new LoggingTask("a", log)), b(new LoggingTask("b", log)), first(new LoggingTask("first", log));
+    manager->add(a.get());
+    manager->add(b.get());
+    a->onUpdate = [&] {
+        if (!first->isRegistered())
+            manager->addAtFront(first.get());
+    };
+    manager->run(4);
+    manager->run(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.4", "b.start", "b.4", "first.start", "first.5", "a.5",
+                                             "b.5"}));
+}
+
 TEST(TaskManager, DestructionStopsEveryTaskOnceInListOrder)
 {
     std::vector<std::string> log;
