@@ -17,9 +17,9 @@ using namespace tessaly2;
 
 namespace {
 
-constexpr int32_t SCREEN_W = 800;
-constexpr int32_t SCREEN_H = 600;
-constexpr int32_t SPRITE = 64;
+constexpr int32_t kScreenW = 800;
+constexpr int32_t kScreenH = 600;
+constexpr int32_t kSprite = 64;
 
 uint32_t nextRandom(uint32_t& state)
 {
@@ -46,10 +46,10 @@ Ref<MemorySurface32> makeSprite(int32_t size)
 
 Ref<MemorySurface32> makeScreen()
 {
-    Ref<MemorySurface32> screen(createSurface32(SCREEN_W, SCREEN_H));
+    Ref<MemorySurface32> screen(createSurface32(kScreenW, kScreenH));
     uint32_t state = 9;
-    for (int32_t y = 0; y < SCREEN_H; ++y)
-        for (int32_t x = 0; x < SCREEN_W; ++x)
+    for (int32_t y = 0; y < kScreenH; ++y)
+        for (int32_t x = 0; x < kScreenW; ++x)
             screen->row32(y)[x] = nextRandom(state) | 0xFF000000u;
     return screen;
 }
@@ -72,10 +72,10 @@ template <typename Draw>
 int64_t eachSprite(Draw&& draw)
 {
     int64_t pixels = 0;
-    for (int32_t y = 0; y + SPRITE <= SCREEN_H; y += SPRITE + 2)
-        for (int32_t x = 0; x + SPRITE <= SCREEN_W; x += SPRITE + 2) {
+    for (int32_t y = 0; y + kSprite <= kScreenH; y += kSprite + 2)
+        for (int32_t x = 0; x + kSprite <= kScreenW; x += kSprite + 2) {
             draw(x, y);
-            pixels += SPRITE * SPRITE;
+            pixels += kSprite * kSprite;
         }
     return pixels;
 }
@@ -97,10 +97,10 @@ void BM_BackgroundCopy_Ours(benchmark::State& state)
     Ref<MemorySurface32> screen = makeScreen();
     Ref<Canvas> canvas(screen->createCanvas());
     for (auto _ : state) {
-        canvas->copyImage(background.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        canvas->copyImage(background.get(), 0, 0, 0, 0, kScreenW, kScreenH);
         benchmark::ClobberMemory();
     }
-    reportPixels(state, int64_t{SCREEN_W} * SCREEN_H);
+    reportPixels(state, int64_t{kScreenW} * kScreenH);
 }
 
 void BM_BackgroundCopy_Pixman(benchmark::State& state)
@@ -110,23 +110,23 @@ void BM_BackgroundCopy_Pixman(benchmark::State& state)
     pixman_image_t* src = wrap(*background);
     pixman_image_t* dst = wrap(*screen);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kScreenW, kScreenH);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    reportPixels(state, int64_t{SCREEN_W} * SCREEN_H);
+    reportPixels(state, int64_t{kScreenW} * kScreenH);
 }
 
 void BM_BackgroundCopy_Memcpy(benchmark::State& state)
 {
-    memcpyOf(state, int64_t{SCREEN_W} * SCREEN_H);
+    memcpyOf(state, int64_t{kScreenW} * kScreenH);
 }
 
 // Sprites blended by their own alpha (canvas alpha 255), and at a global alpha.
 void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
 {
-    Ref<MemorySurface32> sprite = makeSprite(SPRITE);
+    Ref<MemorySurface32> sprite = makeSprite(kSprite);
     sprite->setPerPixelAlpha(perPixelAlpha);
     Ref<MemorySurface32> screen = makeScreen();
     Ref<Canvas> canvas(screen->createCanvas());
@@ -141,7 +141,7 @@ void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
 
 void spritesPixman(benchmark::State& state, int32_t alpha)
 {
-    Ref<MemorySurface32> sprite = makeSprite(SPRITE);
+    Ref<MemorySurface32> sprite = makeSprite(kSprite);
     Ref<MemorySurface32> screen = makeScreen();
     pixman_image_t* src = wrap(*sprite);
     pixman_image_t* dst = wrap(*screen);
@@ -150,7 +150,7 @@ void spritesPixman(benchmark::State& state, int32_t alpha)
     int64_t pixels = 0;
     for (auto _ : state) {
         pixels = eachSprite([&](int32_t x, int32_t y) {
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, x, y, SPRITE, SPRITE);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, x, y, kSprite, kSprite);
         });
         benchmark::ClobberMemory();
     }
@@ -188,29 +188,29 @@ void BM_Sprites_Memcpy(benchmark::State& state)
 
 // One 128 x 128 sprite stretched to 256 x 256 or turned by 30 degrees, many
 // times over the screen; nearest (0) or smooth (1).
-constexpr int32_t BIG = 128;
+constexpr int32_t kBig = 128;
 
 void BM_SpriteStretched_Ours(benchmark::State& state)
 {
     const bool smooth = state.range(0) != 0;
-    Ref<MemorySurface32> sprite = makeSprite(BIG);
+    Ref<MemorySurface32> sprite = makeSprite(kBig);
     Ref<MemorySurface32> screen = makeScreen();
     Ref<Canvas> canvas(screen->createCanvas());
     for (auto _ : state) {
-        for (int32_t x = 0; x + 2 * BIG <= SCREEN_W; x += 2 * BIG) {
+        for (int32_t x = 0; x + 2 * kBig <= kScreenW; x += 2 * kBig) {
             if (smooth)
-                canvas->drawImageStretchedSmooth(sprite.get(), 0, 0, BIG, BIG, x, 100, 2 * BIG, 2 * BIG);
+                canvas->drawImageStretchedSmooth(sprite.get(), 0, 0, kBig, kBig, x, 100, 2 * kBig, 2 * kBig);
             else
-                canvas->drawImageStretched(sprite.get(), 0, 0, BIG, BIG, x, 100, 2 * BIG, 2 * BIG);
+                canvas->drawImageStretched(sprite.get(), 0, 0, kBig, kBig, x, 100, 2 * kBig, 2 * kBig);
         }
         benchmark::ClobberMemory();
     }
-    reportPixels(state, int64_t{3} * 4 * BIG * BIG);
+    reportPixels(state, int64_t{3} * 4 * kBig * kBig);
 }
 
 void BM_SpriteStretched_Pixman(benchmark::State& state)
 {
-    Ref<MemorySurface32> sprite = makeSprite(BIG);
+    Ref<MemorySurface32> sprite = makeSprite(kBig);
     Ref<MemorySurface32> screen = makeScreen();
     pixman_image_t* src = wrap(*sprite);
     pixman_image_t* dst = wrap(*screen);
@@ -219,78 +219,78 @@ void BM_SpriteStretched_Pixman(benchmark::State& state)
     pixman_image_set_transform(src, &transform);
     pixman_image_set_filter(src, state.range(0) ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (auto _ : state) {
-        for (int32_t x = 0; x + 2 * BIG <= SCREEN_W; x += 2 * BIG)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, 100, 2 * BIG, 2 * BIG);
+        for (int32_t x = 0; x + 2 * kBig <= kScreenW; x += 2 * kBig)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, 100, 2 * kBig, 2 * kBig);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    reportPixels(state, int64_t{3} * 4 * BIG * BIG);
+    reportPixels(state, int64_t{3} * 4 * kBig * kBig);
 }
 
-constexpr double ANGLE = 0.5235987755982988; // 30 degrees
+constexpr double kAngle = 0.5235987755982988; // 30 degrees
 
 void BM_SpriteRotated_Ours(benchmark::State& state)
 {
     const bool smooth = state.range(0) != 0;
-    Ref<MemorySurface32> sprite = makeSprite(BIG);
+    Ref<MemorySurface32> sprite = makeSprite(kBig);
     Ref<MemorySurface32> screen = makeScreen();
     Ref<Canvas> canvas(screen->createCanvas());
     for (auto _ : state) {
-        for (int32_t x = 40; x + BIG + 40 <= SCREEN_W; x += BIG + 60) {
+        for (int32_t x = 40; x + kBig + 40 <= kScreenW; x += kBig + 60) {
             if (smooth)
-                canvas->drawImageRotatedSmooth(sprite.get(), ANGLE, 1.0, x, 200, 0, 0, BIG, BIG, BIG / 2, BIG / 2);
+                canvas->drawImageRotatedSmooth(sprite.get(), kAngle, 1.0, x, 200, 0, 0, kBig, kBig, kBig / 2, kBig / 2);
             else
-                canvas->drawImageRotated(sprite.get(), ANGLE, 1.0, x, 200, 0, 0, BIG, BIG, BIG / 2, BIG / 2);
+                canvas->drawImageRotated(sprite.get(), kAngle, 1.0, x, 200, 0, 0, kBig, kBig, kBig / 2, kBig / 2);
         }
         benchmark::ClobberMemory();
     }
-    reportPixels(state, int64_t{4} * BIG * BIG);
+    reportPixels(state, int64_t{4} * kBig * kBig);
 }
 
 void BM_SpriteRotated_Pixman(benchmark::State& state)
 {
-    Ref<MemorySurface32> sprite = makeSprite(BIG);
+    Ref<MemorySurface32> sprite = makeSprite(kBig);
     Ref<MemorySurface32> screen = makeScreen();
     pixman_image_t* src = wrap(*sprite);
     pixman_image_t* dst = wrap(*screen);
     // Target to source: about the sprite's centre, turned back by the angle,
     // over the bounding box of the turned sprite.
-    const int32_t box = static_cast<int32_t>(std::ceil(BIG * (std::cos(ANGLE) + std::sin(ANGLE))));
+    const int32_t box = static_cast<int32_t>(std::ceil(kBig * (std::cos(kAngle) + std::sin(kAngle))));
     pixman_transform_t transform;
     pixman_transform_init_translate(&transform, pixman_int_to_fixed(-box / 2), pixman_int_to_fixed(-box / 2));
-    pixman_transform_rotate(&transform, nullptr, pixman_double_to_fixed(std::cos(ANGLE)),
-                            pixman_double_to_fixed(-std::sin(ANGLE)));
-    pixman_transform_translate(&transform, nullptr, pixman_int_to_fixed(BIG / 2), pixman_int_to_fixed(BIG / 2));
+    pixman_transform_rotate(&transform, nullptr, pixman_double_to_fixed(std::cos(kAngle)),
+                            pixman_double_to_fixed(-std::sin(kAngle)));
+    pixman_transform_translate(&transform, nullptr, pixman_int_to_fixed(kBig / 2), pixman_int_to_fixed(kBig / 2));
     pixman_image_set_transform(src, &transform);
     pixman_image_set_filter(src, state.range(0) ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (auto _ : state) {
-        for (int32_t x = 40; x + BIG + 40 <= SCREEN_W; x += BIG + 60)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x - (box - BIG) / 2,
-                                     200 - (box - BIG) / 2, box, box);
+        for (int32_t x = 40; x + kBig + 40 <= kScreenW; x += kBig + 60)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x - (box - kBig) / 2,
+                                     200 - (box - kBig) / 2, box, box);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    reportPixels(state, int64_t{4} * BIG * BIG);
+    reportPixels(state, int64_t{4} * kBig * kBig);
 }
 
 void BM_Transformed_Memcpy(benchmark::State& state)
 {
-    memcpyOf(state, int64_t{4} * BIG * BIG);
+    memcpyOf(state, int64_t{4} * kBig * kBig);
 }
 
 // Text: a line of glyph coverage 600 x 16, drawn in 30 lines down the screen.
-constexpr int32_t TEXT_W = 600;
-constexpr int32_t TEXT_H = 16;
-constexpr int32_t TEXT_LINES = 30;
+constexpr int32_t kTextW = 600;
+constexpr int32_t kTextH = 16;
+constexpr int32_t kTextLines = 30;
 
 Ref<MemorySurface32> makeTextLine()
 {
-    Ref<MemorySurface32> line(createSurface32(TEXT_W, TEXT_H));
+    Ref<MemorySurface32> line(createSurface32(kTextW, kTextH));
     uint32_t state = 3;
-    for (int32_t y = 0; y < TEXT_H; ++y)
-        for (int32_t x = 0; x < TEXT_W; ++x) {
+    for (int32_t y = 0; y < kTextH; ++y)
+        for (int32_t x = 0; x < kTextW; ++x) {
             // Glyph cells 9 pixels wide with a gap; strokes opaque, edges partial.
             const bool inCell = x % 10 < 8 && y > 2 && y < 14;
             const uint32_t r = nextRandom(state) >> 24;
@@ -308,41 +308,41 @@ void BM_TextMaskFill_Ours(benchmark::State& state)
     Ref<Canvas> canvas(screen->createCanvas());
     canvas->setColor(Color(0x203040));
     for (auto _ : state) {
-        for (int32_t i = 0; i < TEXT_LINES; ++i)
-            canvas->fillMasked(mask.get(), 100, 10 + i * (TEXT_H + 3));
+        for (int32_t i = 0; i < kTextLines; ++i)
+            canvas->fillMasked(mask.get(), 100, 10 + i * (kTextH + 3));
         benchmark::ClobberMemory();
     }
-    reportPixels(state, int64_t{TEXT_LINES} * TEXT_W * TEXT_H);
+    reportPixels(state, int64_t{kTextLines} * kTextW * kTextH);
 }
 
 void BM_TextMaskFill_Pixman(benchmark::State& state)
 {
     Ref<MemorySurface32> line = makeTextLine();
-    std::vector<uint8_t> coverage(static_cast<size_t>(TEXT_W) * TEXT_H);
-    for (int32_t y = 0; y < TEXT_H; ++y)
-        for (int32_t x = 0; x < TEXT_W; ++x)
-            coverage[static_cast<size_t>(y) * TEXT_W + x] = static_cast<uint8_t>(line->row32(y)[x] >> 24);
+    std::vector<uint8_t> coverage(static_cast<size_t>(kTextW) * kTextH);
+    for (int32_t y = 0; y < kTextH; ++y)
+        for (int32_t x = 0; x < kTextW; ++x)
+            coverage[static_cast<size_t>(y) * kTextW + x] = static_cast<uint8_t>(line->row32(y)[x] >> 24);
     pixman_image_t* mask =
-        pixman_image_create_bits(PIXMAN_a8, TEXT_W, TEXT_H, reinterpret_cast<uint32_t*>(coverage.data()), TEXT_W);
-    const pixman_color_t colour{0x2020, 0x3030, 0x4040, 0xFFFF};
-    pixman_image_t* src = pixman_image_create_solid_fill(&colour);
+        pixman_image_create_bits(PIXMAN_a8, kTextW, kTextH, reinterpret_cast<uint32_t*>(coverage.data()), kTextW);
+    const pixman_color_t color{0x2020, 0x3030, 0x4040, 0xFFFF};
+    pixman_image_t* src = pixman_image_create_solid_fill(&color);
     Ref<MemorySurface32> screen = makeScreen();
     pixman_image_t* dst = wrap(*screen);
     for (auto _ : state) {
-        for (int32_t i = 0; i < TEXT_LINES; ++i)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 100, 10 + i * (TEXT_H + 3), TEXT_W,
-                                     TEXT_H);
+        for (int32_t i = 0; i < kTextLines; ++i)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 100, 10 + i * (kTextH + 3), kTextW,
+                                     kTextH);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
     pixman_image_unref(mask);
     pixman_image_unref(dst);
-    reportPixels(state, int64_t{TEXT_LINES} * TEXT_W * TEXT_H);
+    reportPixels(state, int64_t{kTextLines} * kTextW * kTextH);
 }
 
 void BM_TextMaskFill_Memcpy(benchmark::State& state)
 {
-    memcpyOf(state, int64_t{TEXT_LINES} * TEXT_W * TEXT_H);
+    memcpyOf(state, int64_t{kTextLines} * kTextW * kTextH);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Every damaged input would be reported on stderr.
     tessaly2::MediaArchive::setQuietForTests(true);
-    tessaly2::MediaArchive* archive = tessaly2::MediaArchive::create(path, tessaly2::STORAGE_ARCHIVE);
+    tessaly2::MediaArchive* archive = tessaly2::MediaArchive::create(path, tessaly2::kStorageArchive);
     archive->open();
     std::vector<std::string> names;
     // A bound on the walk: a table may claim more members than it holds.
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     names.push_back("media/properties/default.xml");
     for (const std::string& name : names) {
         tessaly2::DataBuffer buffer;
-        tessaly2::MediaArchive::readFile(name, buffer, tessaly2::STORAGE_ARCHIVE);
-        tessaly2::MediaArchive::readFile(name, buffer, tessaly2::STORAGE_SCRAMBLED_ARCHIVE);
+        tessaly2::MediaArchive::readFile(name, buffer, tessaly2::kStorageArchive);
+        tessaly2::MediaArchive::readFile(name, buffer, tessaly2::kStorageScrambledArchive);
     }
     tessaly2::MediaArchive::destroy();
     return 0;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const bool onlyMask : {false, true}) {
         tessaly2::Ref<tessaly2::FontData> font = new tessaly2::FontData();
-        font->load(path, onlyMask, sheet.get(), 0x00FF8040u, tessaly2::STORAGE_FILE);
+        font->load(path, onlyMask, sheet.get(), 0x00FF8040u, tessaly2::kStorageFile);
         const int32_t length = static_cast<int32_t>(text.size());
         font->textWidth(text, 0, length, false);
         font->textWidth(text, 1, length, true);

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tessaly2::Ref<korvane::QuestionStore> store = new korvane::QuestionStore();
     store->parseText(data, size, ids);
     size_t total = 0;
-    for (int32_t s = 0; s < korvane::questionSetCount; ++s) {
-        for (int32_t c = 0; c < korvane::categoryCount; ++c)
+    for (int32_t s = 0; s < korvane::kQuestionSetCount; ++s) {
+        for (int32_t c = 0; c < korvane::kCategoryCount; ++c)
             total += static_cast<size_t>(store->getDeckSize(korvane::QuestionSet{s}, korvane::Category{c}));
     }
     return total > SIZE_MAX ? 1 : 0;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!korvane::fuzz::writeInput(path, data, size))
         return 0;
     tessaly2::Ref<tessaly2::DataFile> file = new tessaly2::DataFile();
-    file->setStorageMode(tessaly2::STORAGE_FILE);
+    file->setStorageMode(tessaly2::kStorageFile);
     if (file->loadFile(path))
         visit(*file);
     return 0;

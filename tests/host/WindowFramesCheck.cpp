@@ -29,19 +29,19 @@ using namespace tessaly2;
 
 namespace {
 
-constexpr int32_t DISPLAY_WIDTH = 80;
-constexpr int32_t DISPLAY_HEIGHT = 60;
-constexpr int32_t WINDOW_WIDTH = 160;
-constexpr int32_t WINDOW_HEIGHT = 120;
-constexpr int32_t BLOCK = 8; // pattern blocks, in display pixels
+constexpr int32_t kDisplayWidth = 80;
+constexpr int32_t kDisplayHeight = 60;
+constexpr int32_t kWindowWidth = 160;
+constexpr int32_t kWindowHeight = 120;
+constexpr int32_t kBlock = 8; // pattern blocks, in display pixels
 // Where the script clicks, in window coordinates.
-constexpr int32_t CLICK_X = 30;
-constexpr int32_t CLICK_Y = 20;
+constexpr int32_t kClickX = 30;
+constexpr int32_t kClickY = 20;
 // The window centred on the virtual screen the script starts.
-constexpr int32_t CENTRED_X = (640 - WINDOW_WIDTH) / 2;
-constexpr int32_t CENTRED_Y = (480 - WINDOW_HEIGHT) / 2;
+constexpr int32_t CENTRED_X = (640 - kWindowWidth) / 2;
+constexpr int32_t CENTRED_Y = (480 - kWindowHeight) / 2;
 
-uint32_t blockColour(int32_t bx, int32_t by)
+uint32_t blockColor(int32_t bx, int32_t by)
 {
     const uint32_t red = static_cast<uint32_t>(bx) * 25;
     const uint32_t green = static_cast<uint32_t>(by) * 30;
@@ -108,13 +108,13 @@ bool readXwd(const std::string& path, Screenshot& out, std::string& error)
     }
     const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5), byteOrder = word(7),
                    bitsPerPixel = word(11), bytesPerLine = word(12), redMask = word(14), greenMask = word(15),
-                   blueMask = word(16), colours = word(19);
+                   blueMask = word(16), colors = word(19);
     if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
         error = "unexpected XWD layout: format " + std::to_string(format) + ", " + std::to_string(bitsPerPixel) +
                 " bits per pixel";
         return false;
     }
-    const size_t start = headerSize + size_t{colours} * 12;
+    const size_t start = headerSize + size_t{colors} * 12;
     if (start + size_t{bytesPerLine} * height > bytes.size() || width > 10000 || height > 10000) {
         error = "truncated XWD file";
         return false;
@@ -151,23 +151,23 @@ int channelDistance(uint32_t a, uint32_t b)
 // Each block of the pattern, twice as large on screen, sampled at its centre.
 bool matchesPattern(const Screenshot& shot)
 {
-    if (shot.width != WINDOW_WIDTH || shot.height != WINDOW_HEIGHT) {
-        std::fprintf(stderr, "screenshot is %d x %d, the window %d x %d\n", shot.width, shot.height, WINDOW_WIDTH,
-                     WINDOW_HEIGHT);
+    if (shot.width != kWindowWidth || shot.height != kWindowHeight) {
+        std::fprintf(stderr, "screenshot is %d x %d, the window %d x %d\n", shot.width, shot.height, kWindowWidth,
+                     kWindowHeight);
         return false;
     }
-    const int32_t scaleX = WINDOW_WIDTH / DISPLAY_WIDTH, scaleY = WINDOW_HEIGHT / DISPLAY_HEIGHT;
+    const int32_t scaleX = kWindowWidth / kDisplayWidth, scaleY = kWindowHeight / kDisplayHeight;
     int mismatches = 0;
-    for (int32_t by = 0; by * BLOCK < DISPLAY_HEIGHT; ++by) {
-        for (int32_t bx = 0; bx * BLOCK < DISPLAY_WIDTH; ++bx) {
-            const int32_t blockHeight = std::min(BLOCK, DISPLAY_HEIGHT - by * BLOCK);
-            const int32_t x = (bx * BLOCK + BLOCK / 2) * scaleX;
-            const int32_t y = (by * BLOCK + blockHeight / 2) * scaleY;
+    for (int32_t by = 0; by * kBlock < kDisplayHeight; ++by) {
+        for (int32_t bx = 0; bx * kBlock < kDisplayWidth; ++bx) {
+            const int32_t blockHeight = std::min(kBlock, kDisplayHeight - by * kBlock);
+            const int32_t x = (bx * kBlock + kBlock / 2) * scaleX;
+            const int32_t y = (by * kBlock + blockHeight / 2) * scaleY;
             const uint32_t seen = shot.pixels[static_cast<size_t>(y * shot.width + x)];
-            if (channelDistance(seen, blockColour(bx, by)) > 2) {
+            if (channelDistance(seen, blockColor(bx, by)) > 2) {
                 if (++mismatches <= 5)
                     std::fprintf(stderr, "block %d,%d at %d,%d: %06X, expected %06X\n", bx, by, x, y, seen,
-                                 blockColour(bx, by));
+                                 blockColor(bx, by));
             }
         }
     }
@@ -183,21 +183,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    platform::SdlWindow window("korvane-frames-check", WINDOW_WIDTH, WINDOW_HEIGHT);
+    platform::SdlWindow window("korvane-frames-check", kWindowWidth, kWindowHeight);
     if (!window.isOpen()) {
         std::fprintf(stderr, "cannot open a window: %s\n", window.error().c_str());
         return 2;
     }
-    HostedDisplayWindow* display = HostedDisplayWindow::createInstance(&window, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    HostedDisplayWindow* display = HostedDisplayWindow::createInstance(&window, kDisplayWidth, kDisplayHeight);
     Canvas* canvas = display->getCanvas();
     if (!canvas) {
         std::fprintf(stderr, "the display could not be made\n");
         return 2;
     }
-    for (int32_t by = 0; by * BLOCK < DISPLAY_HEIGHT; ++by)
-        for (int32_t bx = 0; bx * BLOCK < DISPLAY_WIDTH; ++bx) {
-            canvas->setColor(Color(blockColour(bx, by)));
-            canvas->fillRect(bx * BLOCK, by * BLOCK, BLOCK, BLOCK);
+    for (int32_t by = 0; by * kBlock < kDisplayHeight; ++by)
+        for (int32_t bx = 0; bx * kBlock < kDisplayWidth; ++bx) {
+            canvas->setColor(Color(blockColor(bx, by)));
+            canvas->fillRect(bx * kBlock, by * kBlock, kBlock, kBlock);
         }
 
     Ref<InputManager> input = new InputManager();
@@ -250,8 +250,8 @@ int main(int argc, char** argv)
     if (!click.seen()) {
         std::fprintf(stderr, "no click reached the input listener\n");
         passed = false;
-    } else if (click.x() != CLICK_X || click.y() != CLICK_Y) {
-        std::fprintf(stderr, "the click arrived at %d,%d, not at %d,%d\n", click.x(), click.y(), CLICK_X, CLICK_Y);
+    } else if (click.x() != kClickX || click.y() != kClickY) {
+        std::fprintf(stderr, "the click arrived at %d,%d, not at %d,%d\n", click.x(), click.y(), kClickX, kClickY);
         passed = false;
     }
     Screenshot shot;

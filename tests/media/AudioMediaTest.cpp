@@ -223,8 +223,8 @@ TEST(AudioResources, TheMixerTakesEverySoundAsASampleAndEveryPieceAsALoopingStre
         std::string error;
         ASSERT_TRUE(parseSoundRecipe(readText(definition), recipe, error)) << error;
         tessaly2::Ref<tessaly2::SoundSample> sample = new tessaly2::SoundSample(1.0f);
-        ASSERT_EQ(tessaly2::SoundSample::load(sample.get(), madeFile("sounds", definition).string(), tessaly2::STORAGE_FILE,
-                                              tessaly2::SOUND_SAMPLE_MODE),
+        ASSERT_EQ(tessaly2::SoundSample::load(sample.get(), madeFile("sounds", definition).string(), tessaly2::kStorageFile,
+                                              tessaly2::kSoundSampleMode),
                   0);
         EXPECT_EQ(sample->lengthMs(), recipe.lengthFrames() * 1000 / 44100);
     }

@@ -40,7 +40,7 @@ fs::path memberFile(const std::string& name)
 Ref<DataFile> readData(const fs::path& path)
 {
     Ref<DataFile> file = new DataFile();
-    file->setStorageMode(STORAGE_FILE);
+    file->setStorageMode(kStorageFile);
     EXPECT_TRUE(file->loadFile(path.string())) << path;
     return file;
 }
@@ -70,7 +70,7 @@ LoadedFont loadFont(const fs::path& definition, const fs::path& sheetPath, bool 
     if (!loaded.sheet)
         return loaded;
     loaded.font = new FontData();
-    if (!loaded.font->load(definition.string(), mask, loaded.sheet.get(), 0xFFFFFFFFu, STORAGE_FILE))
+    if (!loaded.font->load(definition.string(), mask, loaded.sheet.get(), 0xFFFFFFFFu, kStorageFile))
         loaded.font = nullptr;
     return loaded;
 }
@@ -200,7 +200,7 @@ TEST(MediaCheck, EveryFontDefinitionMatchesItsSheet)
     }
 }
 
-class BoardImages : public ::testing::Test {
+class BoardImagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -218,7 +218,7 @@ protected:
     Ref<DataFile> board;
 };
 
-TEST_F(BoardImages, ShareOneSize)
+TEST_F(BoardImagesTest, ShareOneSize)
 {
     for (const Ref<MemorySurface32>& image : images) {
         EXPECT_EQ(image->getWidth(), images[0]->getWidth());
@@ -226,7 +226,7 @@ TEST_F(BoardImages, ShareOneSize)
     }
 }
 
-TEST_F(BoardImages, TheMapHoldsEverySquareWithItsCentreAndMarkers)
+TEST_F(BoardImagesTest, TheMapHoldsEverySquareWithItsCentreAndMarkers)
 {
     SurfaceLock lock(map());
     SurfaceLock boardLock(*images[0]);
@@ -283,7 +283,7 @@ TEST_F(BoardImages, TheMapHoldsEverySquareWithItsCentreAndMarkers)
     EXPECT_EQ(seen.size(), 73u);
 }
 
-TEST_F(BoardImages, SquareTwentyFourIsAtTheBackAndSixAtTheFront)
+TEST_F(BoardImagesTest, SquareTwentyFourIsAtTheBackAndSixAtTheFront)
 {
     SurfaceLock lock(map());
     ASSERT_TRUE(lock);

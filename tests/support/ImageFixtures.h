@@ -22,7 +22,7 @@ using Bytes = std::vector<uint8_t>;
 struct PngSpec {
     int32_t width = 1;
     int32_t height = 1;
-    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     int bitDepth = 8;
     bool interlaced = false;
     // Packed rows as libpng takes them (bit depth and channels of the type).
@@ -52,7 +52,7 @@ inline bool writePngRows(PngWriteJob& job, const PngSpec& spec, Bytes& out)
         return false;
     png_set_write_fn(job.png, &out, appendPngBytes, flushNothing);
     png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-                 spec.bitDepth, spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 spec.bitDepth, spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
         png_set_PLTE(job.png, job.info, spec.palette.data(), static_cast<int>(spec.palette.size()));

@@ -155,8 +155,8 @@ private:
     bool m_throws;
 };
 
-inline const tessaly2::ClassInfo* const TestResourceBases[] = {&tessaly2::Resource::classInfo, nullptr};
-inline const tessaly2::ClassInfo TestResource::classInfo{TestResourceBases};
+inline const tessaly2::ClassInfo* const kTestResourceBases[] = {&tessaly2::Resource::kClassInfo, nullptr};
+inline const tessaly2::ClassInfo TestResource::kClassInfo{kTestResourceBases};
 
 inline void registerTestResource()
 {

@@ -22,7 +22,7 @@ void writeText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class MediaFolder : public ::testing::Test {
+class MediaFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         MediaArchive::destroy();
-        setDefaultStorageMode(STORAGE_FILE);
+        setDefaultStorageMode(kStorageFile);
         fs::current_path(m_previous);
     }
 
@@ -86,7 +86,7 @@ TEST(ArchiveBuilder, GlobPatterns)
         EXPECT_EQ(matchGlob(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
 }
 
-TEST_F(MediaFolder, PackedArchiveIsReadCaseBlindWithScrambledMembers)
+TEST_F(MediaFolderTest, PackedArchiveIsReadCaseBlindWithScrambledMembers)
 {
     std::vector<ArchiveEntry> entries;
     ASSERT_TRUE(pack(m_root / "run" / "media.dat", &entries));
@@ -97,19 +97,19 @@ TEST_F(MediaFolder, PackedArchiveIsReadCaseBlindWithScrambledMembers)
                                                "media/properties/secret.xml.!"}));
 
     fs::current_path(m_root / "run");
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
     DataBuffer plain, secret, stored;
     ASSERT_EQ(MediaArchive::readFile("Media\\Properties\\DEFAULT.xml", plain), 0);
     EXPECT_EQ(plain.view(), "<default/>");
-    ASSERT_EQ(MediaArchive::readFile("media/properties/secret.xml", secret, STORAGE_SCRAMBLED_ARCHIVE), 0);
+    ASSERT_EQ(MediaArchive::readFile("media/properties/secret.xml", secret, kStorageScrambledArchive), 0);
     EXPECT_EQ(secret.view(), "<secret value=\"42\"/>");
     // The stored bytes are not the clear text.
-    ASSERT_EQ(MediaArchive::readFile("media/properties/secret.xml.!", stored, STORAGE_ARCHIVE), 0);
+    ASSERT_EQ(MediaArchive::readFile("media/properties/secret.xml.!", stored, kStorageArchive), 0);
     EXPECT_NE(stored.view(), secret.view());
     EXPECT_EQ(MediaArchive::readFile("media/readme.md", stored), 1);
 }
 
-TEST_F(MediaFolder, SameSourcesGiveTheSameBytes)
+TEST_F(MediaFolderTest, SameSourcesGiveTheSameBytes)
 {
     ASSERT_TRUE(pack(m_root / "first.dat"));
     // Touch a source: its time must not reach the archive.
@@ -123,7 +123,7 @@ TEST_F(MediaFolder, SameSourcesGiveTheSameBytes)
     EXPECT_FALSE(fs::exists(m_root / "second.dat.tmp"));
 }
 
-TEST_F(MediaFolder, NamesThatFoldTogetherAreAnError)
+TEST_F(MediaFolderTest, NamesThatFoldTogetherAreAnError)
 {
     writeText(m_source / "board" / "BOARD.xml", "<other/>");
     std::vector<ArchiveEntry> entries;
@@ -132,7 +132,7 @@ TEST_F(MediaFolder, NamesThatFoldTogetherAreAnError)
     EXPECT_NE(error.find("media/board/board.xml"), std::string::npos) << error;
 }
 
-TEST_F(MediaFolder, PatternListSkipsCommentsAndBlanks)
+TEST_F(MediaFolderTest, PatternListSkipsCommentsAndBlanks)
 {
     writeText(m_root / "list.txt", "# comment\n\n  properties/*.xml  \n");
     PatternList list;

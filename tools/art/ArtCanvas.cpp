@@ -34,14 +34,14 @@ Rgb parseRgb(const std::string& text)
     return {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
 }
 
-void setSource(cairo_t* cr, const Rgb& colour, double alpha)
+void setSource(cairo_t* cr, const Rgb& color, double alpha)
 {
-    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
 }
 
-void addStop(cairo_pattern_t* pattern, double offset, const Rgb& colour, double alpha)
+void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double alpha)
 {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, colour.r, colour.g, colour.b, alpha);
+    cairo_pattern_add_color_stop_rgba(pattern, offset, color.r, color.g, color.b, alpha);
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -131,13 +131,13 @@ void ArtCanvas::blur(double radius)
 }
 
 void ArtCanvas::softShadow(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
-                           const Rgb& colour, double alpha)
+                           const Rgb& color, double alpha)
 {
     ArtCanvas shadow(m_width, m_height);
     cairo_t* s = shadow.cr();
     cairo_translate(s, dx, dy);
     shape(s);
-    setSource(s, colour, alpha);
+    setSource(s, color, alpha);
     cairo_fill(s);
     shadow.blur(radius);
     cairo_save(m_cr);

@@ -24,8 +24,8 @@ struct Rgb {
 // "#RRGGBB"; black when the text is not of that form.
 Rgb parseRgb(const std::string& text);
 
-void setSource(cairo_t* cr, const Rgb& colour, double alpha = 1.0);
-void addStop(cairo_pattern_t* pattern, double offset, const Rgb& colour, double alpha = 1.0);
+void setSource(cairo_t* cr, const Rgb& color, double alpha = 1.0);
+void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double alpha = 1.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
 // A Cairo face of a font file, read through FreeType so that the system's
@@ -52,7 +52,7 @@ public:
     // Draws what `shape` paints, in `colour`, blurred by `radius`, at the
     // offset, under what is already there: a soft shadow or glow.
     void softShadow(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
-                    const Rgb& colour, double alpha);
+                    const Rgb& color, double alpha);
 
     // Paints `other` at (x, y).
     void paint(const ArtCanvas& other, double x, double y, double alpha = 1.0);

@@ -68,7 +68,7 @@ struct BoardPainter {
     const BoardLayout& layout;
     const View& view;
 
-    Rgb colourOf(const Square& square) const
+    Rgb colorOf(const Square& square) const
     {
         switch (square.kind) {
         case SquareKind::Category:
@@ -97,7 +97,7 @@ struct BoardPainter {
     {
         cairo_t* cr = canvas.cr();
         const std::vector<Point> outline = flatCircle(view, {0.0, 0.0}, kPlateRadius);
-        const Rgb plateColour = out.palette["plate"];
+        const Rgb plateColor = out.palette["plate"];
         const Rgb plateDark = out.palette["platedark"];
 
         // The side: the outline lowered by the plate's thickness, joined to it.
@@ -127,7 +127,7 @@ struct BoardPainter {
         const std::vector<Point> inner = flatCircle(view, {0.0, 0.0}, kRimInner);
         polygon(cr, inner);
         cairo_pattern_t* top = cairo_pattern_create_radial(250.0, 240.0, 20.0, 250.0, 300.0, 300.0);
-        addStop(top, 0.0, plateColour.shade(0.2));
+        addStop(top, 0.0, plateColor.shade(0.2));
         addStop(top, 1.0, plateDark);
         cairo_set_source(cr, top);
         cairo_fill(cr);
@@ -237,7 +237,7 @@ struct BoardPainter {
 
     // A white medallion with a wedge of the square's colour: the sign of a
     // wedge square.
-    void wedgeSign(cairo_t* cr, const Square& square, const Rgb& colour) const
+    void wedgeSign(cairo_t* cr, const Square& square, const Rgb& color) const
     {
         const Point middle = flatMiddle(square);
         polygon(cr, flatCircle(view, middle, 0.055, 48), 1.5);
@@ -253,7 +253,7 @@ struct BoardPainter {
             wedge.push_back(view.project({middle.x + p.x, middle.y + p.y}));
         }
         polygon(cr, wedge);
-        setSource(cr, colour.shade(-0.1));
+        setSource(cr, color.shade(-0.1));
         cairo_fill(cr);
     }
 
@@ -269,10 +269,10 @@ struct BoardPainter {
             for (int i = 0; i <= 16; ++i)
                 slice.push_back(view.project(onBoard(0.2, square.shape.angle - 30.0 + 60.0 * i / 16.0)));
             polygon(cr, slice);
-            const Rgb colour = out.palette["category" + std::to_string(square.category)];
+            const Rgb color = out.palette["category" + std::to_string(square.category)];
             cairo_pattern_t* pattern = cairo_pattern_create_radial(250.0, 300.0, 2.0, 250.0, 300.0, 48.0);
-            addStop(pattern, 0.0, colour.shade(0.45));
-            addStop(pattern, 1.0, colour.shade(-0.05));
+            addStop(pattern, 0.0, color.shade(0.45));
+            addStop(pattern, 1.0, color.shade(-0.05));
             cairo_set_source(cr, pattern);
             cairo_fill(cr);
             cairo_pattern_destroy(pattern);
@@ -308,14 +308,14 @@ struct BoardPainter {
         double top = 0.0;
         double bottom = 0.0;
         bounds(corners, top, bottom);
-        Rgb colour = colourOf(sq);
+        Rgb color = colorOf(sq);
         if (highlighted)
-            colour = colour.shade(sq.kind == SquareKind::Roll || sq.kind == SquareKind::Hub ? 0.0 : 0.5);
+            color = color.shade(sq.kind == SquareKind::Roll || sq.kind == SquareKind::Hub ? 0.0 : 0.5);
 
         polygon(cr, corners);
         cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, top, 0.0, bottom);
-        addStop(fill, 0.0, colour.shade(0.22));
-        addStop(fill, 1.0, colour.shade(sq.kind == SquareKind::Roll ? -0.12 : -0.18));
+        addStop(fill, 0.0, color.shade(0.22));
+        addStop(fill, 1.0, color.shade(sq.kind == SquareKind::Roll ? -0.12 : -0.18));
         cairo_set_source(cr, fill);
         cairo_fill(cr);
         cairo_pattern_destroy(fill);
@@ -337,7 +337,7 @@ struct BoardPainter {
         cairo_set_line_width(cr, 3.0);
         cairo_stroke(cr);
         polygon(cr, corners, 1.2);
-        setSource(cr, colour.shade(0.6), 0.8);
+        setSource(cr, color.shade(0.6), 0.8);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke(cr);
         cairo_restore(cr);
@@ -345,7 +345,7 @@ struct BoardPainter {
         if (sq.kind == SquareKind::Roll)
             dieSign(cr, sq);
         else if (sq.kind == SquareKind::Wedge)
-            wedgeSign(cr, sq, colourOf(sq));
+            wedgeSign(cr, sq, colorOf(sq));
         else if (sq.kind == SquareKind::Hub)
             hubSign(cr);
     }

@@ -61,11 +61,11 @@ void lights(ArtCanvas& canvas, const Palette& palette, uint32_t seed, int count,
         const double x = scatter.next() * canvas.width();
         const double y = scatter.next() * canvas.height();
         const double r = 6.0 + scatter.next() * 34.0;
-        const Rgb colour = palette["category" + std::to_string(i % 6)].shade(0.3);
+        const Rgb color = palette["category" + std::to_string(i % 6)].shade(0.3);
         cairo_pattern_t* dot = cairo_pattern_create_radial(x, y, 0.0, x, y, r);
-        addStop(dot, 0.0, colour, alpha * (0.4 + 0.6 * scatter.next()));
-        addStop(dot, 0.7, colour, alpha * 0.5);
-        addStop(dot, 1.0, colour, 0.0);
+        addStop(dot, 0.0, color, alpha * (0.4 + 0.6 * scatter.next()));
+        addStop(dot, 0.7, color, alpha * 0.5);
+        addStop(dot, 1.0, color, 0.0);
         cairo_set_source(cr, dot);
         cairo_arc(cr, x, y, r, 0.0, 2.0 * kPi);
         cairo_fill(cr);

@@ -30,15 +30,15 @@ bool Palette::parseFile(const std::string& path, std::string& error)
             error = path + ":" + std::to_string(number) + ": expected '<name> #RRGGBB'";
             return false;
         }
-        m_colours[name] = parseRgb(value);
+        m_colors[name] = parseRgb(value);
     }
     return true;
 }
 
 Rgb Palette::operator[](const std::string& name) const
 {
-    auto found = m_colours.find(name);
-    if (found != m_colours.end())
+    auto found = m_colors.find(name);
+    if (found != m_colors.end())
         return found->second;
     if (m_missing.find(" " + name + " ") == std::string::npos)
         m_missing += " " + name + " ";

@@ -73,7 +73,7 @@ void tokenShadow(ArtOutput& out)
     out.write(canvas, "images/token_shadow.png");
 }
 
-void tokenBody(ArtOutput& out, const Rgb& colour, bool child, const std::string& path)
+void tokenBody(ArtOutput& out, const Rgb& color, bool child, const std::string& path)
 {
     ArtCanvas canvas(kTokenWidth, kTokenHeight);
     cairo_t* cr = canvas.cr();
@@ -91,9 +91,9 @@ void tokenBody(ArtOutput& out, const Rgb& colour, bool child, const std::string&
     cairo_line_to(cr, kTokenX + kTokenRx, kTokenTop);
     cairo_close_path(cr);
     cairo_pattern_t* side = cairo_pattern_create_linear(kTokenX - kTokenRx, 0.0, kTokenX + kTokenRx, 0.0);
-    addStop(side, 0.0, colour.shade(-0.25));
-    addStop(side, 0.3, colour.shade(0.25));
-    addStop(side, 1.0, colour.shade(-0.55));
+    addStop(side, 0.0, color.shade(-0.25));
+    addStop(side, 0.3, color.shade(0.25));
+    addStop(side, 1.0, color.shade(-0.55));
     cairo_set_source(cr, side);
     cairo_fill(cr);
     cairo_pattern_destroy(side);
@@ -101,25 +101,25 @@ void tokenBody(ArtOutput& out, const Rgb& colour, bool child, const std::string&
     // The top face with its six empty slots and the knob in the middle.
     ellipse(cr, kTokenX, kTokenTop, kTokenRx, kTokenRy);
     cairo_pattern_t* top = cairo_pattern_create_linear(0.0, kTokenTop - kTokenRy, 0.0, kTokenTop + kTokenRy);
-    addStop(top, 0.0, colour.shade(0.35));
-    addStop(top, 1.0, colour.shade(-0.05));
+    addStop(top, 0.0, color.shade(0.35));
+    addStop(top, 1.0, color.shade(-0.05));
     cairo_set_source(cr, top);
     cairo_fill(cr);
     cairo_pattern_destroy(top);
     for (const double angle : kSlotAngle) {
         slice(cr, 0.3, 0.84, angle - 26.0, angle + 26.0);
-        setSource(cr, colour.shade(-0.5), 0.55);
+        setSource(cr, color.shade(-0.5), 0.55);
         cairo_fill(cr);
     }
     ellipse(cr, kTokenX, kTokenTop, kTokenRx, kTokenRy);
-    setSource(cr, colour.shade(0.6), 0.9);
+    setSource(cr, color.shade(0.6), 0.9);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     ellipse(cr, kTokenX, kTokenTop + 0.6, kTokenRx * 0.24, kTokenRy * 0.24);
-    setSource(cr, colour.shade(-0.45));
+    setSource(cr, color.shade(-0.45));
     cairo_fill(cr);
     ellipse(cr, kTokenX, kTokenTop, kTokenRx * 0.22, kTokenRy * 0.22);
-    setSource(cr, child ? out.palette["gold"] : colour.shade(0.55));
+    setSource(cr, child ? out.palette["gold"] : color.shade(0.55));
     cairo_fill(cr);
     if (child) {
         // Pieces of the children's questions carry a star on the knob.
@@ -140,24 +140,24 @@ void tokenWedge(ArtOutput& out, int category)
 {
     ArtCanvas canvas(kTokenWidth, kTokenHeight);
     cairo_t* cr = canvas.cr();
-    const Rgb colour = out.palette["category" + std::to_string(category)];
+    const Rgb color = out.palette["category" + std::to_string(category)];
     const double angle = kSlotAngle[category];
     // Raised a little out of its slot: the body first, then the lit top.
     for (double dy = 0.0; dy >= -2.0; dy -= 0.5) {
         slice(cr, 0.32, 0.82, angle - 24.0, angle + 24.0, dy + 0.5);
-        setSource(cr, colour.shade(-0.4));
+        setSource(cr, color.shade(-0.4));
         cairo_fill(cr);
     }
     slice(cr, 0.32, 0.82, angle - 24.0, angle + 24.0, -2.0);
     const EllipsePoint inner = onTop(0.3, angle, -2.0);
     const EllipsePoint outer = onTop(0.85, angle, -2.0);
     cairo_pattern_t* top = cairo_pattern_create_linear(inner.x, inner.y - 3.0, outer.x, outer.y + 3.0);
-    addStop(top, 0.0, colour.shade(0.45));
-    addStop(top, 1.0, colour.shade(0.0));
+    addStop(top, 0.0, color.shade(0.45));
+    addStop(top, 1.0, color.shade(0.0));
     cairo_set_source(cr, top);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(top);
-    setSource(cr, colour.shade(0.65), 0.8);
+    setSource(cr, color.shade(0.65), 0.8);
     cairo_set_line_width(cr, 0.6);
     cairo_stroke(cr);
     out.write(canvas, "images/token_wedge_color" + std::to_string(category) + ".png");
@@ -186,23 +186,23 @@ void bigWedge(ArtOutput& out, int category)
     const double radius = 50.0;
     const double squash = 0.78;
     const double thickness = 10.0;
-    const Rgb colour = out.palette["category" + std::to_string(category)];
+    const Rgb color = out.palette["category" + std::to_string(category)];
     ArtCanvas canvas(width, height);
     cairo_t* cr = canvas.cr();
     for (double dy = thickness; dy > 0.0; dy -= 1.0) {
         wedgePath(cr, cx, cy, radius, squash, dy);
-        setSource(cr, colour.shade(-0.35 - 0.2 * dy / thickness));
+        setSource(cr, color.shade(-0.35 - 0.2 * dy / thickness));
         cairo_fill(cr);
     }
     wedgePath(cr, cx, cy, radius, squash, 0.0);
     cairo_pattern_t* top = cairo_pattern_create_linear(0.0, cy - radius * squash, 0.0, cy);
-    addStop(top, 0.0, colour.shade(0.5));
-    addStop(top, 0.6, colour.shade(0.1));
-    addStop(top, 1.0, colour.shade(-0.1));
+    addStop(top, 0.0, color.shade(0.5));
+    addStop(top, 0.6, color.shade(0.1));
+    addStop(top, 1.0, color.shade(-0.1));
     cairo_set_source(cr, top);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(top);
-    setSource(cr, colour.shade(0.7), 0.9);
+    setSource(cr, color.shade(0.7), 0.9);
     cairo_set_line_width(cr, 1.2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
@@ -225,20 +225,20 @@ void smallWedgePath(cairo_t* cr)
 
 void smallWedge(ArtOutput& out, int category)
 {
-    const Rgb colour = out.palette["category" + std::to_string(category)];
+    const Rgb color = out.palette["category" + std::to_string(category)];
     ArtCanvas canvas(32, 32);
     cairo_t* cr = canvas.cr();
     wedgePath(cr, 16.0, 26.0, 24.0, 0.8, 3.0);
-    setSource(cr, colour.shade(-0.45));
+    setSource(cr, color.shade(-0.45));
     cairo_fill(cr);
     smallWedgePath(cr);
     cairo_pattern_t* top = cairo_pattern_create_linear(0.0, 6.0, 0.0, 26.0);
-    addStop(top, 0.0, colour.shade(0.45));
-    addStop(top, 1.0, colour.shade(-0.05));
+    addStop(top, 0.0, color.shade(0.45));
+    addStop(top, 1.0, color.shade(-0.05));
     cairo_set_source(cr, top);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(top);
-    setSource(cr, colour.shade(0.7), 0.9);
+    setSource(cr, color.shade(0.7), 0.9);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     out.write(canvas, "images/wedge_category_" + std::to_string(category) + ".png");
@@ -356,10 +356,10 @@ void die(ArtOutput& out)
 void drawPieces(ArtOutput& out)
 {
     tokenShadow(out);
-    for (int colour = 0; colour < 6; ++colour) {
-        const Rgb rgb = out.palette["player" + std::to_string(colour)];
-        tokenBody(out, rgb, false, "images/adult_token_color" + std::to_string(colour) + ".png");
-        tokenBody(out, rgb, true, "images/child_token_color" + std::to_string(colour) + ".png");
+    for (int color = 0; color < 6; ++color) {
+        const Rgb rgb = out.palette["player" + std::to_string(color)];
+        tokenBody(out, rgb, false, "images/adult_token_color" + std::to_string(color) + ".png");
+        tokenBody(out, rgb, true, "images/child_token_color" + std::to_string(color) + ".png");
     }
     tokenBody(out, out.palette["playernone"], false, "images/token_color_none.png");
     for (int category = 0; category < 6; ++category) {

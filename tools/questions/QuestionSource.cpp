@@ -108,7 +108,7 @@ std::vector<std::string> identifiers(const tessaly2::Vector& list, const char* n
 bool readIdentifiers(const std::vector<std::string>& propertyFiles, QuestionIdentifiers& ids, std::string& error)
 {
     tessaly2::Ref<tessaly2::DataFile> properties = new tessaly2::DataFile();
-    properties->setStorageMode(tessaly2::STORAGE_FILE);
+    properties->setStorageMode(tessaly2::kStorageFile);
     for (const std::string& file : propertyFiles) {
         if (!properties->loadFile(file)) {
             error = "cannot read " + file;

@@ -10,8 +10,8 @@ using tessaly2::Abstract;
 using tessaly2::Node;
 using tessaly2::Vector;
 
-TESSALY2_DEFINE_CLASS_INFO(BoardPosition, &tessaly2::Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(BoardGraph, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(BoardPosition, &tessaly2::Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(BoardGraph, &tessaly2::Object::kClassInfo);
 
 namespace {
 

@@ -33,15 +33,15 @@ GameApplication* GameApplication::s_current = nullptr;
 
 namespace {
 
-bool g_failNextInit = false;
+bool s_failNextInit = false;
 
-constexpr int32_t framesPerSecond = 60;
+constexpr int32_t kFramesPerSecond = 60;
 // Read in this order: an entry of a later file replaces one of the same id.
-const char* const propertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
+const char* const kPropertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
                                      "media/properties/text.xml"};
-const char* const resourceDescriptionFile = "media/properties/resources.xml";
+const char* const kResourceDescriptionFile = "media/properties/resources.xml";
 // Loaded behind the title scene, in this order, once "preloading" is in.
-const char* const backgroundSections[] = {"default", "dialogs", "questions", "scenegame",
+const char* const kBackgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
 
 void makeConstantRegistry(const GameApplication&)
@@ -60,7 +60,7 @@ void findObjectFactory(const GameApplication&)
 void readPropertyFiles(const GameApplication&)
 {
     Ref<DataFile> properties = new DataFile();
-    for (const char* name : propertyFiles)
+    for (const char* name : kPropertyFiles)
         properties->fileList().push_back(name);
     properties->load();
     ObjectFactory::instance()->createObjects(*properties);
@@ -79,7 +79,7 @@ void seedCRandom(const GameApplication&)
 // A media.dat in the working folder becomes the archive of every default read.
 void openMediaArchive(const GameApplication&)
 {
-    MediaArchive::create(std::string(), STORAGE_FILE);
+    MediaArchive::create(std::string(), kStorageFile);
 }
 
 // Without the device there is no screen to draw on: the start fails rather
@@ -98,7 +98,7 @@ void releaseDisplayResources()
 
 void failIfATestAsks(const GameApplication&)
 {
-    if (std::exchange(g_failNextInit, false))
+    if (std::exchange(s_failNextInit, false))
         throw std::runtime_error("start-up failure requested by a test");
 }
 
@@ -110,7 +110,7 @@ void makeRandom(const GameApplication&)
 void showStartUpCursor(const GameApplication&)
 {
     if (DisplayWindow* display = DisplayWindow::instance())
-        display->setCursorShape(CursorAppStarting);
+        display->setCursorShape(CursorShape::AppStarting);
 }
 
 // Without a usable output the game runs silent; that is no failure.
@@ -131,7 +131,7 @@ void loadFirstResources(const GameApplication&)
     ResourceManager* resources = ResourceManager::create();
     if (!resources)
         throw std::runtime_error("the resource loader could not be started");
-    resources->addDescriptionFile(resourceDescriptionFile);
+    resources->addDescriptionFile(kResourceDescriptionFile);
     resources->loadDescriptions();
     resources->setEnabled(true);
     if (resources->requestSection("preloading")) {
@@ -139,14 +139,14 @@ void loadFirstResources(const GameApplication&)
             platform::sleepMs(10);
     }
     resources->clearLoadQueue();
-    for (const char* name : backgroundSections)
+    for (const char* name : kBackgroundSections)
         resources->requestSection(name);
 }
 
 void startFrameTimer(const GameApplication&)
 {
     FrameTimer* timer = FrameTimer::create();
-    timer->setRate(framesPerSecond);
+    timer->setRate(kFramesPerSecond);
     timer->add(DisplayWindow::instance());
     timer->add(SoundManager::instance());
 }
@@ -256,7 +256,7 @@ std::vector<const StartUpStep*> teardownOrder()
 
 void GameApplication::failNextInitForTesting()
 {
-    g_failNextInit = true;
+    s_failNextInit = true;
 }
 
 bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
@@ -300,7 +300,7 @@ void GameApplication::onThreadStarted()
     if (auto* display = kindCast<HostedDisplayWindow>(DisplayWindow::instance()))
         display->enablePresenting();
     if (DisplayWindow* display = DisplayWindow::instance())
-        display->setCursorShape(CursorArrow);
+        display->setCursorShape(CursorShape::Arrow);
 }
 
 void sendHostCommand(const std::string& name, const std::string& value)

@@ -4,23 +4,23 @@
 
 namespace korvane {
 
-GameConstants gameConstants;
+GameConstants s_gameConstants;
 
-static_assert(sizeof(gameConstantTable) / sizeof(gameConstantTable[0]) == 58);
+static_assert(sizeof(kGameConstantTable) / sizeof(kGameConstantTable[0]) == 58);
 
 void loadGameConstants()
 {
     const tessaly2::ConstantRegistry* registry = tessaly2::ConstantRegistry::instance();
     GameConstants loaded;
     if (registry) {
-        for (const GameConstantEntry& entry : gameConstantTable) {
+        for (const GameConstantEntry& entry : kGameConstantTable) {
             if (entry.integer)
                 loaded.*entry.integer = registry->getInteger(entry.key);
             else
                 loaded.*entry.real = registry->getFloat(entry.key);
         }
     }
-    gameConstants = loaded;
+    s_gameConstants = loaded;
 }
 
 } // namespace korvane

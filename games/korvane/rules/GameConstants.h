@@ -74,7 +74,7 @@ struct GameConstants {
 };
 
 // The settings the screens read.
-extern GameConstants gameConstants;
+extern GameConstants s_gameConstants;
 
 // One constant: its key, and the field it fills, of exactly one kind.
 struct GameConstantEntry {
@@ -85,7 +85,7 @@ struct GameConstantEntry {
 
 // In the order they are read; the four anchors are Float constants, the rest
 // Integer constants.
-inline constexpr GameConstantEntry gameConstantTable[] = {
+inline constexpr GameConstantEntry kGameConstantTable[] = {
     {"DIALOG_BACKGROUND_ALPHA", &GameConstants::dialogBackgroundAlpha, nullptr},
     {"DIALOG_FADE_TIME", &GameConstants::dialogFadeTime, nullptr},
     {"FLAGPOSITIONER_BOUNDS_MINX", &GameConstants::flagBoundsMinX, nullptr},
@@ -152,7 +152,7 @@ struct RequiredConstant {
     const char* key;
 };
 
-inline constexpr RequiredConstant otherRequiredConstants[] = {
+inline constexpr RequiredConstant kOtherRequiredConstants[] = {
     {"Vector", "SCORE_SECTION_SIZE"},
     {"Vector", "SCORE_SECTION_VALUE"},
     {"Vector", "CATEGORY"},
@@ -160,7 +160,7 @@ inline constexpr RequiredConstant otherRequiredConstants[] = {
     {"Vector", "GLOBAL_CATEGORY_NAMES"},
 };
 
-// Fills gameConstants from the constant registry; a key no file defines
+// Fills s_gameConstants from the constant registry; a key no file defines
 // reads as 0. Without a registry every setting becomes 0. Host thread.
 void loadGameConstants();
 

@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(GameEventHub, &tessaly2::GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameEventHub, &tessaly2::GameNode::kClassInfo);
 
 GameEventHub* GameEventHub::s_firstHub = nullptr;
 

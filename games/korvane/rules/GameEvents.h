@@ -73,12 +73,15 @@ struct PlayerEvent {
     int32_t id;
 };
 
+// How a question was answered; the number travels in the player events.
+namespace AnswerResult {
+enum : int32_t { Right = 0, Wrong = 1, TimedOut = 2 };
+}
+
 // TURN_STARTED and TURN_ENDED: playerIndex. TOKEN_LANDED: from and to.
 // QUESTION_ANSWERED: question, answerTime, score (0 unless right), result and
 // wedgeWon.
 struct PlayerEventData : PlayerEvent {
-    enum Result : int32_t { Right = 0, Wrong = 1, TimedOut = 2 };
-
     explicit PlayerEventData(PlayerEventId eventId) : PlayerEvent(eventId) {}
 
     int32_t playerIndex = 0;
@@ -87,7 +90,7 @@ struct PlayerEventData : PlayerEvent {
     const Question* question = nullptr;
     int32_t answerTime = 0;
     int32_t score = 0;
-    int32_t result = Right;
+    int32_t result = AnswerResult::Right;
     bool wedgeWon = false;
 };
 

@@ -17,10 +17,10 @@ namespace korvane {
 using tessaly2::GameNode;
 using tessaly2::Ref;
 
-TESSALY2_DEFINE_CLASS_INFO(GameSettings, &tessaly2::Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(GameProgress, &tessaly2::Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(PlayerList, &tessaly2::Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(GameFlow, &tessaly2::GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameSettings, &tessaly2::Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameProgress, &tessaly2::Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(PlayerList, &tessaly2::Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameFlow, &tessaly2::GameNode::kClassInfo);
 
 GameFlow* GameFlow::s_current = nullptr;
 
@@ -64,21 +64,21 @@ GameFlow::GameFlow(BoardGraph* board)
     m_stateMachine->addTransition(GameFlowState::SETUP, GameFlowEvent::BEGIN, &GameFlow::onBegin,
                                   GameFlowState::PLAYING);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::ROUND_START, &GameFlow::onRoundStart,
-                                  Machine::KeepState);
+                                  Machine::kKeepState);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::ROUND_END, &GameFlow::onRoundEnd,
-                                  Machine::KeepState);
+                                  Machine::kKeepState);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::TURN_START, &GameFlow::onTurnStart,
-                                  Machine::KeepState);
+                                  Machine::kKeepState);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::TURN_END, &GameFlow::onTurnEnd,
-                                  Machine::KeepState);
+                                  Machine::kKeepState);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::GAME_END, &GameFlow::onGameEnd,
                                   GameFlowState::GAME_OVER);
     m_stateMachine->addTransition(GameFlowState::PLAYING, GameFlowEvent::BONUS_ROUND, &GameFlow::onBonusRound,
-                                  Machine::KeepState);
-    m_stateMachine->addTransition(Machine::AnyState, GameFlowEvent::PAUSE, &GameFlow::onPause,
+                                  Machine::kKeepState);
+    m_stateMachine->addTransition(Machine::kAnyState, GameFlowEvent::PAUSE, &GameFlow::onPause,
                                   GameFlowState::PAUSED);
     m_stateMachine->addTransition(GameFlowState::PAUSED, GameFlowEvent::RESUME, &GameFlow::onResume,
-                                  Machine::ReturnToPrevious);
+                                  Machine::kReturnToPrevious);
     m_stateMachine->setState(GameFlowState::CREATED);
 
     m_playersNode = new GameNode();
@@ -130,19 +130,19 @@ void GameFlow::startGame(GameSettings* settings, GameProgress* progress, PlayerL
 
         // Players without a colour get the lowest free ones; players that
         // chose one keep it, even when two chose the same.
-        std::array<bool, GamePlayer::noColour> taken{};
+        std::array<bool, GamePlayer::kNoColor> taken{};
         for (const Ref<GamePlayer>& player : m_players->players()) {
-            if (player->colour >= 0 && player->colour < GamePlayer::noColour)
-                taken[static_cast<size_t>(player->colour)] = true;
+            if (player->color >= 0 && player->color < GamePlayer::kNoColor)
+                taken[static_cast<size_t>(player->color)] = true;
         }
         for (const Ref<GamePlayer>& player : m_players->players()) {
-            if (player->colour != GamePlayer::noColour)
+            if (player->color != GamePlayer::kNoColor)
                 continue;
             const auto free = std::find(taken.begin(), taken.end(), false);
             if (free == taken.end())
                 break;
             *free = true;
-            player->colour = static_cast<int32_t>(free - taken.begin());
+            player->color = static_cast<int32_t>(free - taken.begin());
         }
     }
 

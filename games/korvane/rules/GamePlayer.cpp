@@ -11,7 +11,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(GamePlayer, &tessaly2::GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(GamePlayer, &tessaly2::GameNode::kClassInfo);
 
 namespace {
 
@@ -35,8 +35,8 @@ void postToFlow(int32_t event)
 
 } // namespace
 
-GamePlayer::GamePlayer(const std::string& name, int32_t playerColour)
-    : colour(playerColour >= 0 && playerColour <= noColour ? playerColour : noColour)
+GamePlayer::GamePlayer(const std::string& name, int32_t playerColor)
+    : color(playerColor >= 0 && playerColor <= kNoColor ? playerColor : kNoColor)
 {
     setName(name);
     // The constructor's own versions, as the machine must exist before a
@@ -65,7 +65,7 @@ void GamePlayer::reset()
     run = 0;
     bestRun = 0;
     square = BoardGraph::kHubId;
-    lives = startLives;
+    lives = kStartLives;
     questionSet = -1;
     rightCount = {};
     wrongCount = {};
@@ -88,7 +88,7 @@ void GamePlayer::initStateMachine(int32_t initialState)
     m_stateMachine->addTransition(PlayerState::ROLLING, PlayerAction::ROLL_DONE, &GamePlayer::showMoveTargets,
                                   PlayerState::MOVING);
     m_stateMachine->addTransition(PlayerState::MOVING, PlayerAction::MOVE_DONE, &GamePlayer::arriveAtSquare,
-                                  Machine::KeepState);
+                                  Machine::kKeepState);
     m_stateMachine->addTransition(PlayerState::CHOOSE_CATEGORY, PlayerAction::CATEGORY_DONE,
                                   &GamePlayer::askCategoryQuestion, PlayerState::ANSWERING);
     m_stateMachine->addTransition(PlayerState::ANSWERING, PlayerAction::ANSWER_RIGHT, &GamePlayer::answerRight,
@@ -157,7 +157,7 @@ void GamePlayer::answerQuestion(int32_t result, int32_t score)
 {
     const bool hadAll = hasAllWedges();
     lastScore = score;
-    if (result == Right) {
+    if (result == AnswerResult::Right) {
         m_stateMachine->handleEvent(PlayerAction::ANSWER_RIGHT);
         GameFlow* flow = GameFlow::current();
         GameProgress* progress = flow ? flow->getProgress() : nullptr;
@@ -174,9 +174,9 @@ void GamePlayer::answerQuestion(int32_t result, int32_t score)
         }
         return;
     }
-    if (result == Wrong)
+    if (result == AnswerResult::Wrong)
         m_stateMachine->handleEvent(PlayerAction::ANSWER_WRONG);
-    else if (result == TimedOut)
+    else if (result == AnswerResult::TimedOut)
         m_stateMachine->handleEvent(PlayerAction::ANSWER_TIMEOUT);
     const GameFlow* flow = GameFlow::current();
     const GameSettings* settings = flow ? flow->getSettings() : nullptr;
@@ -204,7 +204,7 @@ void GamePlayer::answerRight()
             wedgeWon = true;
         }
     }
-    sendAnswered(lastScore, Right, wedgeWon);
+    sendAnswered(lastScore, AnswerResult::Right, wedgeWon);
 }
 
 void GamePlayer::answerWrong()
@@ -213,7 +213,7 @@ void GamePlayer::answerWrong()
         ++*counter;
     run = 0;
     --lives;
-    sendAnswered(0, Wrong, false);
+    sendAnswered(0, AnswerResult::Wrong, false);
 }
 
 void GamePlayer::answerTimeout()
@@ -222,7 +222,7 @@ void GamePlayer::answerTimeout()
         ++*counter;
     run = 0;
     --lives;
-    sendAnswered(0, TimedOut, false);
+    sendAnswered(0, AnswerResult::TimedOut, false);
 }
 
 void GamePlayer::updateRolling(int32_t)
@@ -232,17 +232,17 @@ void GamePlayer::updateRolling(int32_t)
 void GamePlayer::recordBonusAnswer(int32_t score, int32_t result)
 {
     lastScore = score;
-    if (result == Right) {
+    if (result == AnswerResult::Right) {
         if (int32_t* counter = counterOfSet(rightCount))
             ++*counter;
         ++run;
         bestRun = std::max(bestRun, run);
         totalScore += score;
-    } else if (result == Wrong) {
+    } else if (result == AnswerResult::Wrong) {
         if (int32_t* counter = counterOfSet(wrongCount))
             ++*counter;
         run = 0;
-    } else if (result == TimedOut) {
+    } else if (result == AnswerResult::TimedOut) {
         if (int32_t* counter = counterOfSet(timeoutCount))
             ++*counter;
         run = 0;
@@ -263,12 +263,12 @@ int32_t GamePlayer::wedgeCount() const
 
 bool GamePlayer::hasWedge(int32_t category) const
 {
-    return category >= 0 && category < wedgeCategoryCount && m_wedges[static_cast<size_t>(category)];
+    return category >= 0 && category < kWedgeCategoryCount && m_wedges[static_cast<size_t>(category)];
 }
 
 void GamePlayer::setWedge(int32_t category, bool held)
 {
-    if (category >= 0 && category < wedgeCategoryCount)
+    if (category >= 0 && category < kWedgeCategoryCount)
         m_wedges[static_cast<size_t>(category)] = held;
 }
 

@@ -6,6 +6,7 @@
 // the game flow when the turn or the game ends, and announces each step on
 // the event hub. The player's name is its node's name. Game thread only.
 
+#include "rules/GameEvents.h"
 #include "rules/StateMachine.h"
 
 #include "core/Ref.h"
@@ -39,13 +40,12 @@ enum : int32_t {
 class GamePlayer : public tessaly2::GameNode {
     TESSALY2_CLASS_INFO
 public:
-    static constexpr int32_t wedgeCategoryCount = 6;
-    static constexpr int32_t noColour = 6;
-    static constexpr int32_t startLives = 5;
-    enum AnswerResult : int32_t { Right = 0, Wrong = 1, TimedOut = 2 };
+    static constexpr int32_t kWedgeCategoryCount = 6;
+    static constexpr int32_t kNoColor = 6;
+    static constexpr int32_t kStartLives = 5;
 
     // A colour outside 0-6 counts as none (6).
-    GamePlayer(const std::string& name, int32_t colour);
+    GamePlayer(const std::string& name, int32_t color);
     ~GamePlayer() override;
 
     // Counts the time of this player's turns: only the current player's node
@@ -90,10 +90,10 @@ public:
     int32_t square = 73;
     int32_t previousSquare = 0;
     int32_t playTime = 0;
-    int32_t lives = startLives;
+    int32_t lives = kStartLives;
     int32_t totalScore = 0;
     int32_t lastScore = 0;
-    int32_t colour = noColour;
+    int32_t color = kNoColor;
     // 0 adult, 1 child; -1 until chosen. Answers count only for 0 and 1.
     int32_t questionSet = -1;
     std::array<int32_t, 2> rightCount{};
@@ -110,7 +110,7 @@ private:
     void sendTurnEvent(int32_t id);
 
     tessaly2::Ref<PlayerStateMachine> m_stateMachine;
-    std::array<bool, wedgeCategoryCount> m_wedges{};
+    std::array<bool, kWedgeCategoryCount> m_wedges{};
 };
 
 } // namespace korvane

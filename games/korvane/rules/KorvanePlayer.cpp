@@ -10,7 +10,7 @@ namespace korvane {
 
 using namespace tessaly2;
 
-TESSALY2_DEFINE_CLASS_INFO(KorvanePlayer, &Player::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(KorvanePlayer, &Player::kClassInfo);
 
 namespace {
 
@@ -87,7 +87,7 @@ void KorvanePlayer::load(const Node& record)
     }
     if (const Abstract* questions = record.getChild("questions"); questions && questions->isVector()) {
         const auto* decks = static_cast<const Vector*>(questions);
-        for (int32_t category = 0; category < categoryCount; ++category) {
+        for (int32_t category = 0; category < kCategoryCount; ++category) {
             const Node& deck = asNode(decks->get(category));
             deckSeeds[category] = readDecimal64(*deck.getValue("seed"));
             deckIndexes[category] = deck.getValue("index")->toInt();
@@ -97,12 +97,12 @@ void KorvanePlayer::load(const Node& record)
     // colours and the question sets, or ask for wedges that cannot be won
     // (or none at all): the nearest valid one is taken.
     if (record.hasChild("color"))
-        color = std::clamp(record.getValue("color")->toInt(), 0, colorCount - 1);
+        color = std::clamp(record.getValue("color")->toInt(), 0, kColorCount - 1);
     if (record.hasChild("questionset"))
-        questionSet = std::clamp(record.getValue("questionset")->toInt(), 0, questionSetCount - 1);
+        questionSet = std::clamp(record.getValue("questionset")->toInt(), 0, kQuestionSetCount - 1);
     if (record.hasChild("customPreferencesNumWedgesNeeded"))
         numWedgesNeeded =
-            std::clamp(record.getValue("customPreferencesNumWedgesNeeded")->toInt(), 1, categoryCount);
+            std::clamp(record.getValue("customPreferencesNumWedgesNeeded")->toInt(), 1, kCategoryCount);
     if (record.hasChild("showHints"))
         showHints = record.getValue("showHints")->toBool();
     if (record.hasChild(kExactHubRollKey))
@@ -123,7 +123,7 @@ void KorvanePlayer::save(Node& record)
     record.add(hints.get());
 
     Ref<Vector> questions = new Vector("questions");
-    for (int32_t category = 0; category < categoryCount; ++category) {
+    for (int32_t category = 0; category < kCategoryCount; ++category) {
         Ref<Node> deck = new Node(std::string(), "Category");
         addUntyped(*deck, "seed", std::to_string(deckSeeds[category]));
         addUntyped(*deck, "index", deckIndexes[category]);

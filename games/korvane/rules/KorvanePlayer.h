@@ -18,9 +18,7 @@ namespace korvane {
 class KorvanePlayer : public tessaly2::Player {
     TESSALY2_CLASS_INFO
 public:
-    static constexpr int32_t categoryCount = 6;
-    static constexpr int32_t colorCount = 6;
-    static constexpr int32_t questionSetCount = 2;
+    static constexpr int32_t kColorCount = 6;
 
     explicit KorvanePlayer(const std::string& name);
     // The factory's creator: the defaults, then every key the record holds.
@@ -36,14 +34,14 @@ public:
     bool showHints = true;
     // Hint index to its show flag; a hint without an entry is shown.
     std::map<int32_t, bool> preferredShowHints;
-    // 1..categoryCount: one wedge a category, and at least one to win.
+    // 1..kCategoryCount: one wedge a category, and at least one to win.
     int32_t numWedgesNeeded = 6;
     bool exactHubRollRequired = true;
     // Seeds are clock values that fill all 32 bits, so they are kept and
     // stored as 64-bit numbers: the 32-bit integer reading would clip them
     // and lose the deck order.
-    std::array<int64_t, categoryCount> deckSeeds{};
-    std::array<int32_t, categoryCount> deckIndexes{};
+    std::array<int64_t, kCategoryCount> deckSeeds{};
+    std::array<int32_t, kCategoryCount> deckIndexes{};
     int32_t color = 0;       // token colour 0..5
     int32_t questionSet = 0; // 0 adult, 1 child
     // Made fresh by setDefaults; the result recorder adds to it.

@@ -2,8 +2,8 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(BoardPath, &tessaly2::Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(PathFinder, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(BoardPath, &tessaly2::Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(PathFinder, &tessaly2::Object::kClassInfo);
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(Question, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Question, &tessaly2::Object::kClassInfo);
 
 namespace {
 

@@ -17,18 +17,18 @@ namespace korvane {
 enum class QuestionSet : int32_t { None = -1, Adult = 0, Child = 1 };
 enum class Category : int32_t { None = -1 }; // 0 to 5
 
-inline constexpr int32_t questionSetCount = 2;
-inline constexpr int32_t categoryCount = 6;
-inline constexpr int32_t deckCount = questionSetCount * categoryCount;
+inline constexpr int32_t kQuestionSetCount = 2;
+inline constexpr int32_t kCategoryCount = 6;
+inline constexpr int32_t kDeckCount = kQuestionSetCount * kCategoryCount;
 
 constexpr int32_t toIndex(QuestionSet set) { return static_cast<int32_t>(set); }
 constexpr int32_t toIndex(Category category) { return static_cast<int32_t>(category); }
-constexpr bool isValid(QuestionSet set) { return toIndex(set) >= 0 && toIndex(set) < questionSetCount; }
-constexpr bool isValid(Category category) { return toIndex(category) >= 0 && toIndex(category) < categoryCount; }
+constexpr bool isValid(QuestionSet set) { return toIndex(set) >= 0 && toIndex(set) < kQuestionSetCount; }
+constexpr bool isValid(Category category) { return toIndex(category) >= 0 && toIndex(category) < kCategoryCount; }
 // The deck of (set s, category c) is c + 6 x s; -1 when either is invalid.
 constexpr int32_t deckIndex(QuestionSet set, Category category)
 {
-    return isValid(set) && isValid(category) ? toIndex(category) + categoryCount * toIndex(set) : -1;
+    return isValid(set) && isValid(category) ? toIndex(category) + kCategoryCount * toIndex(set) : -1;
 }
 
 // The identifiers of the property constants "CATEGORY" (entries with

@@ -2,7 +2,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(QuestionList, &tessaly2::Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(QuestionList, &tessaly2::Resource::kClassInfo);
 
 QuestionList::QuestionList(const tessaly2::Node& entry) : Resource(entry), m_store(new QuestionStore) {}
 

@@ -11,7 +11,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(QuestionManager, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(QuestionManager, &tessaly2::Object::kClassInfo);
 
 
 namespace {
@@ -34,8 +34,8 @@ KorvanePlayer* QuestionManager::currentProfile()
 void QuestionManager::buildDecks()
 {
     m_store = new QuestionStore;
-    for (int32_t s = 0; s < questionSetCount; ++s) {
-        for (int32_t c = 0; c < categoryCount; ++c)
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
+        for (int32_t c = 0; c < kCategoryCount; ++c)
             shuffleDeck(QuestionSet{s}, Category{c});
     }
 }

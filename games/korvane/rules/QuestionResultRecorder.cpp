@@ -12,18 +12,14 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(QuestionResultRecorder, &tessaly2::GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(QuestionResultRecorder, &tessaly2::GameNode::kClassInfo);
 
 
 namespace {
 
-constexpr int32_t kSolitaire = 0;
-constexpr int32_t kTimeAttack = 1;
-constexpr int32_t kCustom = 2;
-
 bool validMode(int32_t mode)
 {
-    return mode >= 0 && mode < Statistics::gameModeCount;
+    return mode >= 0 && mode < Statistics::kGameModeCount;
 }
 
 void addUntyped(tessaly2::Node& node, const std::string& key, int32_t number)
@@ -108,11 +104,11 @@ void QuestionResultRecorder::onGameOver(const GameEventPlayers& event)
             continue;
         ++statistics->numFinished[static_cast<size_t>(mode)];
         bool won = false;
-        if (mode == kSolitaire)
+        if (mode == GameMode::SOLITAIRE)
             won = true;
-        else if (mode == kTimeAttack)
+        else if (mode == GameMode::TIME_ATTACK)
             won = current && current->lives > 0;
-        else if (mode == kCustom)
+        else if (mode == GameMode::CUSTOM)
             won = first && first->getName() == player->getName();
         if (won)
             ++statistics->numWon[static_cast<size_t>(mode)];

@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(QuestionStore, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(QuestionStore, &tessaly2::Object::kClassInfo);
 
 namespace {
 
@@ -53,9 +53,9 @@ std::vector<std::wstring> prefixParts(const std::wstring& line)
 QuestionStore::Identifiers QuestionStore::Identifiers::fromConstants()
 {
     Identifiers ids;
-    for (int32_t s = 0; s < questionSetCount; ++s)
+    for (int32_t s = 0; s < kQuestionSetCount; ++s)
         ids.sets[static_cast<size_t>(s)] = questionSetQuestionId(QuestionSet{s});
-    for (int32_t c = 0; c < categoryCount; ++c)
+    for (int32_t c = 0; c < kCategoryCount; ++c)
         ids.categories[static_cast<size_t>(c)] = categoryQuestionId(Category{c});
     return ids;
 }
@@ -91,7 +91,7 @@ void QuestionStore::clear()
 bool QuestionStore::readText(const std::string& fileName, const Identifiers& ids)
 {
     tessaly2::DataBuffer buffer;
-    if (tessaly2::MediaArchive::readFile(fileName, buffer, tessaly2::STORAGE_SCRAMBLED_FILE) != 0 || !buffer.data())
+    if (tessaly2::MediaArchive::readFile(fileName, buffer, tessaly2::kStorageScrambledFile) != 0 || !buffer.data())
         return false;
     parseText(buffer.data(), static_cast<size_t>(buffer.size()), ids, true);
     return true;
@@ -123,7 +123,7 @@ void QuestionStore::parseLine(const std::wstring& line, const Identifiers& ids)
         return;
 
     QuestionSet set = QuestionSet::None;
-    for (int32_t s = 0; s < questionSetCount; ++s) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
         const std::wstring& id = ids.sets[static_cast<size_t>(s)];
         // An identifier missing from the constants names no deck.
         if (!id.empty() && parts[1] == id) {
@@ -133,7 +133,7 @@ void QuestionStore::parseLine(const std::wstring& line, const Identifiers& ids)
     }
     Category category = Category::None;
     const std::wstring wanted = upperAscii(parts[2]);
-    for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t c = 0; c < kCategoryCount; ++c) {
         const std::wstring& id = ids.categories[static_cast<size_t>(c)];
         if (!id.empty() && wanted == upperAscii(id)) {
             category = Category{c};

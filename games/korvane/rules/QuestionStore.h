@@ -28,8 +28,8 @@ public:
 
     // The texts that name the decks in the question text.
     struct Identifiers {
-        std::array<std::wstring, questionSetCount> sets;
-        std::array<std::wstring, categoryCount> categories;
+        std::array<std::wstring, kQuestionSetCount> sets;
+        std::array<std::wstring, kCategoryCount> categories;
 
         // From the constants "QUESTIONSET" and "CATEGORY".
         static Identifiers fromConstants();
@@ -61,7 +61,7 @@ public:
     void parseLine(const std::wstring& line, const Identifiers& ids);
 
 private:
-    std::array<Deck, deckCount> m_decks;
+    std::array<Deck, kDeckCount> m_decks;
 };
 
 } // namespace korvane

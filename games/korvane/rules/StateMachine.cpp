@@ -2,6 +2,6 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(StateMachine, &tessaly2::GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(StateMachine, &tessaly2::GameNode::kClassInfo);
 
 } // namespace korvane

@@ -17,10 +17,10 @@ class StateMachine : public tessaly2::GameNode {
     TESSALY2_CLASS_INFO
 public:
     // Row targets: a state number of 0 or more, or one of these.
-    static constexpr int32_t KeepState = -1;
-    static constexpr int32_t ReturnToPrevious = -2;
+    static constexpr int32_t kKeepState = -1;
+    static constexpr int32_t kReturnToPrevious = -2;
     // The state whose rows apply in every state without a row of its own.
-    static constexpr int32_t AnyState = -3;
+    static constexpr int32_t kAnyState = -3;
 
     // Runs the row of the event and says whether it was consumed. A suspended
     // machine drops every event and answers true.
@@ -50,7 +50,7 @@ public:
 
     struct Transition {
         Action handler = nullptr;
-        int32_t target = KeepState;
+        int32_t target = kKeepState;
     };
 
     struct State {
@@ -64,8 +64,8 @@ public:
     // The owner holds the machine; the machine does not count the owner.
     explicit OwnerStateMachine(Owner* owner) : m_owner(owner) {}
 
-    static const tessaly2::ClassInfo classInfo;
-    const tessaly2::ClassInfo* getClass() const override { return &classInfo; }
+    static const tessaly2::ClassInfo kClassInfo;
+    const tessaly2::ClassInfo* getClass() const override { return &kClassInfo; }
 
     // The record of the state, created empty when the table has none.
     State& findState(int32_t state) { return m_states[state]; }
@@ -98,15 +98,15 @@ public:
             return true;
         if (m_currentRecord && runTransition(*m_currentRecord, event))
             return true;
-        return runTransition(findState(AnyState), event);
+        return runTransition(findState(kAnyState), event);
     }
 
     void enterState(int32_t target) override
     {
         if (m_currentRecord && m_currentRecord->exit)
             (m_owner->*m_currentRecord->exit)();
-        setState(target == ReturnToPrevious ? m_previousState : target);
-        if (target != ReturnToPrevious && m_currentRecord->enter)
+        setState(target == kReturnToPrevious ? m_previousState : target);
+        if (target != kReturnToPrevious && m_currentRecord->enter)
             (m_owner->*m_currentRecord->enter)();
     }
 
@@ -127,7 +127,7 @@ private:
         // A copy: the callbacks below may add rows and move the array.
         const Transition row = state.transitions[static_cast<size_t>(event)];
         bool consumed = false;
-        if (row.target >= 0 || row.target == ReturnToPrevious) {
+        if (row.target >= 0 || row.target == kReturnToPrevious) {
             enterState(row.target);
             consumed = true;
         }
@@ -148,11 +148,11 @@ private:
 
 namespace detail {
 template <typename Owner>
-inline const tessaly2::ClassInfo* const ownerStateMachineBases[] = {&StateMachine::classInfo, nullptr};
+inline const tessaly2::ClassInfo* const kOwnerStateMachineBases[] = {&StateMachine::kClassInfo, nullptr};
 }
 
 template <typename Owner>
-const tessaly2::ClassInfo OwnerStateMachine<Owner>::classInfo{detail::ownerStateMachineBases<Owner>};
+const tessaly2::ClassInfo OwnerStateMachine<Owner>::kClassInfo{detail::kOwnerStateMachineBases<Owner>};
 
 class GameFlow;
 class GamePlayer;

@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-TESSALY2_DEFINE_CLASS_INFO(Statistics, &tessaly2::Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Statistics, &tessaly2::Object::kClassInfo);
 
 using tessaly2::Abstract;
 using tessaly2::Node;
@@ -67,7 +67,7 @@ Statistics::Statistics(tessaly2::Player* owner) : m_owner(owner)
 
 size_t Statistics::advanceSlot()
 {
-    const size_t index = static_cast<size_t>(m_qIdx % recordCount);
+    const size_t index = static_cast<size_t>(m_qIdx % kRecordCount);
     // The count saturates rather than wrapping negative; the slot order stays.
     if (m_qIdx < INT32_MAX)
         ++m_qIdx;
@@ -122,10 +122,10 @@ void Statistics::loadQuestionRecord(const Node& record)
 template <typename Counts>
 int32_t Statistics::chain(Counts counts) const
 {
-    const int32_t stored = std::min(m_qIdx, recordCount);
+    const int32_t stored = std::min(m_qIdx, kRecordCount);
     int32_t run = 0;
     for (int32_t back = 1; back <= stored; ++back) {
-        const int32_t slot = ((m_qIdx - back) % recordCount + recordCount) % recordCount;
+        const int32_t slot = ((m_qIdx - back) % kRecordCount + kRecordCount) % kRecordCount;
         const Node& record = getRecord(slot);
         if (!record.hasChild("qrs") || !counts(record.getValue("qrs")->toInt()))
             break;
@@ -159,9 +159,9 @@ void Statistics::save(Node& profileRecord) const
     addUntyped(*element, "QIdx", m_qIdx);
 
     Ref<Vector> questions = new Vector("questions");
-    for (int32_t s = 0; s < questionSetCount; ++s) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
         Ref<Vector> set = new Vector("questionset" + questionSetString(QuestionSet{s}, false));
-        for (int32_t c = 0; c < categoryCount; ++c) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             Ref<Node> entry = new Node("", "Question");
             addUntyped(*entry, "categoryId", c);
             addUntyped(*entry, "numAnswered", numAnswered[static_cast<size_t>(s)][static_cast<size_t>(c)]);
@@ -173,7 +173,7 @@ void Statistics::save(Node& profileRecord) const
     element->add(questions.get());
 
     Ref<Vector> games = new Vector("games");
-    for (int32_t m = 0; m < gameModeCount; ++m) {
+    for (int32_t m = 0; m < kGameModeCount; ++m) {
         Ref<Node> entry = new Node("", "GameMode");
         addUntyped(*entry, "gameModeId", m);
         addUntyped(*entry, "numStarted", numStarted[static_cast<size_t>(m)]);
@@ -187,7 +187,7 @@ void Statistics::save(Node& profileRecord) const
     // empty element.
     Ref<Vector> history = new Vector("qdb");
     Ref<Node> empty;
-    for (int32_t slot = 0; slot < recordCount; ++slot) {
+    for (int32_t slot = 0; slot < kRecordCount; ++slot) {
         const size_t index = static_cast<size_t>(slot);
         if (index < m_records.size() && m_records[index]) {
             history->add(m_records[index].get());
@@ -210,7 +210,7 @@ void Statistics::load(const Node& profileRecord)
     const Node& element = *static_cast<const Node*>(child);
 
     if (const Vector* questions = childVector(element, "questions")) {
-        for (int32_t s = 0; s < std::min(questions->count(), questionSetCount); ++s) {
+        for (int32_t s = 0; s < std::min(questions->count(), kQuestionSetCount); ++s) {
             const Abstract* setEntry = questions->get(s);
             if (!setEntry || !setEntry->isVector())
                 continue;
@@ -229,7 +229,7 @@ void Statistics::load(const Node& profileRecord)
         for (int32_t i = 0; i < games->count(); ++i) {
             const Node& entry = nodeAt(*games, i);
             const int32_t m = entry.getValue("gameModeId")->toInt();
-            if (m < 0 || m >= gameModeCount)
+            if (m < 0 || m >= kGameModeCount)
                 continue;
             numStarted[static_cast<size_t>(m)] = entry.getValue("numStarted")->toInt();
             numFinished[static_cast<size_t>(m)] = entry.getValue("numFinished")->toInt();

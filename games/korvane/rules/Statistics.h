@@ -24,8 +24,8 @@ namespace korvane {
 class Statistics : public tessaly2::Object {
     TESSALY2_CLASS_INFO
 public:
-    static constexpr int32_t recordCount = 1024;
-    static constexpr int32_t gameModeCount = 3; // solitaire, time attack, custom
+    static constexpr int32_t kRecordCount = 1024;
+    static constexpr int32_t kGameModeCount = 3; // solitaire, time attack, custom
 
     // The owner is the profile that holds this object; not counted.
     explicit Statistics(tessaly2::Player* owner = nullptr);
@@ -58,8 +58,8 @@ public:
     int32_t getQIdx() const { return m_qIdx; }
     tessaly2::Player* getOwner() const { return m_owner; }
 
-    using SetCounts = std::array<std::array<int32_t, categoryCount>, questionSetCount>;
-    using ModeCounts = std::array<int32_t, gameModeCount>;
+    using SetCounts = std::array<std::array<int32_t, kCategoryCount>, kQuestionSetCount>;
+    using ModeCounts = std::array<int32_t, kGameModeCount>;
     SetCounts numAnswered{};
     SetCounts numCorrect{};
     ModeCounts numStarted{};

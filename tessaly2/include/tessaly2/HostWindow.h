@@ -13,15 +13,17 @@ enum class PixelFormat : int32_t {
 };
 
 // Cursor shapes as the display numbers them.
-enum CursorShape : int32_t {
-    CursorHidden = 0,
-    CursorAppStarting = 1,
-    CursorArrow = 2,
-    CursorHand = 3,
-    CursorHelp = 4,
-    CursorWait = 5,
-    CursorIBeam = 6,
+namespace CursorShape {
+enum : int32_t {
+    Hidden = 0,
+    AppStarting = 1,
+    Arrow = 2,
+    Hand = 3,
+    Help = 4,
+    Wait = 5,
+    IBeam = 6,
 };
+}
 
 class HostWindow {
 public:

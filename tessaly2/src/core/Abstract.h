@@ -11,17 +11,17 @@ namespace tessaly2 {
 
 // Type tests in the value model use the kind, not the class records, so a
 // Node (built on Vector) is not mistaken for a list.
-enum ValueKind : int32_t {
-    KindAbstract = 0,
-    KindValue = 1,
-    KindNode = 2,
-    KindVector = 3,
+enum class ValueKind : int32_t {
+    Abstract = 0,
+    Value = 1,
+    Node = 2,
+    Vector = 3,
 };
 
 class Abstract : public Object {
     TESSALY2_CLASS_INFO
 public:
-    Abstract(const std::string& id, const std::string& typeName) : Abstract(KindAbstract, id, typeName) {}
+    Abstract(const std::string& id, const std::string& typeName) : Abstract(ValueKind::Abstract, id, typeName) {}
 
     ValueKind getKind() const { return m_kind; }
     // The element name it was written as ("Integer", "Vector", "Sprite" ...);
@@ -30,9 +30,9 @@ public:
     // The entry's name within its parent; empty when it has none.
     const std::string& getId() const { return m_id; }
 
-    bool isValue() const { return m_kind == KindValue; }
-    bool isNode() const { return m_kind == KindNode; }
-    bool isVector() const { return m_kind == KindVector; }
+    bool isValue() const { return m_kind == ValueKind::Value; }
+    bool isNode() const { return m_kind == ValueKind::Node; }
+    bool isVector() const { return m_kind == ValueKind::Vector; }
 
 protected:
     Abstract(ValueKind kind, const std::string& id, const std::string& typeName)

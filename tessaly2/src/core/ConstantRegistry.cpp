@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ConstantRegistry, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ConstantRegistry, &Object::kClassInfo);
 
 namespace {
 

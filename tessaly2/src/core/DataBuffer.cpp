@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(DataBuffer, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(DataBuffer, &Object::kClassInfo);
 
 DataBuffer::~DataBuffer()
 {

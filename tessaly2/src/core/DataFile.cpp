@@ -15,15 +15,15 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(DataFile, &Node::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(DataFile, &Node::kClassInfo);
 
 namespace {
 
-const std::array<const char*, 6> valueNames = {"Integer", "Double", "Float", "Boolean", "String", "Text"};
+const std::array<const char*, 6> kValueNames = {"Integer", "Double", "Float", "Boolean", "String", "Text"};
 
 bool isValueName(const std::string& name)
 {
-    for (const char* valueName : valueNames) {
+    for (const char* valueName : kValueNames) {
         if (name == valueName)
             return true;
     }
@@ -308,7 +308,7 @@ bool DataFile::save()
 
     // Scrambled in memory, so that the clear text never reaches the disk.
     const StorageMode mode = effectiveStorageMode(m_storageMode);
-    if (mode == STORAGE_SCRAMBLED_FILE || mode == STORAGE_SCRAMBLED_ARCHIVE)
+    if (mode == kStorageScrambledFile || mode == kStorageScrambledArchive)
         descrambleBuffer(bytes.data(), bytes.size());
     const std::string name = addScrambleSuffix(m_storageMode, normalizePath(m_path));
     if (!writeFileReplacing(name, bytes.data(), bytes.size()))

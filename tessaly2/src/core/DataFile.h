@@ -61,7 +61,7 @@ private:
 
     std::vector<std::string> m_fileList;
     std::string m_path;
-    StorageMode m_storageMode = STORAGE_DEFAULT;
+    StorageMode m_storageMode = kStorageDefault;
 };
 
 } // namespace tessaly2

@@ -16,10 +16,10 @@ const char* const kMakerFolder = "Vantu";
 const char* const kGamesFolder = "Games";
 const char* const kTempFolderName = "_temp";
 
-std::mutex g_folderLock;
-std::string g_sharedFolder; // guarded by g_folderLock; empty until filled
-std::string g_gameFolder;   // guarded by g_folderLock
-std::string g_tempFolder;   // guarded by g_folderLock
+std::mutex s_folderLock;
+std::string s_sharedFolder; // guarded by s_folderLock; empty until filled
+std::string s_gameFolder;   // guarded by s_folderLock
+std::string s_tempFolder;   // guarded by s_folderLock
 
 char lowerAscii(char c)
 {
@@ -49,30 +49,30 @@ bool isSafeFolderName(const std::string& name)
 
 std::string sharedFolderLocked()
 {
-    if (!g_sharedFolder.empty())
-        return g_sharedFolder;
+    if (!s_sharedFolder.empty())
+        return s_sharedFolder;
     const std::string base = withoutTrailingSlash(platform::userDataFolder());
     if (base.empty()) {
-        g_sharedFolder = getModuleFolder();
-        return g_sharedFolder;
+        s_sharedFolder = getModuleFolder();
+        return s_sharedFolder;
     }
     const std::string folder = base + "/" + kMakerFolder + "/" + kGamesFolder;
     if (!createDirectoryChain(folder))
         return folder; // not cached: tried again next time
-    g_sharedFolder = folder;
-    return g_sharedFolder;
+    s_sharedFolder = folder;
+    return s_sharedFolder;
 }
 
 // The game folder, and whether it is final (the name was known).
 std::string gameFolderLocked(bool& final)
 {
     final = true;
-    if (!g_gameFolder.empty())
-        return g_gameFolder;
+    if (!s_gameFolder.empty())
+        return s_gameFolder;
     const std::string shared = sharedFolderLocked();
     if (platform::userDataFolder().empty()) {
-        g_gameFolder = shared;
-        return g_gameFolder;
+        s_gameFolder = shared;
+        return s_gameFolder;
     }
     const std::string name = ConstantRegistry::getGameName();
     if (!isSafeFolderName(name)) {
@@ -84,18 +84,18 @@ std::string gameFolderLocked(bool& final)
         final = false;
         return folder;
     }
-    g_gameFolder = folder;
-    return g_gameFolder;
+    s_gameFolder = folder;
+    return s_gameFolder;
 }
 
 } // namespace
 
 std::string addScrambleSuffix(StorageMode mode, const std::string& name)
 {
-    const StorageMode effective = mode != STORAGE_DEFAULT ? mode
+    const StorageMode effective = mode != kStorageDefault ? mode
                                   : MediaArchive::exists() ? getDefaultStorageMode()
-                                                           : STORAGE_DEFAULT;
-    if (effective == STORAGE_SCRAMBLED_FILE || effective == STORAGE_SCRAMBLED_ARCHIVE)
+                                                           : kStorageDefault;
+    if (effective == kStorageScrambledFile || effective == kStorageScrambledArchive)
         return name + ".!";
     return name;
 }
@@ -156,20 +156,20 @@ std::string getModuleFolder()
 
 std::string getSharedDataFolder()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(s_folderLock);
     return sharedFolderLocked();
 }
 
 std::string getGameDataFolder()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(s_folderLock);
     bool final = false;
     return gameFolderLocked(final);
 }
 
 std::string getOwnGameDataFolder()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(s_folderLock);
     bool final = false;
     const std::string folder = gameFolderLocked(final);
     return final && folder != sharedFolderLocked() ? folder : std::string();
@@ -177,24 +177,24 @@ std::string getOwnGameDataFolder()
 
 std::string getTempFolder()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
-    if (!g_tempFolder.empty())
-        return g_tempFolder;
+    std::lock_guard<std::mutex> guard(s_folderLock);
+    if (!s_tempFolder.empty())
+        return s_tempFolder;
     bool final = false;
     const std::string folder = gameFolderLocked(final) + "/" + kTempFolderName;
     // Before the game's name is known nothing is made: the folder would
     // land beside the other games' folders.
     if (final && platform::makeFolder(folder))
-        g_tempFolder = folder;
+        s_tempFolder = folder;
     return folder;
 }
 
 void resetFolderCachesForTests()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
-    g_sharedFolder.clear();
-    g_gameFolder.clear();
-    g_tempFolder.clear();
+    std::lock_guard<std::mutex> guard(s_folderLock);
+    s_sharedFolder.clear();
+    s_gameFolder.clear();
+    s_tempFolder.clear();
 }
 
 std::string normalizePath(const std::string& path)

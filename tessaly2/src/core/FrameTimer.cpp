@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(FrameTimer, &TaskManager::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(FrameTimer, &TaskManager::kClassInfo);
 
 FrameTimer::FrameTimer()
 {
@@ -36,8 +36,8 @@ void FrameTimer::tick()
         m_now = platform::timeGetTime();
         elapsed = m_now - m_last;
     }
-    if (elapsed > maximumElapsedMs)
-        elapsed = maximumElapsedMs;
+    if (elapsed > kMaximumElapsedMs)
+        elapsed = kMaximumElapsedMs;
     run(elapsed);
     // The time before the tasks ran: their own running time counts towards
     // the next frame.

@@ -27,7 +27,7 @@ public:
     // then run the tasks with at most 100 ms.
     void tick();
 
-    static constexpr uint32_t maximumElapsedMs = 100;
+    static constexpr uint32_t kMaximumElapsedMs = 100;
 
 private:
     int32_t m_rate = 50;

@@ -5,11 +5,11 @@
 namespace tessaly2 {
 
 namespace {
-const ClassInfo* const noBases[] = {nullptr};
+const ClassInfo* const kNoBases[] = {nullptr};
 }
 
-const ClassInfo InputListener::classInfo{noBases};
-const ClassInfo InputHandlerGroup::classInfo{noBases};
+const ClassInfo InputListener::kClassInfo{kNoBases};
+const ClassInfo InputHandlerGroup::kClassInfo{kNoBases};
 
 void InputHandlerGroup::add(InputListener* listener, bool atFront)
 {

@@ -10,8 +10,8 @@ namespace tessaly2 {
 
 class InputHandlerGroup {
 public:
-    static const ClassInfo classInfo;
-    virtual const ClassInfo* getClass() const { return &classInfo; }
+    static const ClassInfo kClassInfo;
+    virtual const ClassInfo* getClass() const { return &kClassInfo; }
     virtual ~InputHandlerGroup() = default;
 
     // Moves the listener to the front or the end; never twice in the group.

@@ -10,9 +10,9 @@ namespace tessaly2 {
 
 class InputListener {
 public:
-    static const ClassInfo classInfo;
+    static const ClassInfo kClassInfo;
 
-    virtual const ClassInfo* getClass() const { return &classInfo; }
+    virtual const ClassInfo* getClass() const { return &kClassInfo; }
     virtual ~InputListener() = default;
 
     // Each returns true when the listener consumed the event.

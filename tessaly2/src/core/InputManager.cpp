@@ -8,7 +8,7 @@ namespace tessaly2 {
 
 using namespace platform;
 
-TESSALY2_DEFINE_CLASS_INFO(InputManager, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(InputManager, &Task::kClassInfo);
 
 std::atomic<InputArea*> InputArea::s_current{nullptr};
 std::atomic<uint8_t> InputManager::s_keyStates[256] = {};

@@ -13,12 +13,12 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(MediaArchive, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(MediaArchive, &Object::kClassInfo);
 
 namespace {
 
 // Before start-up makes the archive, mode 0 means plain files anyway.
-std::atomic<StorageMode> g_defaultStorageMode{STORAGE_FILE};
+std::atomic<StorageMode> s_defaultStorageMode{kStorageFile};
 
 // minizip's "case-insensitive" flag; its 0 means the system's habit, which
 // is case-sensitive here.
@@ -32,12 +32,12 @@ unzFile handleOf(void* handle)
 
 bool isArchiveMode(StorageMode mode)
 {
-    return mode == STORAGE_ARCHIVE || mode == STORAGE_SCRAMBLED_ARCHIVE;
+    return mode == kStorageArchive || mode == kStorageScrambledArchive;
 }
 
 bool isScrambledMode(StorageMode mode)
 {
-    return mode == STORAGE_SCRAMBLED_FILE || mode == STORAGE_SCRAMBLED_ARCHIVE;
+    return mode == kStorageScrambledFile || mode == kStorageScrambledArchive;
 }
 
 // minizip's open, for regular files only: a pipe named like the archive
@@ -47,11 +47,11 @@ voidpf ZCALLBACK openArchiveFile(voidpf, const void* name, int)
     return name ? platform::openRegularFile(static_cast<const char*>(name)) : nullptr;
 }
 
-std::atomic<bool> g_quiet{false};
+std::atomic<bool> s_quiet{false};
 
 void report(const std::string& archive, const std::string& problem)
 {
-    if (g_quiet.load())
+    if (s_quiet.load())
         return;
     std::fprintf(stderr, "media archive %s: %s\n", archive.c_str(), problem.c_str());
 }
@@ -80,19 +80,19 @@ bool readDiskFile(const std::string& name, DataBuffer& buffer)
 
 StorageMode getDefaultStorageMode()
 {
-    return g_defaultStorageMode.load();
+    return s_defaultStorageMode.load();
 }
 
 void setDefaultStorageMode(StorageMode mode)
 {
-    g_defaultStorageMode.store(mode);
+    s_defaultStorageMode.store(mode);
 }
 
 StorageMode effectiveStorageMode(StorageMode mode)
 {
-    if (mode != STORAGE_DEFAULT)
+    if (mode != kStorageDefault)
         return mode;
-    return MediaArchive::exists() ? getDefaultStorageMode() : STORAGE_FILE;
+    return MediaArchive::exists() ? getDefaultStorageMode() : kStorageFile;
 }
 
 MediaArchive* MediaArchive::create(const std::string& path, StorageMode mode)
@@ -100,14 +100,14 @@ MediaArchive* MediaArchive::create(const std::string& path, StorageMode mode)
     std::string archivePath = path;
     if (platform::regularFileSize("media.dat") >= 0) {
         archivePath = "media.dat";
-        mode = STORAGE_ARCHIVE;
+        mode = kStorageArchive;
     } else if (path.empty()) {
         std::fprintf(stderr, "media archive: no media.dat in %s; the media is read from plain files there\n",
                      getCurrentDirectory().c_str());
     }
     MediaArchive* archive = install(new MediaArchive(archivePath));
-    if (mode == STORAGE_DEFAULT)
-        mode = STORAGE_SCRAMBLED_ARCHIVE;
+    if (mode == kStorageDefault)
+        mode = kStorageScrambledArchive;
     setDefaultStorageMode(mode);
     return archive;
 }
@@ -355,7 +355,7 @@ bool MediaArchive::isPlausibleMember(const ArchiveFileInfo& info)
 
 void MediaArchive::setQuietForTests(bool quiet)
 {
-    g_quiet.store(quiet);
+    s_quiet.store(quiet);
 }
 
 bool MediaArchive::isEndOfFile()

@@ -17,11 +17,11 @@ namespace tessaly2 {
 // How a file is stored. Modes 3 and 4 store the name with ".!" appended and
 // the bytes passed through descrambleBuffer.
 using StorageMode = int32_t;
-inline constexpr StorageMode STORAGE_DEFAULT = 0;          // the process-wide default
-inline constexpr StorageMode STORAGE_FILE = 1;             // "file"
-inline constexpr StorageMode STORAGE_ARCHIVE = 2;          // "zip"
-inline constexpr StorageMode STORAGE_SCRAMBLED_FILE = 3;   // "encryptfile"
-inline constexpr StorageMode STORAGE_SCRAMBLED_ARCHIVE = 4; // "encryptzip"
+inline constexpr StorageMode kStorageDefault = 0;          // the process-wide default
+inline constexpr StorageMode kStorageFile = 1;             // "file"
+inline constexpr StorageMode kStorageArchive = 2;          // "zip"
+inline constexpr StorageMode kStorageScrambledFile = 3;   // "encryptfile"
+inline constexpr StorageMode kStorageScrambledArchive = 4; // "encryptzip"
 
 // The mode that mode 0 stands for; set by MediaArchive::create. A font
 // resource swaps it while it loads its image. Callable on any thread.
@@ -67,7 +67,7 @@ public:
     // size); on 1 the buffer is either untouched or left empty, never
     // half-filled. Holds the archive's lock for the whole read.
     // Callable on any thread.
-    static int32_t readFile(const std::string& path, DataBuffer& buffer, StorageMode mode = STORAGE_DEFAULT);
+    static int32_t readFile(const std::string& path, DataBuffer& buffer, StorageMode mode = kStorageDefault);
 
     // A member is read only when its recorded sizes are believable, so that
     // an edited member table or a deflate bomb never makes the reader

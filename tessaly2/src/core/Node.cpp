@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Node, &Abstract::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Node, &Abstract::kClassInfo);
 
 Abstract* Node::add(Abstract* child)
 {

@@ -17,7 +17,7 @@ class Node : public Vector {
 public:
     using IdMap = std::unordered_map<std::string, Ref<Abstract>>;
 
-    Node(const std::string& id, const std::string& typeName) : Vector(KindNode, id, typeName) {}
+    Node(const std::string& id, const std::string& typeName) : Vector(ValueKind::Node, id, typeName) {}
 
     // Stores the child under its id, releasing an earlier one; untyped
     // values live in the id map only. On DUMMY_NODE nothing is kept.

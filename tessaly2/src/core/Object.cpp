@@ -5,10 +5,10 @@
 namespace tessaly2 {
 
 namespace {
-const ClassInfo* const noBases[] = {nullptr};
+const ClassInfo* const kNoBases[] = {nullptr};
 }
 
-const ClassInfo Object::classInfo{noBases};
+const ClassInfo Object::kClassInfo{kNoBases};
 
 bool ClassInfo::isKindOf(const ClassInfo* wanted) const
 {
@@ -42,7 +42,7 @@ void Object::destroy()
 
 const ClassInfo* Object::getClass() const
 {
-    return &classInfo;
+    return &kClassInfo;
 }
 
 std::string Object::toString() const

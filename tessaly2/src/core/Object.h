@@ -37,7 +37,7 @@ public:
 
     int32_t refCount() const { return m_refCount.load(std::memory_order_relaxed); }
 
-    static const ClassInfo classInfo;
+    static const ClassInfo kClassInfo;
 
     // True when the object's class is `wanted` or derives from it.
     bool isKindOf(const ClassInfo& wanted) const { return getClass()->isKindOf(&wanted); }
@@ -51,13 +51,13 @@ private:
 template <typename T>
 T* kindCast(Object* object)
 {
-    return object && object->isKindOf(T::classInfo) ? static_cast<T*>(object) : nullptr;
+    return object && object->isKindOf(T::kClassInfo) ? static_cast<T*>(object) : nullptr;
 }
 
 template <typename T>
 const T* kindCast(const Object* object)
 {
-    return object && object->isKindOf(T::classInfo) ? static_cast<const T*>(object) : nullptr;
+    return object && object->isKindOf(T::kClassInfo) ? static_cast<const T*>(object) : nullptr;
 }
 
 } // namespace tessaly2
@@ -65,13 +65,13 @@ const T* kindCast(const Object* object)
 // Declares a class's own record; the class answers getClass with it.
 #define TESSALY2_CLASS_INFO                                                                                            \
 public:                                                                                                                \
-    static const ::tessaly2::ClassInfo classInfo;                                                                      \
-    const ::tessaly2::ClassInfo* getClass() const override { return &classInfo; }
+    static const ::tessaly2::ClassInfo kClassInfo;                                                                      \
+    const ::tessaly2::ClassInfo* getClass() const override { return &kClassInfo; }
 
 // Defines a class's record with the records of its direct bases, e.g.
-// TESSALY2_DEFINE_CLASS_INFO(Button, &Sprite::classInfo, &InputListener::classInfo);
+// TESSALY2_DEFINE_CLASS_INFO(Button, &Sprite::kClassInfo, &InputListener::kClassInfo);
 #define TESSALY2_DEFINE_CLASS_INFO(Class, ...)                                                                         \
     namespace {                                                                                                        \
     const ::tessaly2::ClassInfo* const Class##_bases_[] = {__VA_ARGS__ __VA_OPT__(, ) nullptr};                        \
     }                                                                                                                  \
-    const ::tessaly2::ClassInfo Class::classInfo{Class##_bases_}
+    const ::tessaly2::ClassInfo Class::kClassInfo{Class##_bases_}

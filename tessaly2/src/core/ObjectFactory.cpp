@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ObjectFactory, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ObjectFactory, &Object::kClassInfo);
 
 namespace {
 

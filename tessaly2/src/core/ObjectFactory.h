@@ -59,7 +59,7 @@ template <typename T>
 T* ObjectFactory::createObjectOfKind(Abstract& entry)
 {
     Object* made = createObject(entry);
-    if (made && !made->isKindOf(T::classInfo)) {
+    if (made && !made->isKindOf(T::kClassInfo)) {
         // Count 0: the holder's release destroys it.
         Ref<Object> discard = made;
         return nullptr;

@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Player, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Player, &Object::kClassInfo);
 
 Player::Player(const std::string& name) : m_name(name)
 {

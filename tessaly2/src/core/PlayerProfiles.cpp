@@ -13,7 +13,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(PlayerProfiles, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(PlayerProfiles, &Object::kClassInfo);
 
 namespace {
 
@@ -59,7 +59,7 @@ PlayerProfiles* PlayerProfiles::create(const std::string& version, bool scramble
 
 StorageMode PlayerProfiles::getStorageMode() const
 {
-    return m_scramble ? STORAGE_SCRAMBLED_FILE : STORAGE_FILE;
+    return m_scramble ? kStorageScrambledFile : kStorageFile;
 }
 
 std::string PlayerProfiles::getListFilePath() const
@@ -128,7 +128,7 @@ void PlayerProfiles::keepListBackup() const
     // The bytes as stored, scrambled or not: the backup is the file itself.
     const std::string storedName = addScrambleSuffix(getStorageMode(), path);
     Ref<DataBuffer> bytes = new DataBuffer();
-    if (MediaArchive::readFile(storedName, *bytes, STORAGE_FILE) != 0 || bytes->empty())
+    if (MediaArchive::readFile(storedName, *bytes, kStorageFile) != 0 || bytes->empty())
         return; // missing (a first start) or nothing in it worth keeping
     writeFileReplacing(storedName + kBackupSuffix, bytes->data(), static_cast<size_t>(bytes->size()));
 }

@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Resource, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Resource, &Object::kClassInfo);
 
 namespace {
 
@@ -14,7 +14,7 @@ StorageMode readStorageMode(const Node& entry)
 {
     static const char* const names[] = {"file", "zip", "encryptfile", "encryptzip"};
     const int32_t choice = entry.getChoice("archive", names);
-    return choice < 0 ? STORAGE_DEFAULT : STORAGE_FILE + choice;
+    return choice < 0 ? kStorageDefault : kStorageFile + choice;
 }
 
 } // namespace

@@ -72,7 +72,7 @@ private:
     friend class ResourceManager; // marks a load that threw as failed
 
     std::string m_fileName;
-    StorageMode m_storageMode = STORAGE_DEFAULT;
+    StorageMode m_storageMode = kStorageDefault;
     // Written under the state lock.
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_error{false};

@@ -9,13 +9,13 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ResourceManager, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ResourceManager, &Object::kClassInfo);
 
 std::atomic<uint32_t> ResourceManager::s_lockTimeoutMs{10000};
 
 namespace {
 // Follows the game's name, so that two games in one process keep apart.
-const char* const stateMutexSuffix = "4BD625E8-Z16F-4836-9F62-60D151CCE3EC";
+const char* const kStateMutexSuffix = "4BD625E8-Z16F-4836-9F62-60D151CCE3EC";
 } // namespace
 
 ResourceManager::StateLock::StateLock()
@@ -40,7 +40,7 @@ ResourceManager::StateLock::~StateLock()
 }
 
 ResourceManager::ResourceManager()
-    : m_stateMutex(platform::NamedMutex::open(ConstantRegistry::getGameName() + stateMutexSuffix))
+    : m_stateMutex(platform::NamedMutex::open(ConstantRegistry::getGameName() + kStateMutexSuffix))
 {
 }
 

@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Section, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Section, &Object::kClassInfo);
 
 Section::Section(const Node& entry)
     : m_name(entry.getValue("name")->toString()),

@@ -2,6 +2,6 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Task, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Task, &Object::kClassInfo);
 
 } // namespace tessaly2

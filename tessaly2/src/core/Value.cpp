@@ -12,7 +12,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Value, &Abstract::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Value, &Abstract::kClassInfo);
 
 namespace {
 
@@ -166,23 +166,23 @@ T scanFloating(const std::wstring& text)
 } // namespace
 
 Value::Value(const std::string& id, int32_t number, bool omitTypeName)
-    : Abstract(KindValue, id, omitTypeName ? std::string() : std::string("Integer")),
+    : Abstract(ValueKind::Value, id, omitTypeName ? std::string() : std::string("Integer")),
       m_text(intToWideString(number))
 {
 }
 
 Value::Value(const std::string& id, const std::string& text, bool omitTypeName)
-    : Abstract(KindValue, id, omitTypeName ? std::string() : std::string("String")), m_text(toWideString(text))
+    : Abstract(ValueKind::Value, id, omitTypeName ? std::string() : std::string("String")), m_text(toWideString(text))
 {
 }
 
 Value::Value(const std::string& id, const std::wstring& text, bool omitTypeName)
-    : Abstract(KindValue, id, omitTypeName ? std::string() : std::string("Text")), m_text(text)
+    : Abstract(ValueKind::Value, id, omitTypeName ? std::string() : std::string("Text")), m_text(text)
 {
 }
 
 Value::Value(TypedTag, const std::string& id, const std::string& typeName, std::wstring text)
-    : Abstract(KindValue, id, typeName), m_text(std::move(text))
+    : Abstract(ValueKind::Value, id, typeName), m_text(std::move(text))
 {
 }
 

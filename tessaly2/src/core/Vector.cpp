@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Vector, &Abstract::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Vector, &Abstract::kClassInfo);
 
 Abstract* Vector::add(Abstract* child)
 {

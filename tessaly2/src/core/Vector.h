@@ -13,7 +13,7 @@ namespace tessaly2 {
 class Vector : public Abstract {
     TESSALY2_CLASS_INFO
 public:
-    explicit Vector(const std::string& id) : Abstract(KindVector, id, "Vector") {}
+    explicit Vector(const std::string& id) : Abstract(ValueKind::Vector, id, "Vector") {}
 
     // Appends the child (the list keeps one reference) and returns it. On
     // DUMMY_VECTOR nothing is kept: the caller still owns a fresh child.

@@ -9,11 +9,11 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(DisplayWindow, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(DisplayWindow, &Task::kClassInfo);
 
-const char* const DISPLAY_CREATE_FAILED_TEXT =
+const char* const kDisplayCreateFailedText =
     "Something went wrong with creating the game-window.\nThis game will quit now.";
-const char* const DISPLAY_IN_USE_TEXT =
+const char* const kDisplayInUseText =
     "Unable to play the game. Possibly another game is running.\n(DirectX is already being used by different game)";
 
 std::atomic<bool> DisplayWindow::s_retryDone{false};
@@ -26,8 +26,8 @@ constexpr uint32_t WM_NCPAINT = 0x0085;
 // A private message of the original window procedure, answered with 0.
 constexpr uint32_t WM_PRIVATE_NOTHING = 0x2000000;
 
-constexpr uint32_t CAPS_PRIMARY_VIDEO = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
-constexpr uint32_t CAPS_PRIMARY_SYSTEM = DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
+constexpr uint32_t kCapsPrimaryVideo = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
+constexpr uint32_t kCapsPrimarySystem = DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
 
 DisplaySurface* deviceSurfaceOf(Surface* surface)
 {
@@ -113,7 +113,7 @@ bool DisplayWindow::create()
     }
     if (s_retryDone.load()) {
         if (m_window)
-            m_window->messageBox(DISPLAY_CREATE_FAILED_TEXT, "Error", MB_OK);
+            m_window->messageBox(kDisplayCreateFailedText, "Error", MB_OK);
         postQuit();
         setInactive(true);
         return false;
@@ -217,17 +217,17 @@ DisplayResult DisplayWindow::createBackBuffer()
 
 DisplayResult DisplayWindow::createSurfaces()
 {
-    DisplayResult result = createPrimary(CAPS_PRIMARY_VIDEO);
+    DisplayResult result = createPrimary(kCapsPrimaryVideo);
     if (result == DDERR_PRIMARYSURFACEALREADYEXISTS) {
         if (m_window)
-            m_window->messageBox(DISPLAY_IN_USE_TEXT, "Warning", MB_OK);
+            m_window->messageBox(kDisplayInUseText, "Warning", MB_OK);
         postQuit();
         setInactive(true);
     }
     if (result == DDERR_NODIRECTDRAWHW || result == DDERR_OUTOFVIDEOMEMORY) {
-        result = createPrimary(CAPS_PRIMARY_SYSTEM);
+        result = createPrimary(kCapsPrimarySystem);
         if (result == DDERR_NODIRECTDRAWHW)
-            result = createPrimary(CAPS_PRIMARY_SYSTEM | DDSCAPS_ALPHA);
+            result = createPrimary(kCapsPrimarySystem | DDSCAPS_ALPHA);
         if (!displaySucceeded(result))
             result = createPrimary(DDSCAPS_PRIMARYSURFACE);
     }
@@ -238,9 +238,9 @@ DisplayResult DisplayWindow::createSurfaces()
 
 DisplayResult DisplayWindow::createFullScreenSurfaces()
 {
-    DisplayResult result = createPrimary(CAPS_PRIMARY_VIDEO);
+    DisplayResult result = createPrimary(kCapsPrimaryVideo);
     if (result == DDERR_NODIRECTDRAWHW || result == DDERR_OUTOFVIDEOMEMORY)
-        result = createPrimary(CAPS_PRIMARY_SYSTEM);
+        result = createPrimary(kCapsPrimarySystem);
     if (!displaySucceeded(result))
         return result;
     return createBackBuffer();
@@ -352,8 +352,8 @@ void DisplayWindow::setCloseRequestHandler(CloseRequestHandler handler)
 
 void DisplayWindow::setCursorShape(int32_t shape)
 {
-    if (shape < CursorHidden || shape > CursorIBeam)
-        shape = CursorArrow;
+    if (shape < CursorShape::Hidden || shape > CursorShape::IBeam)
+        shape = CursorShape::Arrow;
     if (m_cursorShape.exchange(shape) == shape)
         return;
     applyCursor();

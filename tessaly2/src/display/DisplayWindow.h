@@ -29,9 +29,9 @@ constexpr uint32_t NOTIFY_FOCUS_LOST = 0xAF00FA01u;
 constexpr uint32_t NOTIFY_FOCUS_REGAINED = 0xAF00FA02u;
 
 // Shown when the display cannot be made, even after the retry in the other mode.
-extern const char* const DISPLAY_CREATE_FAILED_TEXT;
+extern const char* const kDisplayCreateFailedText;
 // Shown when another program holds the primary surface.
-extern const char* const DISPLAY_IN_USE_TEXT;
+extern const char* const kDisplayInUseText;
 
 class DisplayWindow : public Task, public InputArea, public Service<DisplayWindow> {
     TESSALY2_CLASS_INFO

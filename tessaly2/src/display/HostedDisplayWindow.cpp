@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(HostedDisplayWindow, &DisplayWindow::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(HostedDisplayWindow, &DisplayWindow::kClassInfo);
 
 HostedDisplayWindow* HostedDisplayWindow::createInstance(HostWindow* window, int32_t width, int32_t height)
 {

@@ -11,7 +11,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Canvas, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Canvas, &Object::kClassInfo);
 
 int32_t roundToInt(float value)
 {
@@ -75,9 +75,9 @@ void Canvas::doSetPixel(Point p)
     if (!insideClip(p) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        plotPixel(*m_surface, p, m_colour);
+        plotPixel(*m_surface, p, m_color);
     else
-        blendPixel(*m_surface, p, m_colour, m_alpha);
+        blendPixel(*m_surface, p, m_color, m_alpha);
 }
 
 void Canvas::doSetPixelChannel(int32_t channel, int32_t value, Point p)
@@ -94,9 +94,9 @@ void Canvas::doDrawLine(Point a, Point b)
     if (!insideClip(a) || !insideClip(b) || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        drawLineOpaque(*m_surface, a, b, m_colour);
+        drawLineOpaque(*m_surface, a, b, m_color);
     else
-        drawLineBlended(*m_surface, a, b, m_colour, m_alpha);
+        drawLineBlended(*m_surface, a, b, m_color, m_alpha);
 }
 
 void Canvas::doDrawChannelLine(int32_t channel, int32_t value, Point a, Point b)
@@ -114,7 +114,7 @@ void Canvas::doDrawSmoothLine(PointF a, PointF b)
     b = {b.x + origin.x, b.y + origin.y};
     if (!insideClip(roundToPoint(a)) || !insideClip(roundToPoint(b)) || m_alpha == 0)
         return;
-    drawSmoothLineRaster(*m_surface, a, b, m_colour);
+    drawSmoothLineRaster(*m_surface, a, b, m_color);
 }
 
 void Canvas::doDrawRect(Rect rect)
@@ -132,9 +132,9 @@ void Canvas::doFillRect(Rect rect)
     if (area.isEmpty() || m_alpha == 0)
         return;
     if (m_alpha == 255)
-        fillRectOpaque(*m_surface, area, m_colour);
+        fillRectOpaque(*m_surface, area, m_color);
     else
-        fillRectBlended(*m_surface, area, m_colour, m_alpha);
+        fillRectBlended(*m_surface, area, m_color, m_alpha);
 }
 
 void Canvas::doFillChannelRect(int32_t channel, int32_t value, Rect rect)
@@ -209,13 +209,13 @@ void Canvas::doDrawImage(Surface* source, Point to, Rect from)
 namespace {
 
 // The single-precision 0.0001, widened: scales this close to 0 draw nothing.
-constexpr double VANISHING_SCALE = static_cast<double>(0.0001f);
+constexpr double kVanishingScale = static_cast<double>(0.0001f);
 
 } // namespace
 
 void Canvas::doDrawImageRotated(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
 {
-    if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
+    if (!source || m_clip.isEmpty() || (scale >= -kVanishingScale && scale <= kVanishingScale))
         return;
     const RotatedBlit blit{from, to + getOrigin(), centre, false, angle, scale, m_clip};
     if (m_alpha == 0)
@@ -230,7 +230,7 @@ void Canvas::doDrawImageRotated(Surface* source, double angle, double scale, Poi
 
 void Canvas::doDrawImageRotatedSmooth(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
 {
-    if (!source || m_clip.isEmpty() || (scale >= -VANISHING_SCALE && scale <= VANISHING_SCALE))
+    if (!source || m_clip.isEmpty() || (scale >= -kVanishingScale && scale <= kVanishingScale))
         return;
     const RotatedBlit blit{from, to + getOrigin(), centre, true, angle, scale, m_clip};
     if (m_alpha == 0)
@@ -304,17 +304,17 @@ void Canvas::drawHLine(int32_t x1, int32_t x2, int32_t y)
     x2 += getOriginX();
     y += getOriginY();
     if (insideClip({x1, y}) && insideClip({x2, y}) && m_alpha == 255)
-        drawRunOpaque(*m_surface, x1, x2, y, m_colour);
+        drawRunOpaque(*m_surface, x1, x2, y, m_color);
 }
 
-void Canvas::setColor(const Color& colour)
+void Canvas::setColor(const Color& color)
 {
-    m_colour = colour.rgb();
+    m_color = color.rgb();
 }
 
 Color Canvas::getColor() const
 {
-    return Color(m_colour);
+    return Color(m_color);
 }
 
 void Canvas::setAlpha(int32_t alpha)

@@ -227,7 +227,7 @@ public:
     }
     void writeAll(int32_t channel, int32_t value, int32_t x, int32_t y) { fillChannel(channel, value, x, y); }
 
-    virtual void setColor(const Color& colour);
+    virtual void setColor(const Color& color);
     virtual Color getColor() const;
     // Clamped to 0-255.
     virtual void setAlpha(int32_t alpha);
@@ -287,8 +287,8 @@ protected:
 
     bool insideClip(Point p) const { return m_clip.contains(p); }
     // The current colour's raw value (0x00RRGGBB, or packed on 16-bit canvases).
-    uint32_t colourValue() const { return m_colour; }
-    void setColourValue(uint32_t value) { m_colour = value; }
+    uint32_t colorValue() const { return m_color; }
+    void setColorValue(uint32_t value) { m_color = value; }
 
 private:
     template <typename Source>
@@ -297,7 +297,7 @@ private:
         return source ? Rect{0, 0, source->getWidth(), source->getHeight()} : Rect{};
     }
 
-    uint32_t m_colour = 0;
+    uint32_t m_color = 0;
     int32_t m_alpha = 255;
     Rect m_clip;
     Point m_origin;

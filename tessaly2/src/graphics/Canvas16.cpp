@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Canvas16, &Canvas::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Canvas16, &Canvas::kClassInfo);
 
 void Canvas16::doSetPixel(Point p)
 {
@@ -58,9 +58,9 @@ void Canvas16::doDrawSmoothLine(PointF a, PointF b)
     if (!insideClip(roundToPoint(a)) || !insideClip(roundToPoint(b)) || getAlpha() == 0)
         return;
     Surface& target = *getSurface();
-    const uint16_t colour = packed();
+    const uint16_t color = packed();
     walkSmoothLine({target.getWidth(), target.getHeight()}, a, b,
-                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, {x, y}, colour, alpha); });
+                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel16(target, {x, y}, color, alpha); });
 }
 
 void Canvas16::doFillRect(Rect rect)
@@ -208,7 +208,7 @@ void Canvas16::doCopyImage(Surface* source, Point to, Rect from)
         return;
     Surface& target = *getSurface();
     copyRect16(*copy, from, target, to);
-    if (copy->getClass() == &MemorySurface16::classInfo && target.getClass() == &MemorySurface16::classInfo)
+    if (copy->getClass() == &MemorySurface16::kClassInfo && target.getClass() == &MemorySurface16::kClassInfo)
         copyAlpha16(*copy, from, target, to);
 }
 
@@ -298,10 +298,10 @@ void Canvas16::drawHLine(int32_t x1, int32_t x2, int32_t y)
         drawRunOpaque16(*getSurface(), x1, x2, y, packed());
 }
 
-void Canvas16::setColor(const Color& colour)
+void Canvas16::setColor(const Color& color)
 {
     const Surface* surface = getSurface();
-    setColourValue(surface ? packPixel(*surface->getPixelFormat(), colour.rgb()) : 0);
+    setColorValue(surface ? packPixel(*surface->getPixelFormat(), color.rgb()) : 0);
 }
 
 } // namespace tessaly2

@@ -21,7 +21,7 @@ public:
     void prepareSource(Surface* source) override;
     void drawHLine(int32_t x1, int32_t x2, int32_t y) override;
     // Stores the colour packed in the surface's format; getColor answers it.
-    void setColor(const Color& colour) override;
+    void setColor(const Color& color) override;
 
 protected:
     void doSetPixel(Point p) override;
@@ -58,7 +58,7 @@ private:
     // minChannel and maxChannel: the source's own alpha plane with the
     // target's, clipped as a blit.
     void combineAlphaPlanes(Surface* source, Point to, Rect from, AlphaOperation operation);
-    uint16_t packed() const { return static_cast<uint16_t>(colourValue()); }
+    uint16_t packed() const { return static_cast<uint16_t>(colorValue()); }
 };
 
 } // namespace tessaly2

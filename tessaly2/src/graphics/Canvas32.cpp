@@ -11,7 +11,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Canvas32, &Canvas::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Canvas32, &Canvas::kClassInfo);
 
 namespace rows32 {
 
@@ -67,7 +67,7 @@ inline uint32_t globalAlphaPixel(uint32_t d, uint32_t s, int32_t a)
 }
 
 // The fully opaque weight: (255 x 255) >> 8.
-constexpr int32_t OPAQUE_WEIGHT = 254;
+constexpr int32_t kOpaqueWeight = 254;
 
 } // namespace
 
@@ -108,7 +108,7 @@ void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m128i g = _mm_set1_epi32(alpha);
-    const __m128i opaqueWeight = _mm_set1_epi32(OPAQUE_WEIGHT);
+    const __m128i opaqueWeight = _mm_set1_epi32(kOpaqueWeight);
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
     // Blocks of four are two pairs counted from the row's first pixel.
@@ -127,7 +127,7 @@ void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
     if (i + 2 <= count) {
         const int32_t a0 = (static_cast<int32_t>(s[i] >> 24) * alpha) >> 8;
         const int32_t a1 = (static_cast<int32_t>(s[i + 1] >> 24) * alpha) >> 8;
-        if (a0 == OPAQUE_WEIGHT && a1 == OPAQUE_WEIGHT) {
+        if (a0 == kOpaqueWeight && a1 == kOpaqueWeight) {
             d[i] = keepAlpha32(d[i], s[i]);
             d[i + 1] = keepAlpha32(d[i + 1], s[i + 1]);
         } else if (a0 != 0 || a1 != 0) {
@@ -141,11 +141,11 @@ void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
         d[i] = blend32(d[i], s[i], (static_cast<int32_t>(s[i] >> 24) * alpha) >> 8);
 }
 
-void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t alpha)
+void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
 {
     const __m128i g = _mm_set1_epi32(alpha);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i colours = _mm_set1_epi32(static_cast<int32_t>(colour));
+    const __m128i colors = _mm_set1_epi32(static_cast<int32_t>(color));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         int32_t four;
@@ -155,12 +155,12 @@ void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t
         const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
         const __m128i weights = _mm_srli_epi32(_mm_mullo_epi16(bytes, g), 8);
         const __m128i dv = load(d + i);
-        store(d + i, keepAlphaFour(dv, blendFour(dv, colours, weights)));
+        store(d + i, keepAlphaFour(dv, blendFour(dv, colors, weights)));
     }
     for (; i < count; ++i) {
         const int32_t a = (m[i] * alpha) >> 8;
         if (a != 0)
-            d[i] = blend32(d[i], colour, a);
+            d[i] = blend32(d[i], color, a);
     }
 }
 
@@ -168,7 +168,7 @@ void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t
 
 namespace {
 
-const ChannelBits CHANNELS[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
+const ChannelBits kChannels[4] = {{0xFF000000u, 0x00FFFFFFu, 24},
                              {0x00FF0000u, 0xFF00FFFFu, 16},
                              {0x0000FF00u, 0xFFFF00FFu, 8},
                              {0x000000FFu, 0xFFFFFF00u, 0}};
@@ -206,7 +206,7 @@ void eachChannelRow(Canvas& canvas, Source* source, int32_t channel, Point to, R
     to = to + canvas.getOrigin();
     if (clipBlit(canvas, {source->getWidth(), source->getHeight()}, to, from))
         return;
-    const ChannelBits bits = CHANNELS[channel];
+    const ChannelBits bits = kChannels[channel];
     eachRow(*source, from, *canvas.getSurface(), to, [bits, &row](uint32_t* d, const auto* s, int32_t n) { row(d, s, n, bits); });
 }
 
@@ -258,9 +258,9 @@ void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)
     const int32_t alpha = getAlpha();
     if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || alpha == 0)
         return;
-    const uint32_t colour = colourValue();
+    const uint32_t color = colorValue();
     eachRow(*mask, from, *getSurface(), to,
-            [=](uint32_t* d, const uint8_t* m, int32_t n) { rows32::mask(d, m, n, colour, alpha); });
+            [=](uint32_t* d, const uint8_t* m, int32_t n) { rows32::mask(d, m, n, color, alpha); });
 }
 
 void Canvas32::doCopyChannel(Surface* source, int32_t channel, Point to, Rect from)
@@ -301,7 +301,7 @@ void Canvas32::doMaxChannel(Surface* source, int32_t channel, Point to, Rect fro
 
 void Canvas32::prepareSource(Surface* source)
 {
-    if (!source || source->getDisplayCopy()->getClass() == &MemorySurface32::classInfo)
+    if (!source || source->getDisplayCopy()->getClass() == &MemorySurface32::kClassInfo)
         return;
     source->setDisplayCopy(source);
     source->setModified(false);

@@ -36,7 +36,7 @@ void raw(uint32_t* d, const uint32_t* s, int32_t count);
 void opaque(uint32_t* d, const uint32_t* s, int32_t count);
 void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
 void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
-void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colour, int32_t alpha);
+void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha);
 } // namespace rows32
 
 } // namespace tessaly2

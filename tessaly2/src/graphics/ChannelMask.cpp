@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ChannelMask, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ChannelMask, &Object::kClassInfo);
 
 ChannelMask::~ChannelMask()
 {

@@ -2,8 +2,8 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(DirectDrawSurface32, &MemorySurface32::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(DirectDrawSurface16, &MemorySurface16::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(DirectDrawSurface32, &MemorySurface32::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(DirectDrawSurface16, &MemorySurface16::kClassInfo);
 
 namespace {
 

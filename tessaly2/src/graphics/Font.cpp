@@ -8,7 +8,7 @@ namespace tessaly2 {
 
 // A font is built on the image's fields but is no Image: the two never
 // share an object.
-TESSALY2_DEFINE_CLASS_INFO(Font, &Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Font, &Resource::kClassInfo);
 
 Font::Font(const Node& entry) : Image(entry)
 {

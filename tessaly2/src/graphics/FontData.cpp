@@ -11,7 +11,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(FontData, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(FontData, &Object::kClassInfo);
 
 namespace {
 
@@ -63,10 +63,10 @@ void readMetric(const Node& info, const char* key, int32_t& metric)
 FontData::FontData() = default;
 FontData::~FontData() = default;
 
-bool FontData::load(const std::string& definitionFile, bool onlyMask, Surface* sheet, uint32_t colour,
+bool FontData::load(const std::string& definitionFile, bool onlyMask, Surface* sheet, uint32_t color,
                     StorageMode storageMode)
 {
-    m_colour = colour;
+    m_color = color;
     if (onlyMask && sheet) {
         SurfaceLock lock(*sheet);
         m_glyphMask = lock ? createChannelMask(*sheet, 0) : nullptr;
@@ -127,7 +127,7 @@ bool FontData::hasGlyph(wchar_t character) const
 
 uint32_t FontData::textColor(uint32_t requested) const
 {
-    return m_glyphMask ? requested : m_colour;
+    return m_glyphMask ? requested : m_color;
 }
 
 int32_t FontData::getLineHeight() const

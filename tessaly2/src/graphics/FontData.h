@@ -44,8 +44,8 @@ public:
     // mask) and reads the definition file in `storageMode` (0: the default
     // mode). False when the definition cannot be read or parsed; the font
     // then has no glyphs. Loader thread.
-    bool load(const std::string& definitionFile, bool onlyMask, Surface* sheet, uint32_t colour,
-              StorageMode storageMode = STORAGE_DEFAULT);
+    bool load(const std::string& definitionFile, bool onlyMask, Surface* sheet, uint32_t color,
+              StorageMode storageMode = kStorageDefault);
 
     // Glyph cells with their top at y, the first at x + sidePad. A mask font
     // fills its glyphs in the canvas's colour; either kind leaves the target
@@ -73,7 +73,7 @@ public:
     int32_t getSize() const { return m_size; }
     int32_t getBaseline() const { return m_baseline; }
     bool isLoaded() const { return m_loaded; }
-    uint32_t getColor() const { return m_colour; }
+    uint32_t getColor() const { return m_color; }
     Surface* getSheet() const { return m_sheet.get(); }
     ChannelMask* getGlyphMask() const { return m_glyphMask.get(); }
 
@@ -84,7 +84,7 @@ private:
     Ref<Surface> m_sheet;
     Ref<ChannelMask> m_glyphMask;
     std::unordered_map<uint16_t, Glyph> m_glyphs;
-    uint32_t m_colour = 0;
+    uint32_t m_color = 0;
     int32_t m_sidePad = 0;
     int32_t m_topPad = 0;
     int32_t m_bottomPad = 0;

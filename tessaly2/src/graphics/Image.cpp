@@ -13,7 +13,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Image, &Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Image, &Resource::kClassInfo);
 
 namespace {
 
@@ -46,7 +46,7 @@ Image::Image(const Node& entry) : Image(entry, fileEntryOf(entry)) {}
 
 Image::Image(const Node& entry, const Ref<Node>& fileEntry) : Resource(*fileEntry)
 {
-    m_colour = static_cast<uint32_t>(entry.getValue("color")->toInt());
+    m_color = static_cast<uint32_t>(entry.getValue("color")->toInt());
     if (entry.hasChild("usealphachannel")) {
         const std::string text = entry.getValue("usealphachannel")->toString();
         m_useAlphaChannel = !(text.empty() || text == "false");
@@ -74,7 +74,7 @@ Ref<MemorySurface32> decodeImageFile(const std::string& fileName, StorageMode mo
 {
     if (fileName.empty())
         return nullptr;
-    if (!MediaArchive::exists() || getDefaultStorageMode() == STORAGE_FILE) {
+    if (!MediaArchive::exists() || getDefaultStorageMode() == kStorageFile) {
         Ref<MemorySurface32> surface = loadPngFile(fileName);
         return surface ? surface : loadJpegFile(fileName);
     }
@@ -98,7 +98,7 @@ Ref<MemorySurface32> Image::decodeSurface() const
         if (!mask)
             return nullptr;
         Ref<Canvas> canvas = surface->createCanvas();
-        canvas->setColor(Color(m_colour & 0x00FFFFFFu));
+        canvas->setColor(Color(m_color & 0x00FFFFFFu));
         canvas->clear();
         canvas->setChannel(mask.get(), 0, 0, 0);
     } else if (!m_maskFileName.empty()) {
@@ -120,15 +120,15 @@ void Image::load()
 bool Image::equals(const Resource& other) const
 {
     const Image* image = kindCast<Image>(&other);
-    return image && image->m_maskFileName == m_maskFileName && image->m_colour == m_colour &&
+    return image && image->m_maskFileName == m_maskFileName && image->m_color == m_color &&
            image->getFileName() == getFileName();
 }
 
 std::string Image::toString() const
 {
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "%d", static_cast<int32_t>(m_colour));
-    return Resource::toString() + "Object: " + (m_surface ? "not 0" : "NULL") + "; Color: " + colour +
+    char color[16];
+    std::snprintf(color, sizeof color, "%d", static_cast<int32_t>(m_color));
+    return Resource::toString() + "Object: " + (m_surface ? "not 0" : "NULL") + "; Color: " + color +
            "; Only Mask: " + (m_onlyMask ? "true" : "false") + "; Mask File Name: " + m_maskFileName + "; ";
 }
 

@@ -40,7 +40,7 @@ public:
     virtual const std::string& getMaskFileName() const { return m_maskFileName; }
     virtual bool usesAlphaChannel() const { return m_useAlphaChannel; }
 
-    uint32_t getColor() const { return m_colour; }
+    uint32_t getColor() const { return m_color; }
     bool isOnlyMask() const { return m_onlyMask; }
     int32_t getFrameCount() const { return m_frameCount; }
 
@@ -54,7 +54,7 @@ protected:
 private:
     Image(const Node& entry, const Ref<Node>& fileEntry);
 
-    uint32_t m_colour = 0;
+    uint32_t m_color = 0;
     bool m_onlyMask = false;
     bool m_useAlphaChannel = true;
     int32_t m_frameCount = 1;

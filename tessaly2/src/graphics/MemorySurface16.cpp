@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(MemorySurface16, &Surface::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(MemorySurface16, &Surface::kClassInfo);
 
 MemorySurface16::~MemorySurface16()
 {

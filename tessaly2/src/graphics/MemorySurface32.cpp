@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(MemorySurface32, &Surface::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(MemorySurface32, &Surface::kClassInfo);
 
 MemorySurface32::~MemorySurface32()
 {

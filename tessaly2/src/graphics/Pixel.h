@@ -12,25 +12,25 @@ namespace tessaly2 {
 
 struct Argb8888 {
     using Pixel = uint32_t;
-    static constexpr int32_t BYTES = 4;
+    static constexpr int32_t kBytes = 4;
     // Red, green, blue: shift and largest value of each.
-    static constexpr int32_t SHIFTS[3] = {16, 8, 0};
-    static constexpr int32_t MAXIMA[3] = {255, 255, 255};
-    static constexpr Pixel COLOUR_MASK = 0x00FFFFFFu;
+    static constexpr int32_t kShifts[3] = {16, 8, 0};
+    static constexpr int32_t kMaxima[3] = {255, 255, 255};
+    static constexpr Pixel kColorMask = 0x00FFFFFFu;
 };
 
 struct Rgb565 {
     using Pixel = uint16_t;
-    static constexpr int32_t BYTES = 2;
-    static constexpr int32_t SHIFTS[3] = {11, 5, 0};
-    static constexpr int32_t MAXIMA[3] = {31, 63, 31};
-    static constexpr Pixel COLOUR_MASK = 0xFFFFu;
+    static constexpr int32_t kBytes = 2;
+    static constexpr int32_t kShifts[3] = {11, 5, 0};
+    static constexpr int32_t kMaxima[3] = {31, 63, 31};
+    static constexpr Pixel kColorMask = 0xFFFFu;
 };
 
 // Blends the colour channels of s into d with weight a (0-255); whatever d
 // holds outside its colour channels (the alpha byte of ARGB) stays.
 template <typename Format>
-inline typename Format::Pixel blendColour(typename Format::Pixel d, typename Format::Pixel s, int32_t a)
+inline typename Format::Pixel blendColor(typename Format::Pixel d, typename Format::Pixel s, int32_t a)
 {
     using Pixel = typename Format::Pixel;
     // Spelled out per channel rather than looped over the tables: the loop
@@ -40,9 +40,9 @@ inline typename Format::Pixel blendColour(typename Format::Pixel d, typename For
         const int32_t sc = (s >> shift) & maximum;
         return static_cast<uint32_t>(dc + (((sc - dc) * a) >> 8)) << shift;
     };
-    const uint32_t result = (d & static_cast<Pixel>(~Format::COLOUR_MASK)) |
-                            channel(Format::SHIFTS[0], Format::MAXIMA[0]) |
-                            channel(Format::SHIFTS[1], Format::MAXIMA[1]) | channel(Format::SHIFTS[2], Format::MAXIMA[2]);
+    const uint32_t result = (d & static_cast<Pixel>(~Format::kColorMask)) |
+                            channel(Format::kShifts[0], Format::kMaxima[0]) |
+                            channel(Format::kShifts[1], Format::kMaxima[1]) | channel(Format::kShifts[2], Format::kMaxima[2]);
     return static_cast<Pixel>(result);
 }
 
@@ -53,7 +53,7 @@ inline typename Format::Pixel blendColour(typename Format::Pixel d, typename For
 inline uint32_t blend32(uint32_t d, uint32_t s, int32_t a)
 {
     if (static_cast<uint32_t>(a) > 256u)
-        return blendColour<Argb8888>(d, s, a);
+        return blendColor<Argb8888>(d, s, a);
     const auto weight = static_cast<uint32_t>(a);
     const uint32_t redBlue = (((d & 0x00FF00FFu) * (256u - weight) + (s & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
     const uint32_t green = (((d & 0x0000FF00u) * (256u - weight) + (s & 0x0000FF00u) * weight) >> 8) & 0x0000FF00u;
@@ -62,7 +62,7 @@ inline uint32_t blend32(uint32_t d, uint32_t s, int32_t a)
 
 inline uint16_t blend16(uint16_t d, uint16_t s, int32_t a)
 {
-    return blendColour<Rgb565>(d, s, a);
+    return blendColor<Rgb565>(d, s, a);
 }
 
 // The target keeps its alpha byte and takes the source's colour.

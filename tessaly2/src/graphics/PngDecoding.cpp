@@ -54,16 +54,16 @@ void pngReadFromMemory(png_structp png, png_bytep destination, png_size_t count)
 // conversion makes opaque again.
 void requestRgba(png_structp png, png_infop info)
 {
-    const int colourType = png_get_color_type(png, info);
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    const int colorType = png_get_color_type(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
         png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_bit_depth(png, info) == 16)
         png_set_scale_16(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0)
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -137,7 +137,7 @@ Ref<MemorySurface32> runPng(PngJob& job)
     return job.surface;
 }
 
-const uint8_t pngSignature[4] = {137, 80, 78, 71};
+const uint8_t kPngSignature[4] = {137, 80, 78, 71};
 
 } // namespace
 
@@ -149,7 +149,7 @@ bool isPngFile(const std::string& path)
     uint8_t start[4] = {};
     const size_t read = std::fread(start, 1, sizeof start, file);
     std::fclose(file);
-    return read == sizeof start && std::memcmp(start, pngSignature, sizeof start) == 0;
+    return read == sizeof start && std::memcmp(start, kPngSignature, sizeof start) == 0;
 }
 
 Ref<MemorySurface32> loadPngFile(const std::string& path)
@@ -167,7 +167,7 @@ Ref<MemorySurface32> loadPngFile(const std::string& path)
 
 Ref<MemorySurface32> loadPngMemory(const uint8_t* bytes, size_t length)
 {
-    if (!bytes || length < sizeof pngSignature || std::memcmp(bytes, pngSignature, sizeof pngSignature) != 0)
+    if (!bytes || length < sizeof kPngSignature || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
         return nullptr;
     PngJob job;
     job.memory.cursor = bytes;

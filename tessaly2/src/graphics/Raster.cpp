@@ -96,7 +96,7 @@ inline int32_t lane(__m128i v)
 }
 
 // Each channel c00 w00 + c10 w10 + c01 w01 + c11 w11, truncated.
-inline uint32_t bilinearColour(const Bilinear& q)
+inline uint32_t bilinearColor(const Bilinear& q)
 {
     __m128 c = _mm_mul_ps(channelsOf(q.p[0]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(0, 0, 0, 0)));
     c = _mm_add_ps(c, _mm_mul_ps(channelsOf(q.p[1]), _mm_shuffle_ps(q.w, q.w, _MM_SHUFFLE(1, 1, 1, 1))));
@@ -146,13 +146,13 @@ inline uint32_t bilinearAlphaWrite(uint32_t d, const Bilinear& q, int32_t alpha)
 // as a pixel (nearest) or as its four neighbours (bilinear).
 struct OpaqueWrite {
     uint32_t operator()(uint32_t d, uint32_t p) const { return keepAlpha32(d, p); }
-    uint32_t operator()(uint32_t d, const Bilinear& q) const { return keepAlpha32(d, bilinearColour(q)); }
+    uint32_t operator()(uint32_t d, const Bilinear& q) const { return keepAlpha32(d, bilinearColor(q)); }
 };
 
 struct GlobalAlphaWrite {
     int32_t alpha;
     uint32_t operator()(uint32_t d, uint32_t p) const { return blend32(d, p, alpha); }
-    uint32_t operator()(uint32_t d, const Bilinear& q) const { return blend32(d, bilinearColour(q), alpha); }
+    uint32_t operator()(uint32_t d, const Bilinear& q) const { return blend32(d, bilinearColor(q), alpha); }
 };
 
 // The weight (source alpha x alpha) >> 8 never exceeds 254, so there is no
@@ -244,7 +244,7 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
 
 } // namespace
 
-void plotPixel(Surface& surface, Point p, uint32_t colour)
+void plotPixel(Surface& surface, Point p, uint32_t color)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
@@ -252,7 +252,7 @@ void plotPixel(Surface& surface, Point p, uint32_t colour)
     if (!lock)
         return;
     uint32_t& d = surface.row32(p.y)[p.x];
-    d = keepAlpha32(d, colour);
+    d = keepAlpha32(d, color);
 }
 
 void setPixelChannelByte(Surface& surface, Point p, int32_t channel, int32_t value)
@@ -266,7 +266,7 @@ void setPixelChannelByte(Surface& surface, Point p, int32_t channel, int32_t val
     d = channelWrite(d, channelBitsLenient(channel), value);
 }
 
-void blendPixel(Surface& surface, Point p, uint32_t colour, int32_t alpha)
+void blendPixel(Surface& surface, Point p, uint32_t color, int32_t alpha)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
@@ -274,10 +274,10 @@ void blendPixel(Surface& surface, Point p, uint32_t colour, int32_t alpha)
     if (!lock)
         return;
     uint32_t& d = surface.row32(p.y)[p.x];
-    d = blend32(d, colour, alpha);
+    d = blend32(d, color, alpha);
 }
 
-void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t colour)
+void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t color)
 {
     if (!isPixelFormat<uint32_t>(surface))
         return;
@@ -286,13 +286,13 @@ void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t colour)
         return;
     walkLine(a, b, [&](int32_t x, int32_t y) {
         uint32_t& d = surface.row32(y)[x];
-        d = keepAlpha32(d, colour);
+        d = keepAlpha32(d, color);
     });
 }
 
-void drawLineBlended(Surface& surface, Point a, Point b, uint32_t colour, int32_t alpha)
+void drawLineBlended(Surface& surface, Point a, Point b, uint32_t color, int32_t alpha)
 {
-    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel(surface, {x, y}, colour, alpha); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel(surface, {x, y}, color, alpha); });
 }
 
 void drawChannelLineRaster(Surface& surface, Point a, Point b, int32_t channel, int32_t value)
@@ -300,7 +300,7 @@ void drawChannelLineRaster(Surface& surface, Point a, Point b, int32_t channel, 
     walkLine(a, b, [&](int32_t x, int32_t y) { setPixelChannelByte(surface, {x, y}, channel, value); });
 }
 
-void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t colour)
+void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t color)
 {
     if (x1 >= x2 || !isPixelFormat<uint32_t>(surface))
         return;
@@ -308,18 +308,18 @@ void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t
     if (!lock)
         return;
     uint32_t* row = surface.row32(y);
-    const uint32_t value = keepAlpha32(row[x1], colour);
+    const uint32_t value = keepAlpha32(row[x1], color);
     std::fill(row + x1, row + x2, value);
 }
 
-void fillRectOpaque(Surface& surface, Rect area, uint32_t colour)
+void fillRectOpaque(Surface& surface, Rect area, uint32_t color)
 {
-    eachPixel<uint32_t>(surface, area, [colour](uint32_t d) { return keepAlpha32(d, colour); });
+    eachPixel<uint32_t>(surface, area, [color](uint32_t d) { return keepAlpha32(d, color); });
 }
 
-void fillRectBlended(Surface& surface, Rect area, uint32_t colour, int32_t alpha)
+void fillRectBlended(Surface& surface, Rect area, uint32_t color, int32_t alpha)
 {
-    eachPixel<uint32_t>(surface, area, [=](uint32_t d) { return blend32(d, colour, alpha); });
+    eachPixel<uint32_t>(surface, area, [=](uint32_t d) { return blend32(d, color, alpha); });
 }
 
 void fillChannelRectRaster(Surface& surface, Rect area, int32_t channel, int32_t value)
@@ -389,10 +389,10 @@ void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBl
     stretchedBlit(source, target, blit, PixelAlphaWrite{alpha});
 }
 
-void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t colour)
+void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t color)
 {
     walkSmoothLine({surface.getWidth(), surface.getHeight()}, a, b,
-                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel(surface, {x, y}, colour, alpha); });
+                   [&](int32_t x, int32_t y, int32_t alpha) { blendPixel(surface, {x, y}, color, alpha); });
 }
 
 } // namespace tessaly2

@@ -14,17 +14,17 @@ namespace tessaly2 {
 
 class Surface;
 
-void plotPixel(Surface& surface, Point p, uint32_t colour);
+void plotPixel(Surface& surface, Point p, uint32_t color);
 // Channel 0 alpha, 1 red, 2 green, any other blue.
 void setPixelChannelByte(Surface& surface, Point p, int32_t channel, int32_t value);
-void blendPixel(Surface& surface, Point p, uint32_t colour, int32_t alpha);
-void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t colour);
-void drawLineBlended(Surface& surface, Point a, Point b, uint32_t colour, int32_t alpha);
+void blendPixel(Surface& surface, Point p, uint32_t color, int32_t alpha);
+void drawLineOpaque(Surface& surface, Point a, Point b, uint32_t color);
+void drawLineBlended(Surface& surface, Point a, Point b, uint32_t color, int32_t alpha);
 void drawChannelLineRaster(Surface& surface, Point a, Point b, int32_t channel, int32_t value);
 // x1 <= x < x2 of row y, all with the alpha byte of the run's first pixel.
-void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t colour);
-void fillRectOpaque(Surface& surface, Rect area, uint32_t colour);
-void fillRectBlended(Surface& surface, Rect area, uint32_t colour, int32_t alpha);
+void drawRunOpaque(Surface& surface, int32_t x1, int32_t x2, int32_t y, uint32_t color);
+void fillRectOpaque(Surface& surface, Rect area, uint32_t color);
+void fillRectBlended(Surface& surface, Rect area, uint32_t color, int32_t alpha);
 void fillChannelRectRaster(Surface& surface, Rect area, int32_t channel, int32_t value);
 
 // Straight blits of the source rectangle `from` to `to` of the target.
@@ -63,6 +63,6 @@ void blitStretchedGlobalAlpha(Surface& source, Surface& target, const StretchedB
 void blitStretchedPixelAlpha(Surface& source, Surface& target, const StretchedBlit& blit, int32_t alpha);
 
 // Anti-aliased line; each pixel blended with its coverage alone.
-void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t colour);
+void drawSmoothLineRaster(Surface& surface, PointF a, PointF b, uint32_t color);
 
 } // namespace tessaly2

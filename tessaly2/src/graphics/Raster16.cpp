@@ -48,11 +48,11 @@ bool allBytes(const uint8_t* bytes, uint8_t value)
 
 // Per-pixel alpha scaled by a global alpha; nothing where the byte is 0.
 void scaledRow(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int32_t globalAlpha,
-               bool sourceIsColour)
+               bool sourceIsColor)
 {
     const auto blendOne = [&](int32_t i) {
         if (alpha[i] != 0 && globalAlpha != 0)
-            d[i] = blend16(d[i], sourceIsColour ? s[0] : s[i], (alpha[i] * globalAlpha) >> 8);
+            d[i] = blend16(d[i], sourceIsColor ? s[0] : s[i], (alpha[i] * globalAlpha) >> 8);
     };
     inGroups(
         n,
@@ -60,7 +60,7 @@ void scaledRow(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, 
             if (allBytes(alpha + i, 0))
                 return;
             for (int32_t k = i; k < i + 4; ++k)
-                d[k] = blend16(d[k], sourceIsColour ? s[0] : s[k], (alpha[k] * globalAlpha) >> 8);
+                d[k] = blend16(d[k], sourceIsColor ? s[0] : s[k], (alpha[k] * globalAlpha) >> 8);
         },
         blendOne);
 }
@@ -234,7 +234,7 @@ void blitPixelAlphaScaled16(MemorySurface16& source, Rect from, Surface& target,
             });
 }
 
-void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to, uint16_t colour, int32_t alpha)
+void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to, uint16_t color, int32_t alpha)
 {
     const auto [sx, sy, w, h] = from;
     const auto [x, y] = to;
@@ -244,7 +244,7 @@ void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to,
     if (!lock)
         return;
     for (int32_t j = 0; j < h; ++j)
-        scaledRow(target.row16(y + j) + x, &colour, mask.row(sy + j) + sx, w, alpha, true);
+        scaledRow(target.row16(y + j) + x, &color, mask.row(sy + j) + sx, w, alpha, true);
 }
 
 void blitRotatedOpaque16(MemorySurface16& source, Surface& target, const RotatedBlit& blit)
@@ -277,29 +277,29 @@ void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const S
     stretched16(source, target, blit, PixelAlphaWrite16{alpha});
 }
 
-void plotPixel16(Surface& target, Point p, uint16_t colour)
+void plotPixel16(Surface& target, Point p, uint16_t color)
 {
-    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [color](uint16_t) { return color; });
 }
 
-void blendPixel16(Surface& target, Point p, uint16_t colour, int32_t alpha)
+void blendPixel16(Surface& target, Point p, uint16_t color, int32_t alpha)
 {
-    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, Rect{p, {1, 1}}, [=](uint16_t d) { return blend16(d, color, alpha); });
 }
 
-void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t colour)
+void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t color)
 {
-    eachPixel<uint16_t>(target, {x1, y, x2 - x1, 1}, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, {x1, y, x2 - x1, 1}, [color](uint16_t) { return color; });
 }
 
-void fillRectOpaque16(Surface& target, Rect area, uint16_t colour)
+void fillRectOpaque16(Surface& target, Rect area, uint16_t color)
 {
-    eachPixel<uint16_t>(target, area, [colour](uint16_t) { return colour; });
+    eachPixel<uint16_t>(target, area, [color](uint16_t) { return color; });
 }
 
-void fillRectBlended16(Surface& target, Rect area, uint16_t colour, int32_t alpha)
+void fillRectBlended16(Surface& target, Rect area, uint16_t color, int32_t alpha)
 {
-    eachPixel<uint16_t>(target, area, [=](uint16_t d) { return blend16(d, colour, alpha); });
+    eachPixel<uint16_t>(target, area, [=](uint16_t d) { return blend16(d, color, alpha); });
 }
 
 void fillAlphaRect16(Surface& target, Rect area, int32_t value)
@@ -333,14 +333,14 @@ void maxAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to)
     combineAlpha(source, from, target, to, [](uint8_t d, uint8_t s) { return std::max(d, s); });
 }
 
-void drawLineOpaque16(Surface& target, Point a, Point b, uint16_t colour)
+void drawLineOpaque16(Surface& target, Point a, Point b, uint16_t color)
 {
-    walkLine(a, b, [&](int32_t x, int32_t y) { plotPixel16(target, {x, y}, colour); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { plotPixel16(target, {x, y}, color); });
 }
 
-void drawLineBlended16(Surface& target, Point a, Point b, uint16_t colour, int32_t alpha)
+void drawLineBlended16(Surface& target, Point a, Point b, uint16_t color, int32_t alpha)
 {
-    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel16(target, {x, y}, colour, alpha); });
+    walkLine(a, b, [&](int32_t x, int32_t y) { blendPixel16(target, {x, y}, color, alpha); });
 }
 
 void drawAlphaLine16(Surface& target, Point a, Point b, int32_t value)

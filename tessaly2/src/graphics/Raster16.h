@@ -24,7 +24,7 @@ void copyAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to);
 void blitPixelAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to);
 void blitGlobalAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to, int32_t alpha);
 void blitPixelAlphaScaled16(MemorySurface16& source, Rect from, Surface& target, Point to, int32_t alpha);
-void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to, uint16_t colour, int32_t alpha);
+void fillMasked16(const ChannelMask& mask, Rect from, Surface& target, Point to, uint16_t color, int32_t alpha);
 
 // Nearest sampling only.
 void blitRotatedOpaque16(MemorySurface16& source, Surface& target, const RotatedBlit& blit);
@@ -34,11 +34,11 @@ void blitStretchedOpaque16(MemorySurface16& source, Surface& target, const Stret
 void blitStretchedGlobalAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha);
 void blitStretchedPixelAlpha16(MemorySurface16& source, Surface& target, const StretchedBlit& blit, int32_t alpha);
 
-void plotPixel16(Surface& target, Point p, uint16_t colour);
-void blendPixel16(Surface& target, Point p, uint16_t colour, int32_t alpha);
-void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t colour);
-void fillRectOpaque16(Surface& target, Rect area, uint16_t colour);
-void fillRectBlended16(Surface& target, Rect area, uint16_t colour, int32_t alpha);
+void plotPixel16(Surface& target, Point p, uint16_t color);
+void blendPixel16(Surface& target, Point p, uint16_t color, int32_t alpha);
+void drawRunOpaque16(Surface& target, int32_t x1, int32_t x2, int32_t y, uint16_t color);
+void fillRectOpaque16(Surface& target, Rect area, uint16_t color);
+void fillRectBlended16(Surface& target, Rect area, uint16_t color, int32_t alpha);
 // Nothing on a target without an alpha plane.
 void fillAlphaRect16(Surface& target, Rect area, int32_t value);
 // Channels 1-3: the byte value scaled to the channel's 5 or 6 bits, the
@@ -47,8 +47,8 @@ void fillChannelRect16(Surface& target, Rect area, int32_t channel, int32_t valu
 void setAlphaFromMask16(const ChannelMask& mask, Rect from, Surface& target, Point to);
 void minAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to);
 void maxAlpha16(MemorySurface16& source, Rect from, Surface& target, Point to);
-void drawLineOpaque16(Surface& target, Point a, Point b, uint16_t colour);
-void drawLineBlended16(Surface& target, Point a, Point b, uint16_t colour, int32_t alpha);
+void drawLineOpaque16(Surface& target, Point a, Point b, uint16_t color);
+void drawLineBlended16(Surface& target, Point a, Point b, uint16_t color, int32_t alpha);
 void drawAlphaLine16(Surface& target, Point a, Point b, int32_t value);
 // Each point's channel written as fillChannelRect16 does.
 void drawChannelLine16(Surface& target, Point a, Point b, int32_t channel, int32_t value);

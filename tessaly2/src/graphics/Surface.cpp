@@ -2,7 +2,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Surface, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Surface, &Object::kClassInfo);
 
 Surface::~Surface()
 {
@@ -75,12 +75,12 @@ void setPixelFormatShifts(Surface::PixelFormat& format)
     deriveShift(format.blueMask, format.blueLoss, format.blueShift);
 }
 
-uint32_t packPixel(const Surface::PixelFormat& format, uint32_t colour)
+uint32_t packPixel(const Surface::PixelFormat& format, uint32_t color)
 {
-    return packChannel(colour >> 24, format.alphaLoss, format.alphaShift, format.alphaMask) |
-           packChannel((colour >> 16) & 0xFF, format.redLoss, format.redShift, format.redMask) |
-           packChannel((colour >> 8) & 0xFF, format.greenLoss, format.greenShift, format.greenMask) |
-           packChannel(colour & 0xFF, format.blueLoss, format.blueShift, format.blueMask);
+    return packChannel(color >> 24, format.alphaLoss, format.alphaShift, format.alphaMask) |
+           packChannel((color >> 16) & 0xFF, format.redLoss, format.redShift, format.redMask) |
+           packChannel((color >> 8) & 0xFF, format.greenLoss, format.greenShift, format.greenMask) |
+           packChannel(color & 0xFF, format.blueLoss, format.blueShift, format.blueMask);
 }
 
 } // namespace tessaly2

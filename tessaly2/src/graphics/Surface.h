@@ -111,7 +111,7 @@ inline bool isValidSurfaceSize(int32_t width, int32_t height)
 void setPixelFormatShifts(Surface::PixelFormat& format);
 // Packs 0xAARRGGBB into a pixel value of the format: the upper bits of
 // each channel, no rounding.
-uint32_t packPixel(const Surface::PixelFormat& format, uint32_t colour);
+uint32_t packPixel(const Surface::PixelFormat& format, uint32_t color);
 
 // Locks a surface for the scope; false when the lock failed or there is no
 // pixel memory, and then nothing may be drawn.

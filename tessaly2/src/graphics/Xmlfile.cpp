@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Xmlfile, &Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Xmlfile, &Resource::kClassInfo);
 
 Xmlfile::Xmlfile(const Node& entry) : Resource(entry) {}
 

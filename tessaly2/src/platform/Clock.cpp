@@ -8,7 +8,7 @@ namespace tessaly2::platform {
 
 namespace {
 
-std::atomic<ClockSource*> installed{nullptr};
+std::atomic<ClockSource*> s_installed{nullptr};
 
 uint32_t realNow()
 {
@@ -23,7 +23,7 @@ uint32_t realNow()
 
 uint32_t timeGetTime()
 {
-    ClockSource* source = installed.load(std::memory_order_acquire);
+    ClockSource* source = s_installed.load(std::memory_order_acquire);
     const uint32_t t = source ? source->now() : realNow();
     // 0 means "never" to callers that keep timestamps, so it is skipped at the wrap.
     return t == 0 ? 1 : t;
@@ -31,7 +31,7 @@ uint32_t timeGetTime()
 
 void sleepMs(uint32_t milliseconds)
 {
-    if (ClockSource* source = installed.load(std::memory_order_acquire)) {
+    if (ClockSource* source = s_installed.load(std::memory_order_acquire)) {
         source->sleep(milliseconds);
         return;
     }
@@ -40,7 +40,7 @@ void sleepMs(uint32_t milliseconds)
 
 void setClockSource(ClockSource* source)
 {
-    installed.store(source, std::memory_order_release);
+    s_installed.store(source, std::memory_order_release);
 }
 
 } // namespace tessaly2::platform

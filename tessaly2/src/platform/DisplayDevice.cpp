@@ -12,8 +12,8 @@ namespace tessaly2::platform {
 
 namespace {
 
-std::mutex makerLock;
-std::function<DisplayResult(DeviceRef<DisplayDevice>&)> installedMaker; // guarded by makerLock
+std::mutex s_makerLock;
+std::function<DisplayResult(DeviceRef<DisplayDevice>&)> s_installedMaker; // guarded by s_makerLock
 
 bool validFormat(PixelFormat format)
 {
@@ -109,8 +109,8 @@ DisplayResult createDisplayDevice(DeviceRef<DisplayDevice>& out)
     out.reset();
     std::function<DisplayResult(DeviceRef<DisplayDevice>&)> maker;
     {
-        std::lock_guard<std::mutex> guard(makerLock);
-        maker = installedMaker;
+        std::lock_guard<std::mutex> guard(s_makerLock);
+        maker = s_installedMaker;
     }
     if (maker)
         return maker(out);
@@ -120,8 +120,8 @@ DisplayResult createDisplayDevice(DeviceRef<DisplayDevice>& out)
 
 void setDisplayDeviceMaker(std::function<DisplayResult(DeviceRef<DisplayDevice>& out)> maker)
 {
-    std::lock_guard<std::mutex> guard(makerLock);
-    installedMaker = std::move(maker);
+    std::lock_guard<std::mutex> guard(s_makerLock);
+    s_installedMaker = std::move(maker);
 }
 
 MemoryDisplayDevice::MemoryDisplayDevice(int32_t padBytes)
@@ -340,7 +340,7 @@ MemoryDisplaySurface::MemoryDisplaySurface(MemoryDisplayDevice* device, int32_t 
 void MemoryDisplaySurface::allocate(int32_t width, int32_t height)
 {
     const int32_t pitch = width > 0 ? width * bytesPerPixel(m_description.format) + m_padBytes : 0;
-    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height), GUARD_BYTE);
+    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height), kGuardByte);
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel(m_description.format));
     for (int32_t y = 0; y < height; ++y)
         std::memset(bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch), 0, rowBytes);
@@ -391,7 +391,7 @@ bool MemoryDisplaySurface::paddingIntact() const
     for (int32_t y = 0; y < m_description.height; ++y) {
         const uint8_t* row = m_bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(m_description.pitch);
         for (size_t i = rowBytes; i < static_cast<size_t>(m_description.pitch); ++i) {
-            if (row[i] != GUARD_BYTE)
+            if (row[i] != kGuardByte)
                 return false;
         }
     }

@@ -236,7 +236,7 @@ public:
 // checks.
 class MemoryDisplaySurface : public DisplaySurface {
 public:
-    static constexpr uint8_t GUARD_BYTE = 0xA5;
+    static constexpr uint8_t kGuardByte = 0xA5;
 
     DisplayResult getDescription(SurfaceDescription& out) override;
     DisplayResult lock(SurfaceDescription& out) override;

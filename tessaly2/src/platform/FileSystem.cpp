@@ -18,7 +18,7 @@ namespace tessaly2::platform {
 
 namespace {
 
-std::atomic<WriteStep> g_writeFault{WriteStep::None};
+std::atomic<WriteStep> s_writeFault{WriteStep::None};
 std::atomic<SystemCallRecorder> s_recorder{nullptr};
 
 // A temporary untouched this long belongs to no running save: writing a file
@@ -66,7 +66,7 @@ int recordedRemove(int folder, const std::string& name, const std::string& path)
 
 bool faultAt(WriteStep step)
 {
-    return g_writeFault.load() == step;
+    return s_writeFault.load() == step;
 }
 
 // Removes everything inside the open folder `folder`; closes it.
@@ -283,7 +283,7 @@ std::string moduleFolder()
 
 void setWriteFaultForTests(WriteStep step)
 {
-    g_writeFault.store(step);
+    s_writeFault.store(step);
 }
 
 void setSystemCallRecorderForTests(SystemCallRecorder recorder)

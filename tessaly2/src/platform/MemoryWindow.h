@@ -77,7 +77,7 @@ private:
     int32_t m_x = 0;               // guarded by m_lock
     int32_t m_y = 0;               // guarded by m_lock
     std::atomic<uint32_t> m_frames{0};
-    std::atomic<int32_t> m_cursor{CursorArrow};
+    std::atomic<int32_t> m_cursor{CursorShape::Arrow};
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_minimized{false};
     std::atomic<int32_t> m_shown{0};

@@ -5,7 +5,7 @@
 namespace tessaly2::platform {
 
 namespace {
-thread_local MessageQueue* currentQueue = nullptr;
+thread_local MessageQueue* s_currentQueue = nullptr;
 }
 
 void MessageQueue::post(const Message& message)
@@ -36,12 +36,12 @@ intptr_t MessageQueue::dispatch(const Message& message)
 
 MessageQueue* MessageQueue::current()
 {
-    return currentQueue;
+    return s_currentQueue;
 }
 
 void MessageQueue::setCurrent(MessageQueue* queue)
 {
-    currentQueue = queue;
+    s_currentQueue = queue;
 }
 
 } // namespace tessaly2::platform

@@ -156,7 +156,7 @@ std::string utf8FromLatin1(const std::string& latin1)
 }
 
 struct SdlWindow::Request {
-    enum Kind {
+    enum class Kind {
         Cursor,
         GetClipboard,
         SetClipboard,
@@ -287,7 +287,7 @@ std::vector<uint32_t> SdlWindow::lastFrame(int32_t& width, int32_t& height) cons
 void SdlWindow::setCursorShape(int32_t shape)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Cursor;
+    request->kind = Request::Kind::Cursor;
     request->number = shape;
     runRequest(request);
 }
@@ -295,7 +295,7 @@ void SdlWindow::setCursorShape(int32_t shape)
 std::string SdlWindow::getClipboardText()
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::GetClipboard;
+    request->kind = Request::Kind::GetClipboard;
     request->waited = true;
     if (!runRequest(request))
         return {};
@@ -306,7 +306,7 @@ std::string SdlWindow::getClipboardText()
 void SdlWindow::setClipboardText(const std::string& text)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::SetClipboard;
+    request->kind = Request::Kind::SetClipboard;
     request->text = text;
     runRequest(request);
 }
@@ -314,7 +314,7 @@ void SdlWindow::setClipboardText(const std::string& text)
 int32_t SdlWindow::messageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::MessageBox;
+    request->kind = Request::Kind::MessageBox;
     request->text = text;
     request->caption = caption;
     request->number = static_cast<int32_t>(flags);
@@ -326,21 +326,21 @@ int32_t SdlWindow::messageBox(const std::string& text, const std::string& captio
 void SdlWindow::minimize()
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Minimize;
+    request->kind = Request::Kind::Minimize;
     runRequest(request);
 }
 
 void SdlWindow::show()
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Show;
+    request->kind = Request::Kind::Show;
     runRequest(request);
 }
 
 bool SdlWindow::getScreenSize(int32_t& width, int32_t& height)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::ScreenSize;
+    request->kind = Request::Kind::ScreenSize;
     request->waited = true;
     if (!runRequest(request))
         return false;
@@ -353,7 +353,7 @@ bool SdlWindow::getScreenSize(int32_t& width, int32_t& height)
 void SdlWindow::moveTo(int32_t x, int32_t y)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Move;
+    request->kind = Request::Kind::Move;
     request->x = x;
     request->y = y;
     runRequest(request);
@@ -362,14 +362,14 @@ void SdlWindow::moveTo(int32_t x, int32_t y)
 void SdlWindow::invalidate()
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Invalidate;
+    request->kind = Request::Kind::Invalidate;
     runRequest(request);
 }
 
 void SdlWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     auto request = std::make_shared<Request>();
-    request->kind = Request::Post;
+    request->kind = Request::Kind::Post;
     request->message = {message, wParam, lParam};
     runRequest(request);
 }
@@ -414,16 +414,16 @@ void SdlWindow::applyCursor(int32_t shape)
     if (shape == m_appliedCursor)
         return;
     m_appliedCursor = shape;
-    if (shape == CursorHidden) {
+    if (shape == CursorShape::Hidden) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW; // also the help cursor, which SDL lacks
     switch (shape) {
-    case CursorAppStarting: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
-    case CursorHand: id = SDL_SYSTEM_CURSOR_HAND; break;
-    case CursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
-    case CursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case CursorShape::AppStarting: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+    case CursorShape::Hand: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case CursorShape::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case CursorShape::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
     default: break;
     }
     SDL_Cursor* cursor = SDL_CreateSystemCursor(id);
@@ -439,10 +439,10 @@ void SdlWindow::applyCursor(int32_t shape)
 void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
 {
     switch (request.kind) {
-    case Request::Cursor:
+    case Request::Kind::Cursor:
         applyCursor(request.number);
         break;
-    case Request::GetClipboard:
+    case Request::Kind::GetClipboard:
         if (char* text = SDL_GetClipboardText()) {
             std::string latin1 = latin1FromUtf8(text);
             SDL_free(text);
@@ -450,22 +450,22 @@ void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
             request.text = std::move(latin1);
         }
         break;
-    case Request::SetClipboard:
+    case Request::Kind::SetClipboard:
         SDL_SetClipboardText(utf8FromLatin1(request.text).c_str());
         break;
-    case Request::MessageBox: {
+    case Request::Kind::MessageBox: {
         const uint32_t kind = (request.number & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         SDL_ShowSimpleMessageBox(kind, utf8FromLatin1(request.caption).c_str(), utf8FromLatin1(request.text).c_str(),
                                  asWindow(m_window));
         break;
     }
-    case Request::Minimize:
+    case Request::Kind::Minimize:
         SDL_MinimizeWindow(asWindow(m_window));
         break;
-    case Request::Show:
+    case Request::Kind::Show:
         SDL_ShowWindow(asWindow(m_window));
         break;
-    case Request::ScreenSize: {
+    case Request::Kind::ScreenSize: {
         SDL_Rect bounds{};
         const bool known = SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds) == 0;
         std::lock_guard<std::mutex> guard(m_lock);
@@ -474,20 +474,20 @@ void SdlWindow::serveRequest(Request& request, const Deliver* deliver)
         request.number = known ? 1 : 0;
         break;
     }
-    case Request::Move: {
+    case Request::Kind::Move: {
         // Relative to the window's own screen, which need not be the first.
         SDL_Rect bounds{};
         SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(asWindow(m_window)), &bounds);
         SDL_SetWindowPosition(asWindow(m_window), bounds.x + request.x, bounds.y + request.y);
         break;
     }
-    case Request::Invalidate:
+    case Request::Kind::Invalidate:
         // Painted as an exposed window is: the message, then the picture again.
         if (deliver)
             (*deliver)(WM_PAINT, 0, 0);
         m_invalidated = true;
         break;
-    case Request::Post:
+    case Request::Kind::Post:
         if (deliver)
             (*deliver)(request.message.message, request.message.wParam, request.message.lParam);
         break;

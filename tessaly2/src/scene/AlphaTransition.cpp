@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(AlphaTransition, &Transition::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(AlphaTransition, &Transition::kClassInfo);
 
 AlphaTransition::AlphaTransition()
 {

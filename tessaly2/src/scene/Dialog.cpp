@@ -17,7 +17,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Dialog, &Panel::classInfo, &InputListener::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Dialog, &Panel::kClassInfo, &InputListener::kClassInfo);
 
 void DialogDisposer::operator()(GameNode* node) const
 {

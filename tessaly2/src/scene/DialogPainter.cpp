@@ -11,7 +11,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(DialogPainter, &Painter::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(DialogPainter, &Painter::kClassInfo);
 
 namespace {
 
@@ -142,11 +142,11 @@ void DialogPainter::fillCentreColor(Canvas& canvas, Rect area)
     if (clipped.isEmpty())
         return;
     // The colour's RGB in every mode; only the alpha differs.
-    const uint32_t colourAlpha = m_centreColor >> 24;
-    const auto alphaOver = [this, colourAlpha](uint32_t held) {
+    const uint32_t colorAlpha = m_centreColor >> 24;
+    const auto alphaOver = [this, colorAlpha](uint32_t held) {
         if (!m_adjustAlpha)
             return held;
-        return m_useMaxAlpha ? std::max(held, colourAlpha) : colourAlpha;
+        return m_useMaxAlpha ? std::max(held, colorAlpha) : colorAlpha;
     };
     {
         SurfaceLock lock(*surface);

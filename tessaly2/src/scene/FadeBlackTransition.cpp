@@ -12,7 +12,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(FadeBlackTransition, &Transition::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(FadeBlackTransition, &Transition::kClassInfo);
 
 FadeBlackTransition::FadeBlackTransition()
 {

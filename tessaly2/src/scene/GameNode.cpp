@@ -9,8 +9,8 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(GameNode, &Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(GameNodeLayer, &GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameNode, &Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(GameNodeLayer, &GameNode::kClassInfo);
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Modifier, &Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(AnimationGroup, &Modifier::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(AnimationTreeRoot, &AnimationGroup::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Modifier, &Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(AnimationGroup, &Modifier::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(AnimationTreeRoot, &AnimationGroup::kClassInfo);
 
 Modifier::~Modifier()
 {
@@ -160,7 +160,7 @@ void updateAnimationTree(Modifier* root, int32_t elapsedMs)
             if (current != root && !current->getTreeParent())
                 return; // taken out of the tree: the rest runs next frame
         }
-        const bool heldBack = current->isPaused() && current->isKindOf(AnimationGroup::classInfo);
+        const bool heldBack = current->isPaused() && current->isKindOf(AnimationGroup::kClassInfo);
         if (!current->isDead() && current->isFinished() && current->getTreeFirstChild() && !heldBack) {
             current = current->getTreeFirstChild();
             continue;
@@ -192,12 +192,12 @@ void cleanupAnimationTree(Modifier* modifier)
         modifier->releaseTreeChildren();
         return;
     }
-    if (modifier->isKindOf(AnimationGroup::classInfo) || !modifier->isFinished())
+    if (modifier->isKindOf(AnimationGroup::kClassInfo) || !modifier->isFinished())
         return;
     if (GameNode* target = modifier->getTarget()) {
         if (modifier->hasOption(Modifier::endGroupWhenDone)) {
-            Modifier* group = modifier->findAncestorOfKind(AnimationGroup::classInfo);
-            if (group && !group->isKindOf(AnimationTreeRoot::classInfo))
+            Modifier* group = modifier->findAncestorOfKind(AnimationGroup::kClassInfo);
+            if (group && !group->isKindOf(AnimationTreeRoot::kClassInfo))
                 group->setDead(true);
         }
         if (modifier->hasOption(Modifier::removeTargetWhenDone))

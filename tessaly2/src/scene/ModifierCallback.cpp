@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierCallback, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierCallback, &Modifier::kClassInfo);
 
 ModifierCallback::ModifierCallback(Callback callback) : m_callback(std::move(callback)) {}
 

@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierCycle, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierCycle, &Modifier::kClassInfo);
 
 ModifierCycle::ModifierCycle(int32_t low, int32_t high, int32_t rampUpMs, int32_t rampDownMs, int32_t holdHighMs,
                              int32_t holdLowMs, int32_t loops)

@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierFade, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierFade, &Modifier::kClassInfo);
 
 ModifierFade::ModifierFade(int32_t from, int32_t to, int32_t durationMs)
     : m_from(from), m_to(to), m_current(static_cast<float>(from)), m_duration(durationMs)

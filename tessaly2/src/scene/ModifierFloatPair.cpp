@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierFloatPair, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierFloatPair, &Modifier::kClassInfo);
 
 ModifierFloatPair::ModifierFloatPair(float rotationFrom, float rotationTo, float scaleFrom, float scaleTo,
                                      int32_t durationMs)

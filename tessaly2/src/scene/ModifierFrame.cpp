@@ -9,7 +9,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierFrame, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierFrame, &Modifier::kClassInfo);
 
 ModifierFrame::ModifierFrame(int32_t loops, int32_t frameTimeMs)
     : m_loopsLeft(loops), m_frameTime(std::max(frameTimeMs, 1))

@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierMove, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierMove, &Modifier::kClassInfo);
 
 ModifierMove::ModifierMove(int32_t startX, int32_t startY)
     : m_startX(startX), m_startY(startY), m_currentX(static_cast<float>(startX)),

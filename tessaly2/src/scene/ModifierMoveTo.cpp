@@ -2,7 +2,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierMoveTo, &ModifierMove::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierMoveTo, &ModifierMove::kClassInfo);
 
 ModifierMoveTo::ModifierMoveTo(Point from, Point to, int32_t durationMs, Easing easing)
     : ModifierMove(from.x, from.y), m_endX(to.x), m_endY(to.y), m_durationMs(durationMs),

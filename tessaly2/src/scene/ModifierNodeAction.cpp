@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierNodeAction, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierNodeAction, &Modifier::kClassInfo);
 
 void ModifierNodeAction::update(int32_t)
 {

@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierPath, &ModifierMove::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierPath, &ModifierMove::kClassInfo);
 
 namespace {
 

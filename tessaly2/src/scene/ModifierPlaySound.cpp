@@ -7,7 +7,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierPlaySound, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierPlaySound, &Modifier::kClassInfo);
 
 namespace {
 

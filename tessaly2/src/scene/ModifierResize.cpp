@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierResize, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierResize, &Modifier::kClassInfo);
 
 ModifierResize::ModifierResize(int32_t fromWidth, int32_t fromHeight, int32_t toWidth, int32_t toHeight,
                                int32_t durationMs)

@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierTween, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierTween, &Modifier::kClassInfo);
 
 ModifierTween::ModifierTween(int32_t durationMs, float from, float to) : m_duration(durationMs), m_from(from), m_to(to)
 {

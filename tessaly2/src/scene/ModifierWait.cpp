@@ -4,7 +4,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(ModifierWait, &Modifier::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(ModifierWait, &Modifier::kClassInfo);
 
 ModifierWait::ModifierWait(int32_t durationMs) : m_remainingMs(durationMs)
 {

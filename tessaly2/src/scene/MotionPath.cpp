@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(MotionPath, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(MotionPath, &Object::kClassInfo);
 
 namespace {
 

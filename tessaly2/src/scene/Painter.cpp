@@ -9,7 +9,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Painter, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Painter, &Object::kClassInfo);
 
 Painter::Painter(const Node& data)
 {

@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Panel, &Sprite::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Panel, &Sprite::kClassInfo);
 
 Panel::Panel()
 {

@@ -15,7 +15,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Scene, &Dialog::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Scene, &Dialog::kClassInfo);
 
 namespace {
 

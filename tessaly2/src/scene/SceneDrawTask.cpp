@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(SceneDrawTask, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(SceneDrawTask, &Task::kClassInfo);
 
 SceneDrawTask::SceneDrawTask(GameNode* root, Scene* scene) : m_root(root), m_scene(scene) {}
 

@@ -10,7 +10,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(SceneManager, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(SceneManager, &Task::kClassInfo);
 
 SceneManager* SceneManager::create()
 {

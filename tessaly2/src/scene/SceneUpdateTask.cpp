@@ -5,7 +5,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(SceneUpdateTask, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(SceneUpdateTask, &Task::kClassInfo);
 
 namespace {
 

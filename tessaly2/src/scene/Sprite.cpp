@@ -12,7 +12,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Sprite, &GameNode::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Sprite, &GameNode::kClassInfo);
 
 namespace {
 

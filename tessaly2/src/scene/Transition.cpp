@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Transition, &Scene::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Transition, &Scene::kClassInfo);
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Sound, &Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Sound, &Resource::kClassInfo);
 
 Sound::Sound(const Node& entry) : Resource(entry)
 {
@@ -34,14 +34,14 @@ void Sound::load()
         const std::string cacheFile = prepareWavCache(path, failed);
         if (!failed && !cacheFile.empty()) {
             path = cacheFile;
-            mode = STORAGE_FILE;
+            mode = kStorageFile;
             fromCache = true;
         }
     }
-    if (SoundSample::load(sample.get(), path, mode, SOUND_SAMPLE_MODE) != 0) {
+    if (SoundSample::load(sample.get(), path, mode, kSoundSampleMode) != 0) {
         failed = true;
         // A cache file the mixer refuses: the source itself, once.
-        if (fromCache && SoundSample::load(sample.get(), getFileName(), STORAGE_FILE, SOUND_SAMPLE_MODE) == 0)
+        if (fromCache && SoundSample::load(sample.get(), getFileName(), kStorageFile, kSoundSampleMode) == 0)
             failed = false;
     }
     finishLoad(failed, [&] { m_sample = sample; });

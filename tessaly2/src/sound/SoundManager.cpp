@@ -7,7 +7,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(SoundManager, &Task::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(SoundManager, &Task::kClassInfo);
 
 std::atomic<bool> soundAvailable{false};
 

@@ -10,7 +10,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(SoundSample, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(SoundSample, &Object::kClassInfo);
 
 SoundSample::~SoundSample()
 {
@@ -30,7 +30,7 @@ int32_t SoundSample::load(SoundSample* sample, const std::string& path, StorageM
         sample->m_handle = nullptr;
     }
     mode = effectiveStorageMode(mode);
-    if (mode == STORAGE_FILE) {
+    if (mode == kStorageFile) {
         sample->m_handle = platform::FSOUND_Sample_Load(platform::FSOUND_FREE, path.c_str(), modeFlags, 0, 0);
     } else {
         Ref<DataBuffer> buffer = new DataBuffer();

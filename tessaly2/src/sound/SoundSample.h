@@ -16,7 +16,7 @@ struct FSOUND_SAMPLE;
 }
 
 // Mode flags of the sound resources: 16 bit, mono, signed (the file's header rules).
-constexpr uint32_t SOUND_SAMPLE_MODE = 0x130;
+constexpr uint32_t kSoundSampleMode = 0x130;
 
 class SoundSample : public Object {
     TESSALY2_CLASS_INFO

@@ -9,7 +9,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Stream, &Resource::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Stream, &Resource::kClassInfo);
 
 namespace {
 

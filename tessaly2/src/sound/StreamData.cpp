@@ -6,7 +6,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(StreamData, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(StreamData, &Object::kClassInfo);
 
 StreamData::StreamData(platform::FSOUND_STREAM* streamHandle) : handle(streamHandle) {}
 

@@ -93,6 +93,6 @@ TEST(DataBuffer, RefusesSizesThatWouldWrap)
         EXPECT_EQ(buffer.size(), 0);
         EXPECT_EQ(buffer.data(), nullptr);
     }
-    EXPECT_TRUE(buffer.isKindOf(Object::classInfo));
-    EXPECT_TRUE(buffer.isKindOf(DataBuffer::classInfo));
+    EXPECT_TRUE(buffer.isKindOf(Object::kClassInfo));
+    EXPECT_TRUE(buffer.isKindOf(DataBuffer::kClassInfo));
 }

@@ -106,11 +106,11 @@ protected:
         ConstantRegistry::destroy();
         ObjectFactory::destroy();
         MediaArchive::destroy();
-        setDefaultStorageMode(STORAGE_FILE);
+        setDefaultStorageMode(kStorageFile);
         fs::current_path(m_previous);
     }
 
-    Ref<DataFile> loaded(const std::string& name, StorageMode mode = STORAGE_DEFAULT)
+    Ref<DataFile> loaded(const std::string& name, StorageMode mode = kStorageDefault)
     {
         Ref<DataFile> file = new DataFile();
         file->setStorageMode(mode);
@@ -272,15 +272,15 @@ TEST_F(DataFileTest, PlainFileZipMemberAndScrambledFileGiveTheSameTree)
 {
     writeBytes("media/properties/board.xml", kBoard);
     writeBytes("media/properties/secret.xml.!", scrambled(kBoard));
-    Ref<DataFile> plain = loaded("media/properties/board.xml", STORAGE_FILE);
-    Ref<DataFile> scrambledFile = loaded("media/properties/secret.xml", STORAGE_SCRAMBLED_FILE);
+    Ref<DataFile> plain = loaded("media/properties/board.xml", kStorageFile);
+    Ref<DataFile> scrambledFile = loaded("media/properties/secret.xml", kStorageScrambledFile);
 
     writeArchive("media.dat", {{"media/properties/board.xml", kBoard}, {"media/properties/secret.xml.!", scrambled(kBoard)}});
-    MediaArchive::create("", STORAGE_FILE);
-    ASSERT_EQ(getDefaultStorageMode(), STORAGE_ARCHIVE);
+    MediaArchive::create("", kStorageFile);
+    ASSERT_EQ(getDefaultStorageMode(), kStorageArchive);
     // The default mode now reads members, found whatever the letter case.
     Ref<DataFile> member = loaded("Media\\Properties\\Board.XML");
-    Ref<DataFile> scrambledMember = loaded("media/properties/secret.xml", STORAGE_SCRAMBLED_ARCHIVE);
+    Ref<DataFile> scrambledMember = loaded("media/properties/secret.xml", kStorageScrambledArchive);
 
     EXPECT_EQ(plain->getValue("SQUARES")->toInt(), 73);
     EXPECT_TRUE(sameTree(*plain, *member));
@@ -313,14 +313,14 @@ TEST_F(DataFileTest, ScrambledSaveNeverWritesTheClearText)
     Ref<DataFile> file = new DataFile();
     file->add(new Value("secret", std::string("hidden words")));
     file->setPath("profile.xml");
-    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    file->setStorageMode(kStorageScrambledFile);
     ASSERT_TRUE(file->save());
     EXPECT_FALSE(fs::exists("profile.xml"));
     const std::string bytes = readBytes("profile.xml.!");
     EXPECT_EQ(bytes.find("hidden"), std::string::npos);
     EXPECT_EQ(scrambled(bytes).rfind("<root>", 0), 0u);
     EXPECT_TRUE(file->canLoad("profile.xml"));
-    EXPECT_TRUE(sameTree(*file, *loaded("profile.xml", STORAGE_SCRAMBLED_FILE)));
+    EXPECT_TRUE(sameTree(*file, *loaded("profile.xml", kStorageScrambledFile)));
 }
 
 TEST_F(DataFileTest, AnInterruptedSaveLeavesTheOldFile)
@@ -328,7 +328,7 @@ TEST_F(DataFileTest, AnInterruptedSaveLeavesTheOldFile)
     Ref<DataFile> file = new DataFile();
     file->add(new Value("generation", 1));
     file->setPath("profile.xml");
-    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    file->setStorageMode(kStorageScrambledFile);
     ASSERT_TRUE(file->save());
     const std::string old = readBytes("profile.xml.!");
 
@@ -343,10 +343,10 @@ TEST_F(DataFileTest, AnInterruptedSaveLeavesTheOldFile)
     platform::setWriteFaultForTests(platform::WriteStep::None);
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(loaded("profile.xml", STORAGE_SCRAMBLED_FILE)->getValue("generation")->toInt(), 1);
+    EXPECT_EQ(loaded("profile.xml", kStorageScrambledFile)->getValue("generation")->toInt(), 1);
 
     ASSERT_TRUE(file->save());
-    EXPECT_EQ(loaded("profile.xml", STORAGE_SCRAMBLED_FILE)->getValue("generation")->toInt(), 2);
+    EXPECT_EQ(loaded("profile.xml", kStorageScrambledFile)->getValue("generation")->toInt(), 2);
 }
 
 TEST_F(DataFileTest, SaveReportsAnUnwritablePath)

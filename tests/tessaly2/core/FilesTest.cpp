@@ -61,17 +61,17 @@ TEST(Files, PathTextsUseSlashOnly)
 TEST(Files, ScrambleSuffixFollowsTheEffectiveMode)
 {
     MediaArchive::destroy();
-    setDefaultStorageMode(STORAGE_SCRAMBLED_ARCHIVE);
-    EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs");
-    EXPECT_EQ(addScrambleSuffix(STORAGE_FILE, "a"), "a");
-    EXPECT_EQ(addScrambleSuffix(STORAGE_ARCHIVE, "a"), "a");
-    EXPECT_EQ(addScrambleSuffix(STORAGE_SCRAMBLED_FILE, "a"), "a.!");
-    EXPECT_EQ(addScrambleSuffix(STORAGE_SCRAMBLED_ARCHIVE, "a"), "a.!");
+    setDefaultStorageMode(kStorageScrambledArchive);
+    EXPECT_EQ(addScrambleSuffix(kStorageDefault, "players.plrs"), "players.plrs");
+    EXPECT_EQ(addScrambleSuffix(kStorageFile, "a"), "a");
+    EXPECT_EQ(addScrambleSuffix(kStorageArchive, "a"), "a");
+    EXPECT_EQ(addScrambleSuffix(kStorageScrambledFile, "a"), "a.!");
+    EXPECT_EQ(addScrambleSuffix(kStorageScrambledArchive, "a"), "a.!");
 
-    MediaArchive::create("", STORAGE_SCRAMBLED_FILE);
-    EXPECT_EQ(addScrambleSuffix(STORAGE_DEFAULT, "players.plrs"), "players.plrs.!");
+    MediaArchive::create("", kStorageScrambledFile);
+    EXPECT_EQ(addScrambleSuffix(kStorageDefault, "players.plrs"), "players.plrs.!");
     MediaArchive::destroy();
-    setDefaultStorageMode(STORAGE_FILE);
+    setDefaultStorageMode(kStorageFile);
 }
 
 TEST(Files, FileSizeIsZeroForMissingAndEmptyFiles)
@@ -122,7 +122,7 @@ TEST(Files, AccessGrantOpensNothing)
     EXPECT_EQ(rightsOf(folder / "f"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-class DataFolders : public ::testing::Test {
+class DataFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -158,7 +158,7 @@ protected:
     bool m_hadOld = false;
 };
 
-TEST_F(DataFolders, GameFoldersAreOwnerOnly)
+TEST_F(DataFoldersTest, GameFoldersAreOwnerOnly)
 {
     setGameName("Korvane");
     const fs::path shared = m_root / "data" / "Vantu" / "Games";
@@ -172,7 +172,7 @@ TEST_F(DataFolders, GameFoldersAreOwnerOnly)
     }
 }
 
-TEST_F(DataFolders, FoldersAreCachedUntilReset)
+TEST_F(DataFoldersTest, FoldersAreCachedUntilReset)
 {
     setGameName("Korvane");
     const std::string first = getGameDataFolder();
@@ -182,7 +182,7 @@ TEST_F(DataFolders, FoldersAreCachedUntilReset)
     EXPECT_EQ(getGameDataFolder(), (m_root / "other" / "Vantu" / "Games" / "Korvane").string());
 }
 
-TEST_F(DataFolders, WithoutASafeGameNameNothingIsCached)
+TEST_F(DataFoldersTest, WithoutASafeGameNameNothingIsCached)
 {
     const fs::path shared = m_root / "data" / "Vantu" / "Games";
     EXPECT_EQ(getGameDataFolder(), shared.string());

@@ -230,13 +230,13 @@ TEST(InputManager, HostThreadQueuesWhileTheGameThreadDispatches)
     InputHandlerGroup group;
     group.add(&r, false);
     f.manager->addHandlerGroup(&group);
-    constexpr int messages = 2000;
+    constexpr int kMessages = 2000;
     std::thread host([&] {
-        for (int i = 0; i < messages; ++i)
+        for (int i = 0; i < kMessages; ++i)
             f.manager->onMessage(WM_CHAR, 'x', 0);
     });
-    while (log.size() < messages)
+    while (log.size() < kMessages)
         f.manager->update(1);
     host.join();
-    EXPECT_EQ(log.size(), static_cast<size_t>(messages));
+    EXPECT_EQ(log.size(), static_cast<size_t>(kMessages));
 }

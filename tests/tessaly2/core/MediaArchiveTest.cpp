@@ -66,7 +66,7 @@ const std::string kSecret = "<players><player name=\"Ana\"/></players>";
 
 // Runs each test in a folder of its own, which becomes the current folder,
 // so that "media.dat" is found the way start-up finds it.
-class ArchiveFolder : public ::testing::Test {
+class ArchiveFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         MediaArchive::destroy();
-        setDefaultStorageMode(STORAGE_FILE);
+        setDefaultStorageMode(kStorageFile);
         fs::current_path(m_previous);
     }
 
@@ -89,7 +89,7 @@ protected:
                       {"media/empty.txt", ""},
                       {"media/secret.xml.!", scrambled(kSecret)},
                       {"media/damaged.bin", std::string(64, 'D'), true}});
-        MediaArchive::create("", STORAGE_FILE);
+        MediaArchive::create("", kStorageFile);
     }
 
     korvane::testing::ScratchFolder m_folder{"archive"};
@@ -98,10 +98,10 @@ protected:
 
 } // namespace
 
-TEST_F(ArchiveFolder, MembersAreFoundByNameWhateverTheCaseAndSeparators)
+TEST_F(ArchiveFolderTest, MembersAreFoundByNameWhateverTheCaseAndSeparators)
 {
     makeMediaArchive();
-    EXPECT_EQ(getDefaultStorageMode(), STORAGE_ARCHIVE);
+    EXPECT_EQ(getDefaultStorageMode(), kStorageArchive);
     for (const char* name : {"Media\\Properties\\Board.xml", "MEDIA/PROPERTIES/BOARD.XML", "media//properties/board.xml"}) {
         DataBuffer buffer;
         ASSERT_EQ(MediaArchive::readFile(name, buffer), 0) << name;
@@ -115,18 +115,18 @@ TEST_F(ArchiveFolder, MembersAreFoundByNameWhateverTheCaseAndSeparators)
     EXPECT_EQ(MediaArchive::readFile(std::string(300, 'a'), missing), 1);
 }
 
-TEST_F(ArchiveFolder, ScrambledFilesAndMembersReadBackInTheClear)
+TEST_F(ArchiveFolderTest, ScrambledFilesAndMembersReadBackInTheClear)
 {
     makeMediaArchive();
     writeBytes(m_folder / "profile.plrs.!", scrambled(kSecret));
     DataBuffer member, file;
-    ASSERT_EQ(MediaArchive::readFile("media/secret.xml", member, STORAGE_SCRAMBLED_ARCHIVE), 0);
+    ASSERT_EQ(MediaArchive::readFile("media/secret.xml", member, kStorageScrambledArchive), 0);
     EXPECT_EQ(member.view(), kSecret);
-    ASSERT_EQ(MediaArchive::readFile("profile.plrs", file, STORAGE_SCRAMBLED_FILE), 0);
+    ASSERT_EQ(MediaArchive::readFile("profile.plrs", file, kStorageScrambledFile), 0);
     EXPECT_EQ(file.view(), kSecret);
 }
 
-TEST_F(ArchiveFolder, EmptyMemberIsReadButEmptyFileIsNot)
+TEST_F(ArchiveFolderTest, EmptyMemberIsReadButEmptyFileIsNot)
 {
     makeMediaArchive();
     DataBuffer member;
@@ -138,30 +138,30 @@ TEST_F(ArchiveFolder, EmptyMemberIsReadButEmptyFileIsNot)
     writeBytes(m_folder / "empty.txt", "");
     DataBuffer file;
     file.assign("kept", 4);
-    EXPECT_EQ(MediaArchive::readFile("empty.txt", file, STORAGE_FILE), 1);
+    EXPECT_EQ(MediaArchive::readFile("empty.txt", file, kStorageFile), 1);
     EXPECT_EQ(file.view(), "kept");
 }
 
-TEST_F(ArchiveFolder, WithoutMediaDatDefaultRequestsReadPlainFiles)
+TEST_F(ArchiveFolderTest, WithoutMediaDatDefaultRequestsReadPlainFiles)
 {
-    MediaArchive::create("", STORAGE_FILE);
-    EXPECT_EQ(getDefaultStorageMode(), STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
+    EXPECT_EQ(getDefaultStorageMode(), kStorageFile);
     fs::create_directories(m_folder / "media");
     writeBytes(m_folder / "media" / "board.xml", kBoard);
     DataBuffer buffer;
     ASSERT_EQ(MediaArchive::readFile("media\\board.xml", buffer), 0);
     EXPECT_EQ(buffer.view(), kBoard);
     DataBuffer zip;
-    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
+    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, kStorageArchive), 1);
     EXPECT_EQ(zip.data(), nullptr);
 
     MediaArchive::destroy();
-    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, STORAGE_ARCHIVE), 1);
-    EXPECT_EQ(MediaArchive::create("", STORAGE_DEFAULT)->getPath(), "");
-    EXPECT_EQ(getDefaultStorageMode(), STORAGE_SCRAMBLED_ARCHIVE);
+    EXPECT_EQ(MediaArchive::readFile("media/board.xml", zip, kStorageArchive), 1);
+    EXPECT_EQ(MediaArchive::create("", kStorageDefault)->getPath(), "");
+    EXPECT_EQ(getDefaultStorageMode(), kStorageScrambledArchive);
 }
 
-TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
+TEST_F(ArchiveFolderTest, DamagedMemberIsAFailureWithAnEmptyBuffer)
 {
     makeMediaArchive();
     MediaArchive::destroy();
@@ -170,7 +170,7 @@ TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
     ASSERT_NE(at, std::string::npos);
     bytes[at + 10] = 'X';
     writeBytes(m_folder / "media.dat", bytes);
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
 
     DataBuffer buffer;
     buffer.assign("old", 3);
@@ -186,7 +186,7 @@ TEST_F(ArchiveFolder, DamagedMemberIsAFailureWithAnEmptyBuffer)
     EXPECT_EQ(board.view(), kBoard);
 }
 
-TEST_F(ArchiveFolder, ImplausibleMemberSizeIsRefused)
+TEST_F(ArchiveFolderTest, ImplausibleMemberSizeIsRefused)
 {
     writeArchive(m_folder / "media.dat", {{"media/big.bin", std::string(64, 'B'), true}});
     std::string bytes = readBytes(m_folder / "media.dat");
@@ -198,7 +198,7 @@ TEST_F(ArchiveFolder, ImplausibleMemberSizeIsRefused)
     putWord(bytes, local + 22, 0x7FFFFFF0u);
     putWord(bytes, central + 24, 0x7FFFFFF0u);
     writeBytes(m_folder / "media.dat", bytes);
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
 
     DataBuffer buffer;
     EXPECT_EQ(MediaArchive::readFile("media/big.bin", buffer), 1);
@@ -234,7 +234,7 @@ TEST(MediaArchive, MemberSizesAreBelievedOnlyWithinThePackingRatioAndTheCap)
         EXPECT_EQ(MediaArchive::isPlausibleMember(c.info), c.plausible) << c.what;
 }
 
-TEST_F(ArchiveFolder, ABombMemberIsRefusedAndSaidSo)
+TEST_F(ArchiveFolderTest, ABombMemberIsRefusedAndSaidSo)
 {
     // 16 MB of zeros pack a thousand to one: read whole, it would be
     // allocated and inflated.
@@ -248,7 +248,7 @@ TEST_F(ArchiveFolder, ABombMemberIsRefusedAndSaidSo)
         ASSERT_EQ(zipWriteInFileInZip(zip, zeros.data(), static_cast<unsigned>(zeros.size())), ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
 
     DataBuffer buffer;
     ::testing::internal::CaptureStderr();
@@ -259,18 +259,18 @@ TEST_F(ArchiveFolder, ABombMemberIsRefusedAndSaidSo)
 }
 
 // A pipe in place of a file would block the read until a writer came.
-TEST_F(ArchiveFolder, APipeInPlaceOfAFileOrTheArchiveIsAMissingFile)
+TEST_F(ArchiveFolderTest, APipeInPlaceOfAFileOrTheArchiveIsAMissingFile)
 {
     ASSERT_EQ(mkfifo("media.dat", 0600), 0);
     ASSERT_EQ(mkfifo("board.xml", 0600), 0);
     auto reads = std::async(std::launch::async, [] {
         ::testing::internal::CaptureStderr();
-        MediaArchive::create("", STORAGE_FILE);
+        MediaArchive::create("", kStorageFile);
         DataBuffer buffer;
         const int32_t plain = MediaArchive::readFile("board.xml", buffer);
         // Named as the archive, the pipe is not opened either.
         MediaArchive::instance()->setPath("media.dat");
-        const int32_t member = MediaArchive::readFile("board.xml", buffer, STORAGE_ARCHIVE);
+        const int32_t member = MediaArchive::readFile("board.xml", buffer, kStorageArchive);
         const std::string said = ::testing::internal::GetCapturedStderr();
         return std::make_tuple(plain, member, said);
     });
@@ -281,14 +281,14 @@ TEST_F(ArchiveFolder, APipeInPlaceOfAFileOrTheArchiveIsAMissingFile)
         FAIL() << "a read waited on a pipe";
     }
     const auto [plain, member, said] = reads.get();
-    EXPECT_EQ(getDefaultStorageMode(), STORAGE_FILE); // no archive was found
+    EXPECT_EQ(getDefaultStorageMode(), kStorageFile); // no archive was found
     EXPECT_EQ(plain, 1);
     EXPECT_EQ(member, 1);
     EXPECT_NE(said.find("no media.dat"), std::string::npos) << said;
     EXPECT_NE(said.find("media archive media.dat: missing, or not a regular file"), std::string::npos) << said;
 }
 
-TEST_F(ArchiveFolder, AMissingOrDamagedArchiveIsSaidOnStandardError)
+TEST_F(ArchiveFolderTest, AMissingOrDamagedArchiveIsSaidOnStandardError)
 {
     writeArchive(m_folder / "good.zip", {{"media/a.txt", std::string(5000, 'a')}});
     const std::string good = readBytes(m_folder / "good.zip");
@@ -304,7 +304,7 @@ TEST_F(ArchiveFolder, AMissingOrDamagedArchiveIsSaidOnStandardError)
     for (const auto& c : cases) {
         writeBytes(m_folder / "media.dat", c.bytes);
         ::testing::internal::CaptureStderr();
-        MediaArchive::create("", STORAGE_FILE);
+        MediaArchive::create("", kStorageFile);
         DataBuffer buffer;
         EXPECT_EQ(MediaArchive::readFile("media/a.txt", buffer), 1) << c.what;
         const std::string said = ::testing::internal::GetCapturedStderr();
@@ -314,18 +314,18 @@ TEST_F(ArchiveFolder, AMissingOrDamagedArchiveIsSaidOnStandardError)
 
     fs::remove(m_folder / "media.dat");
     ::testing::internal::CaptureStderr();
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no media.dat in " + m_folder.path().string()), std::string::npos) << said;
 }
 
-TEST_F(ArchiveFolder, ConcurrentReadsEachGetTheirOwnMember)
+TEST_F(ArchiveFolderTest, ConcurrentReadsEachGetTheirOwnMember)
 {
     std::vector<Member> members;
     for (int i = 0; i < 8; ++i)
         members.push_back({"media/m" + std::to_string(i) + ".txt", std::string(3000 + i * 100, char('a' + i))});
     writeArchive(m_folder / "media.dat", members);
-    MediaArchive::create("", STORAGE_FILE);
+    MediaArchive::create("", kStorageFile);
 
     std::vector<std::thread> threads;
     std::vector<int> failures(members.size(), 0);

@@ -12,19 +12,19 @@ class Widget : public Object {
     TESSALY2_CLASS_INFO
 public:
     explicit Widget(Node& node) : width(node.hasChild("width") ? node.getValue("width")->toInt() : 5) {}
-    ~Widget() override { ++destroyed; }
+    ~Widget() override { ++s_destroyed; }
     int32_t width;
-    static int destroyed;
+    static int s_destroyed;
 };
-int Widget::destroyed = 0;
-TESSALY2_DEFINE_CLASS_INFO(Widget, &Object::classInfo);
+int Widget::s_destroyed = 0;
+TESSALY2_DEFINE_CLASS_INFO(Widget, &Object::kClassInfo);
 
 class Gadget : public Object {
     TESSALY2_CLASS_INFO
 public:
     explicit Gadget(Node&) {}
 };
-TESSALY2_DEFINE_CLASS_INFO(Gadget, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Gadget, &Object::kClassInfo);
 
 class ObjectFactoryTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
         ObjectFactory::registerCreator("Widget", &createFromNode<Widget>);
         ObjectFactory::registerCreator("Gadget", &createFromNode<Gadget>);
         ConstantRegistry::create();
-        Widget::destroyed = 0;
+        Widget::s_destroyed = 0;
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ TEST_F(ObjectFactoryTest, TheTypeNameSelectsTheCreator)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->refCount(), 0);
     Ref<Object> holder = made;
-    ASSERT_TRUE(made->isKindOf(Widget::classInfo));
+    ASSERT_TRUE(made->isKindOf(Widget::kClassInfo));
     EXPECT_EQ(static_cast<Widget*>(made)->width, 40);
 
     // A value entry reaching a class creator builds it from the defaults.
@@ -99,7 +99,7 @@ TEST_F(ObjectFactoryTest, CreateObjectsKeepsOnlyObjectsByTheirId)
 
     // The factory's release frees what only it held.
     ObjectFactory::destroy();
-    EXPECT_EQ(Widget::destroyed, 1);
+    EXPECT_EQ(Widget::s_destroyed, 1);
 }
 
 TEST_F(ObjectFactoryTest, RegisteringUnderAnIdReleasesTheEarlierObject)
@@ -110,9 +110,9 @@ TEST_F(ObjectFactoryTest, RegisteringUnderAnIdReleasesTheEarlierObject)
     factory->registerObject("w", first);
     factory->registerObject("w", first);
     EXPECT_EQ(first->refCount(), 1);
-    EXPECT_EQ(Widget::destroyed, 0);
+    EXPECT_EQ(Widget::s_destroyed, 0);
     factory->registerObject("w", ObjectFactory::createObject(*data));
-    EXPECT_EQ(Widget::destroyed, 1);
+    EXPECT_EQ(Widget::s_destroyed, 1);
 }
 
 TEST_F(ObjectFactoryTest, RegistrationsOutliveTheFactoryObject)

@@ -10,11 +10,11 @@ using namespace tessaly2;
 
 namespace {
 
-int destroyed = 0;
+int s_destroyed = 0;
 
 class Counted : public Object {
 public:
-    ~Counted() override { ++destroyed; }
+    ~Counted() override { ++s_destroyed; }
 };
 
 // A small hierarchy: Leaf -> Middle -> Base, and Mixed with two bases.
@@ -39,29 +39,29 @@ class Unrelated : public Object {
 
 } // namespace
 
-TESSALY2_DEFINE_CLASS_INFO(Base, &Object::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(Middle, &Base::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(Leaf, &Middle::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Base, &Object::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Middle, &Base::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Leaf, &Middle::kClassInfo);
 TESSALY2_DEFINE_CLASS_INFO(Listener);
-TESSALY2_DEFINE_CLASS_INFO(Mixed, &Middle::classInfo, &Listener::classInfo);
-TESSALY2_DEFINE_CLASS_INFO(Unrelated, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(Mixed, &Middle::kClassInfo, &Listener::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Unrelated, &Object::kClassInfo);
 
 TEST(Object, NewObjectHasCountZeroAndOneReleaseDestroysIt)
 {
-    destroyed = 0;
+    s_destroyed = 0;
     auto* object = new Counted();
     EXPECT_EQ(object->refCount(), 0);
     object->addRef();
     object->release();
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(s_destroyed, 1);
 }
 
 TEST(Object, ReleaseFromZeroLeavesItAliveAtMinusOne)
 {
-    destroyed = 0;
+    s_destroyed = 0;
     auto* object = new Counted();
     object->release();
-    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(s_destroyed, 0);
     EXPECT_EQ(object->refCount(), -1);
     delete object;
 }
@@ -74,15 +74,15 @@ TEST(Object, KindOfWalksEveryBaseDepthFirst)
         bool expected;
     };
     const Case cases[] = {
-        {&Leaf::classInfo, &Leaf::classInfo, true},
-        {&Leaf::classInfo, &Base::classInfo, true},       // two levels up
-        {&Leaf::classInfo, &Object::classInfo, true},
-        {&Leaf::classInfo, &Unrelated::classInfo, false},
-        {&Base::classInfo, &Leaf::classInfo, false},      // never downwards
-        {&Mixed::classInfo, &Listener::classInfo, true},  // second base
-        {&Mixed::classInfo, &Base::classInfo, true},      // base of the first base
-        {&Mixed::classInfo, &Object::classInfo, true},
-        {&Listener::classInfo, &Object::classInfo, false}, // a record that lists no base
+        {&Leaf::kClassInfo, &Leaf::kClassInfo, true},
+        {&Leaf::kClassInfo, &Base::kClassInfo, true},       // two levels up
+        {&Leaf::kClassInfo, &Object::kClassInfo, true},
+        {&Leaf::kClassInfo, &Unrelated::kClassInfo, false},
+        {&Base::kClassInfo, &Leaf::kClassInfo, false},      // never downwards
+        {&Mixed::kClassInfo, &Listener::kClassInfo, true},  // second base
+        {&Mixed::kClassInfo, &Base::kClassInfo, true},      // base of the first base
+        {&Mixed::kClassInfo, &Object::kClassInfo, true},
+        {&Listener::kClassInfo, &Object::kClassInfo, false}, // a record that lists no base
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.record->isKindOf(c.wanted), c.expected);
@@ -91,9 +91,9 @@ TEST(Object, KindOfWalksEveryBaseDepthFirst)
 TEST(Object, ColorAnswersWithTheRootRecord)
 {
     Color color(0x123456);
-    EXPECT_EQ(color.getClass(), &Object::classInfo);
-    EXPECT_TRUE(color.isKindOf(Object::classInfo));
-    EXPECT_FALSE(color.isKindOf(Base::classInfo));
+    EXPECT_EQ(color.getClass(), &Object::kClassInfo);
+    EXPECT_TRUE(color.isKindOf(Object::kClassInfo));
+    EXPECT_FALSE(color.isKindOf(Base::kClassInfo));
     EXPECT_EQ(color.rgb(), 0x123456u);
     EXPECT_EQ(kindCast<Base>(static_cast<Object*>(&color)), nullptr);
 }
@@ -108,7 +108,7 @@ TEST(Object, KindCastFindsTheClassThroughItsRecord)
 
 TEST(Ref, HoldsOneReferenceThroughCopiesAndSelfAssignment)
 {
-    destroyed = 0;
+    s_destroyed = 0;
     {
         Ref<Counted> first(new Counted());
         EXPECT_EQ(first->refCount(), 1);
@@ -119,9 +119,9 @@ TEST(Ref, HoldsOneReferenceThroughCopiesAndSelfAssignment)
         EXPECT_EQ(first->refCount(), 2);
         second = nullptr;
         EXPECT_EQ(first->refCount(), 1);
-        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(s_destroyed, 0);
     }
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(s_destroyed, 1);
 }
 
 TEST(Object, TextFormPrintsTheWholeAddress)

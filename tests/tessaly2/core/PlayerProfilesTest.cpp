@@ -37,7 +37,7 @@ public:
     std::string note;
 };
 
-TESSALY2_DEFINE_CLASS_INFO(NotePlayer, &Player::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(NotePlayer, &Player::kClassInfo);
 
 // An object that the factory makes from a record but that is no player.
 class NotAPlayer : public Object {
@@ -127,7 +127,7 @@ TEST_F(PlayerProfilesTest, TheListFileHasTheDocumentedLayout)
     ASSERT_TRUE(profiles->save());
 
     Ref<DataFile> file = new DataFile();
-    file->setStorageMode(STORAGE_FILE);
+    file->setStorageMode(kStorageFile);
     ASSERT_TRUE(file->loadFile((gameFolder() / "players" / "players.plrs").string()));
     Node& list = asNode(file->getChild("players"));
     EXPECT_EQ(list.getTypeName(), "Players");
@@ -193,7 +193,7 @@ TEST_F(PlayerProfilesTest, AVersionChangeDropsEveryProfileWithItsFilesAfterKeepi
 
     // Rewritten at once under the current version, with no records.
     Ref<DataFile> file = new DataFile();
-    file->setStorageMode(STORAGE_SCRAMBLED_FILE);
+    file->setStorageMode(kStorageScrambledFile);
     ASSERT_TRUE(file->loadFile((gameFolder() / "players" / "players.plrs").string()));
     Node& list = asNode(file->getChild("players"));
     EXPECT_EQ(list.getValue("version")->toString(), "2");

@@ -137,9 +137,9 @@ TEST_F(ResourceManagerTest, DescriptionKeysAreReadAsTheFileWritesThem)
         const char* id;
         StorageMode mode;
     };
-    for (const ModeCase& expected : {ModeCase{"P", STORAGE_DEFAULT}, ModeCase{"Z", STORAGE_DEFAULT},
-                                     ModeCase{"Z2", STORAGE_ARCHIVE}, ModeCase{"F", STORAGE_FILE},
-                                     ModeCase{"E", STORAGE_SCRAMBLED_FILE}, ModeCase{"EZ", STORAGE_SCRAMBLED_ARCHIVE}})
+    for (const ModeCase& expected : {ModeCase{"P", kStorageDefault}, ModeCase{"Z", kStorageDefault},
+                                     ModeCase{"Z2", kStorageArchive}, ModeCase{"F", kStorageFile},
+                                     ModeCase{"E", kStorageScrambledFile}, ModeCase{"EZ", kStorageScrambledArchive}})
         EXPECT_EQ(resource(manager, "paths", expected.id)->getStorageMode(), expected.mode) << expected.id;
     EXPECT_FALSE(manager->isOggToWav());
 }

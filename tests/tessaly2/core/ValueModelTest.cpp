@@ -13,7 +13,7 @@ namespace {
 
 // Runs each test under a German numeric locale (decimal comma), as a host
 // might set, and puts the C locale back afterwards.
-class GermanLocale : public ::testing::Test {
+class GermanLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -30,7 +30,7 @@ Value text(const char* t)
 
 } // namespace
 
-TEST_F(GermanLocale, ToIntReadsDecimalAndHexadecimalTexts)
+TEST_F(GermanLocaleTest, ToIntReadsDecimalAndHexadecimalTexts)
 {
     struct Case {
         const char* text;
@@ -48,7 +48,7 @@ TEST_F(GermanLocale, ToIntReadsDecimalAndHexadecimalTexts)
         EXPECT_EQ(text(c.text).toInt(), c.expected) << '"' << c.text << '"';
 }
 
-TEST_F(GermanLocale, FloatingConversionsUseThePoint)
+TEST_F(GermanLocaleTest, FloatingConversionsUseThePoint)
 {
     struct Case {
         const char* text;
@@ -69,7 +69,7 @@ TEST_F(GermanLocale, FloatingConversionsUseThePoint)
     EXPECT_TRUE(std::isinf(text("1e40").toFloat()));
 }
 
-TEST_F(GermanLocale, SetDoubleWritesTheShortestFixedText)
+TEST_F(GermanLocaleTest, SetDoubleWritesTheShortestFixedText)
 {
     struct Case {
         double value;
@@ -88,7 +88,7 @@ TEST_F(GermanLocale, SetDoubleWritesTheShortestFixedText)
     EXPECT_EQ(Value("v", -2147483647 - 1).toString(), "-2147483648");
 }
 
-TEST(ValueTest, ToBoolIsFalseOnlyForEmptyAndFalse)
+TEST(Value, ToBoolIsFalseOnlyForEmptyAndFalse)
 {
     EXPECT_TRUE(text("0").toBool());
     EXPECT_TRUE(text("FALSE").toBool());
@@ -97,7 +97,7 @@ TEST(ValueTest, ToBoolIsFalseOnlyForEmptyAndFalse)
     EXPECT_FALSE(text("").toBool());
 }
 
-TEST(ValueTest, ConstructorsSetTypeNameAndText)
+TEST(Value, ConstructorsSetTypeNameAndText)
 {
     EXPECT_EQ(Value("a", 42).getTypeName(), "Integer");
     EXPECT_EQ(Value("a", 42, true).getTypeName(), "");
@@ -112,7 +112,7 @@ TEST(ValueTest, ConstructorsSetTypeNameAndText)
     EXPECT_EQ(latin.toString(), "caf\xe9");
 }
 
-TEST(ValueTest, FallbacksAreNeverChanged)
+TEST(Value, FallbacksAreNeverChanged)
 {
     DUMMY_VALUE.setDouble(1.5);
     DUMMY_VALUE.setString("x");
@@ -130,11 +130,11 @@ TEST(ValueTest, FallbacksAreNeverChanged)
     { Ref<Vector> holder = &DUMMY_VECTOR; }
     EXPECT_GE(DUMMY_NODE.refCount(), 1);
     EXPECT_EQ(DUMMY_VECTOR.getTypeName(), "Vector");
-    EXPECT_EQ(DUMMY_VALUE.getKind(), KindValue);
-    EXPECT_EQ(DUMMY_ABSTRACT.getKind(), KindAbstract);
+    EXPECT_EQ(DUMMY_VALUE.getKind(), ValueKind::Value);
+    EXPECT_EQ(DUMMY_ABSTRACT.getKind(), ValueKind::Abstract);
 }
 
-TEST(NodeTest, ASecondChildOfTheSameIdReplacesTheFirst)
+TEST(Node, ASecondChildOfTheSameIdReplacesTheFirst)
 {
     Ref<Node> node = new Node("n", "Node");
     node->add(new Value("a", 1));
@@ -155,7 +155,7 @@ TEST(NodeTest, ASecondChildOfTheSameIdReplacesTheFirst)
     EXPECT_EQ(vector->count(), 2);
 }
 
-TEST(NodeTest, ReAddingTheStoredChildKeepsItAlive)
+TEST(Node, ReAddingTheStoredChildKeepsItAlive)
 {
     Ref<Node> node = new Node("n", "Node");
     Value* child = new Value("a", 7);
@@ -173,7 +173,7 @@ TEST(NodeTest, ReAddingTheStoredChildKeepsItAlive)
     EXPECT_EQ(untyped->refCount(), 1);
 }
 
-TEST(NodeTest, UntypedValuesLiveInTheIdMapOnly)
+TEST(Node, UntypedValuesLiveInTheIdMapOnly)
 {
     Ref<Node> node = new Node("n", "Sprite");
     node->add(new Value("x", 10, true));
@@ -190,7 +190,7 @@ TEST(NodeTest, UntypedValuesLiveInTheIdMapOnly)
     EXPECT_EQ(node->count(), 0);
 }
 
-TEST(NodeTest, TypedLookupsYieldFallbacks)
+TEST(Node, TypedLookupsYieldFallbacks)
 {
     Ref<Node> node = new Node("n", "Node");
     node->add(new Node("inner", "Node"));
@@ -207,7 +207,7 @@ TEST(NodeTest, TypedLookupsYieldFallbacks)
     EXPECT_EQ(node->getChoice("align", names), -1);
 }
 
-TEST(NodeTest, BooleansAreFiledThroughTheNode)
+TEST(Node, BooleansAreFiledThroughTheNode)
 {
     Ref<Node> node = new Node("n", "Node");
     node->setBoolean("on", true);
@@ -221,7 +221,7 @@ TEST(NodeTest, BooleansAreFiledThroughTheNode)
     EXPECT_EQ(node->getValue("")->getText(), L"true");
 }
 
-TEST(TextConvertTest, NarrowAndWideMapBytesOneToOne)
+TEST(TextConvert, NarrowAndWideMapBytesOneToOne)
 {
     std::string all;
     for (int c = 1; c < 256; ++c)

@@ -50,7 +50,7 @@ DisplaySurface* deviceSurface(Surface* surface)
 }
 
 // Every display made here draws on one headless device with padded rows.
-class Display : public ::testing::Test {
+class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,7 +109,7 @@ struct StretchCase {
 
 } // namespace
 
-TEST_F(Display, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
+TEST_F(DisplayTest, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
 {
     const StretchCase cases[] = {
         {"same size", 32, 40, 30},       {"twice the size", 32, 80, 60},
@@ -154,7 +154,7 @@ TEST_F(Display, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
     }
 }
 
-TEST_F(Display, NothingIsPresentedBeforeTheGameThreadEnablesIt)
+TEST_F(DisplayTest, NothingIsPresentedBeforeTheGameThreadEnablesIt)
 {
     HostedDisplayWindow* display = hosted();
     for (int i = 0; i < 3; ++i)
@@ -167,7 +167,7 @@ TEST_F(Display, NothingIsPresentedBeforeTheGameThreadEnablesIt)
     EXPECT_EQ(window.framesPresented(), 1u);
 }
 
-TEST_F(Display, AMinimiseTellsOfLostFocusAndStopsBlitsUntilRestored)
+TEST_F(DisplayTest, AMinimiseTellsOfLostFocusAndStopsBlitsUntilRestored)
 {
     HostedDisplayWindow* display = hosted();
     display->enablePresenting();
@@ -187,7 +187,7 @@ TEST_F(Display, AMinimiseTellsOfLostFocusAndStopsBlitsUntilRestored)
     EXPECT_EQ(window.framesPresented(), 2u);
 }
 
-TEST_F(Display, APaintShowsTheLastFinishedFrameAgainNotTheBackBuffer)
+TEST_F(DisplayTest, APaintShowsTheLastFinishedFrameAgainNotTheBackBuffer)
 {
     HostedDisplayWindow* display = hosted();
     display->enablePresenting();
@@ -202,7 +202,7 @@ TEST_F(Display, APaintShowsTheLastFinishedFrameAgainNotTheBackBuffer)
     EXPECT_EQ(frame(width, height), finished);
 }
 
-TEST_F(Display, CloseAsksTheCloseRequestHandlerAndOtherwiseClosesTheWindow)
+TEST_F(DisplayTest, CloseAsksTheCloseRequestHandlerAndOtherwiseClosesTheWindow)
 {
     HostedDisplayWindow* display = hosted();
     int asked = 0;
@@ -219,7 +219,7 @@ TEST_F(Display, CloseAsksTheCloseRequestHandlerAndOtherwiseClosesTheWindow)
     EXPECT_TRUE(window.isClosed());
 }
 
-TEST_F(Display, TheHostedDisplayNeverChangesModeOrEndsTheGame)
+TEST_F(DisplayTest, TheHostedDisplayNeverChangesModeOrEndsTheGame)
 {
     MessageQueue queue;
     MessageQueue::setCurrent(&queue);
@@ -244,7 +244,7 @@ TEST_F(Display, TheHostedDisplayNeverChangesModeOrEndsTheGame)
     EXPECT_FALSE(window.isClosed());
 }
 
-TEST_F(Display, AnOddDesktopDepthStaysWindowedAt32Bits)
+TEST_F(DisplayTest, AnOddDesktopDepthStaysWindowedAt32Bits)
 {
     device->setDesktopBits(24);
     HostedDisplayWindow* display = hosted();
@@ -255,7 +255,7 @@ TEST_F(Display, AnOddDesktopDepthStaysWindowedAt32Bits)
     EXPECT_EQ(device->cooperativeLevel(), DDSCL_NORMAL);
 }
 
-TEST_F(Display, PrimarySurfaceRefusalsFallBackOrFail)
+TEST_F(DisplayTest, PrimarySurfaceRefusalsFallBackOrFail)
 {
     struct Case {
         const char* name;
@@ -289,7 +289,7 @@ TEST_F(Display, PrimarySurfaceRefusalsFallBackOrFail)
     }
 }
 
-TEST_F(Display, ALostSurfaceIsRestoredAndAFailedRestoreMakesTheDisplayInactive)
+TEST_F(DisplayTest, ALostSurfaceIsRestoredAndAFailedRestoreMakesTheDisplayInactive)
 {
     HostedDisplayWindow* display = hosted();
     display->enablePresenting();
@@ -311,7 +311,7 @@ TEST_F(Display, ALostSurfaceIsRestoredAndAFailedRestoreMakesTheDisplayInactive)
     EXPECT_EQ(window.framesPresented(), 2u);
 }
 
-TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQuits)
+TEST_F(DisplayTest, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQuits)
 {
     struct Case {
         const char* name;
@@ -355,7 +355,7 @@ TEST_F(Display, FailedCreationIsRetriedOnceInTheOtherModeThenToldOnceAndTheGameQ
     }
 }
 
-TEST_F(Display, CentringPutsTheClientAreaInTheMiddleOfItsScreenAndKeepsThePosition)
+TEST_F(DisplayTest, CentringPutsTheClientAreaInTheMiddleOfItsScreenAndKeepsThePosition)
 {
     struct Case {
         const char* name;
@@ -392,7 +392,7 @@ TEST_F(Display, CentringPutsTheClientAreaInTheMiddleOfItsScreenAndKeepsThePositi
     EXPECT_EQ(window.timesShown(), 0);
 }
 
-TEST_F(Display, KeyPressesAndFrameChangesReachTheirHooksAndChangeNothing)
+TEST_F(DisplayTest, KeyPressesAndFrameChangesReachTheirHooksAndChangeNothing)
 {
     struct Hooks : PlainDisplay {
         const std::string& emptyText(uint32_t key) override
@@ -435,7 +435,7 @@ TEST_F(Display, KeyPressesAndFrameChangesReachTheirHooksAndChangeNothing)
     EXPECT_EQ(&plain->emptyText('A'), &plain->emptyText('B')); // one shared text
 }
 
-TEST_F(Display, TheCursorIsSetOnceForEachChangeOfShape)
+TEST_F(DisplayTest, TheCursorIsSetOnceForEachChangeOfShape)
 {
     HostedDisplayWindow* display = hosted();
     EXPECT_EQ(display->getCursor(), -1); // none chosen yet
@@ -444,8 +444,8 @@ TEST_F(Display, TheCursorIsSetOnceForEachChangeOfShape)
         int32_t chosen;
     };
     const Case cases[] = {
-        {CursorHand, CursorHand}, {CursorHidden, CursorHidden}, {CursorIBeam, CursorIBeam},
-        {7, CursorArrow},         {-1, CursorArrow},
+        {CursorShape::Hand, CursorShape::Hand}, {CursorShape::Hidden, CursorShape::Hidden}, {CursorShape::IBeam, CursorShape::IBeam},
+        {7, CursorShape::Arrow},         {-1, CursorShape::Arrow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -454,15 +454,15 @@ TEST_F(Display, TheCursorIsSetOnceForEachChangeOfShape)
         EXPECT_EQ(window.cursorShape(), c.chosen);
     }
 
-    display->setCursorShape(CursorHand);
-    window.setCursorShape(CursorWait); // changed behind the display's back
-    display->setCursorShape(CursorHand);
-    EXPECT_EQ(window.cursorShape(), CursorWait);
+    display->setCursorShape(CursorShape::Hand);
+    window.setCursorShape(CursorShape::Wait); // changed behind the display's back
+    display->setCursorShape(CursorShape::Hand);
+    EXPECT_EQ(window.cursorShape(), CursorShape::Wait);
     display->windowProc(&window, WM_SETCURSOR, 0, 0);
-    EXPECT_EQ(window.cursorShape(), CursorHand);
+    EXPECT_EQ(window.cursorShape(), CursorShape::Hand);
 }
 
-TEST_F(Display, ClipboardTextStopsAtItsFirstZeroByte)
+TEST_F(DisplayTest, ClipboardTextStopsAtItsFirstZeroByte)
 {
     HostedDisplayWindow* display = hosted();
     window.setClipboardText(std::string("caf\xe9\0tail", 9));
@@ -475,7 +475,7 @@ TEST_F(Display, ClipboardTextStopsAtItsFirstZeroByte)
 
 // The host's thread floods the window procedure (listeners, focus, size,
 // paint) while the game thread draws, presents and dispatches input.
-TEST_F(Display, HostThreadMessagesWhileFramesPresentAndDispatch)
+TEST_F(DisplayTest, HostThreadMessagesWhileFramesPresentAndDispatch)
 {
     HostedDisplayWindow* display = hosted();
     Ref<InputManager> input = new InputManager();
@@ -490,10 +490,10 @@ TEST_F(Display, HostThreadMessagesWhileFramesPresentAndDispatch)
     input->addHandlerGroup(&group);
     display->enablePresenting();
 
-    constexpr int rounds = 500;
+    constexpr int kRounds = 500;
     std::atomic<bool> done{false};
     std::thread host([&] {
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
             display->windowProc(&window, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(i % 40, 3));
             display->windowProc(&window, WM_LBUTTONUP, 0, makeLParam(i % 40, 3));
             display->windowProc(&window, WM_PAINT, 0, 0);
@@ -505,16 +505,16 @@ TEST_F(Display, HostThreadMessagesWhileFramesPresentAndDispatch)
         done = true;
     });
     Canvas* canvas = display->getCanvas();
-    uint32_t colour = 0;
+    uint32_t color = 0;
     while (!done.load() || input->queuedEvents() > 0) {
-        canvas->setColor(Color((colour += 0x010203u) & 0xFFFFFFu));
+        canvas->setColor(Color((color += 0x010203u) & 0xFFFFFFu));
         canvas->fillRect(0, 0, 40, 30);
         input->update(16);
         display->update(16);
     }
     host.join();
     EXPECT_GT(window.framesPresented(), 0u);
-    EXPECT_LE(clicks.count, rounds);
+    EXPECT_LE(clicks.count, kRounds);
     input->removeHandlerGroup(&group);
     display->getMessageListeners()->remove(input.get());
 }

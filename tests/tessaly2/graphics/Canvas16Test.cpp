@@ -12,7 +12,7 @@ using korvane::testing::setPixel32;
 
 namespace {
 
-struct Canvas16Fixture : ::testing::Test {
+struct Canvas16Test : ::testing::Test {
     Ref<MemorySurface16> screen{createSurface16(8, 4)};
     Ref<Canvas> canvas{screen->createCanvas()};
 
@@ -22,7 +22,7 @@ struct Canvas16Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Canvas16Fixture, TheColourIsHeldPacked)
+TEST_F(Canvas16Test, TheColorIsHeldPacked)
 {
     canvas->setColor(Color(0x00FF8040));
     EXPECT_EQ(canvas->getColor().rgb(), 0xFC08u);
@@ -36,7 +36,7 @@ TEST(Blend16, RoundsTowardsMinusInfinity)
     EXPECT_EQ(blend16(31 << 11, 0x0000, 128) >> 11, 15);
 }
 
-TEST_F(Canvas16Fixture, OpaqueGroupsOfFourAreBlendedWhenMixedAndSinglePixelsCopied)
+TEST_F(Canvas16Test, OpaqueGroupsOfFourAreBlendedWhenMixedAndSinglePixelsCopied)
 {
     // Width 7: one group of four, then three single pixels.
     Ref<MemorySurface32> image = makeSurface32(7, 1, 0xFFFFFFFFu);
@@ -52,7 +52,7 @@ TEST_F(Canvas16Fixture, OpaqueGroupsOfFourAreBlendedWhenMixedAndSinglePixelsCopi
     EXPECT_EQ(at(6, 0), 0);
 }
 
-TEST_F(Canvas16Fixture, ImagesAreRedrawnFromTheirCopyUntilMarkedModified)
+TEST_F(Canvas16Test, ImagesAreRedrawnFromTheirCopyUntilMarkedModified)
 {
     Ref<MemorySurface32> image = makeSurface32(2, 1, 0xFFFF0000u);
     image->setPerPixelAlpha(false);
@@ -66,7 +66,7 @@ TEST_F(Canvas16Fixture, ImagesAreRedrawnFromTheirCopyUntilMarkedModified)
     EXPECT_EQ(at(0, 0), 0x001F);
 }
 
-TEST_F(Canvas16Fixture, ASixteenBitSourceIsNeverReadAsThirtyTwoBit)
+TEST_F(Canvas16Test, ASixteenBitSourceIsNeverReadAsThirtyTwoBit)
 {
     Ref<MemorySurface16> tile(createSurface16(3, 1));
     tile->row16(0)[0] = 0x1234;
@@ -78,7 +78,7 @@ TEST_F(Canvas16Fixture, ASixteenBitSourceIsNeverReadAsThirtyTwoBit)
     EXPECT_FALSE(tile->isModified());
 }
 
-TEST_F(Canvas16Fixture, SmoothStretchFallsBackToNearestAndSmoothRotationToPlain)
+TEST_F(Canvas16Test, SmoothStretchFallsBackToNearestAndSmoothRotationToPlain)
 {
     Ref<MemorySurface32> image = makeSurface32(2, 2, 0xFF00FF00u);
     image->setPerPixelAlpha(false);
@@ -88,7 +88,7 @@ TEST_F(Canvas16Fixture, SmoothStretchFallsBackToNearestAndSmoothRotationToPlain)
     EXPECT_EQ(at(6, 1), 0x07E0);
 }
 
-TEST_F(Canvas16Fixture, CopyImageCopiesTheAlphaPlaneOnlyOntoHeapSurfaces)
+TEST_F(Canvas16Test, CopyImageCopiesTheAlphaPlaneOnlyOntoHeapSurfaces)
 {
     Ref<MemorySurface32> image = makeSurface32(2, 1, 0x80FFFFFFu);
     canvas->copyImage(image.get(), 0, 0, 0, 0, 2, 1);
@@ -104,7 +104,7 @@ TEST_F(Canvas16Fixture, CopyImageCopiesTheAlphaPlaneOnlyOntoHeapSurfaces)
     EXPECT_TRUE(device->paddingIntact());
 }
 
-TEST_F(Canvas16Fixture, ChannelWritesScaleTheValueAndKeepTheOtherChannels)
+TEST_F(Canvas16Test, ChannelWritesScaleTheValueAndKeepTheOtherChannels)
 {
     canvas->setColor(Color(0xFFFFFF));
     canvas->fillRect(0, 0, 8, 4);
@@ -120,7 +120,7 @@ TEST_F(Canvas16Fixture, ChannelWritesScaleTheValueAndKeepTheOtherChannels)
     EXPECT_EQ(at(7, 3), 0xFFE0);
 }
 
-TEST_F(Canvas16Fixture, LinesRunsAndBlendedFills)
+TEST_F(Canvas16Test, LinesRunsAndBlendedFills)
 {
     canvas->setColor(Color(0xFF0000));
     canvas->drawLine(2, 2, 2, 2);

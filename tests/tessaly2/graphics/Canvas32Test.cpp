@@ -150,7 +150,7 @@ TEST(Canvas32, VectorLoopsMatchThePerPixelRules)
             m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
         }
         const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
-        const uint32_t colour = random.next() & 0xFFFFFF;
+        const uint32_t color = random.next() & 0xFFFFFF;
 
         std::vector<uint32_t> got = d, want = d;
         rows32::pixelAlpha(got.data(), s.data(), n, g);
@@ -166,9 +166,9 @@ TEST(Canvas32, VectorLoopsMatchThePerPixelRules)
 
         got = d;
         want = d;
-        rows32::mask(got.data(), m.data(), n, colour, g);
+        rows32::mask(got.data(), m.data(), n, color, g);
         for (int32_t i = 0; i < n; ++i)
-            want[i] = blend32(d[i], colour, (m[i] * g) >> 8);
+            want[i] = blend32(d[i], color, (m[i] * g) >> 8);
         ASSERT_EQ(got, want) << "mask";
 
         got = d;

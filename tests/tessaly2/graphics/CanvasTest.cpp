@@ -28,7 +28,7 @@ void PrintTo(const Lit& lit, std::ostream* os)
     *os << "(" << lit.x << ", " << lit.y << ") = " << std::hex << lit.value << std::dec;
 }
 
-struct CanvasFixture : ::testing::Test {
+struct CanvasTest : ::testing::Test {
     Ref<MemorySurface32> surface = makeSurface32(20, 20, 0xFF000000u);
     Ref<Canvas> canvas{surface->createCanvas()};
 
@@ -56,7 +56,7 @@ std::vector<Lit> block(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t valu
 
 } // namespace
 
-TEST_F(CanvasFixture, OriginMovesDrawingButNotTheClip)
+TEST_F(CanvasTest, OriginMovesDrawingButNotTheClip)
 {
     canvas->setColor(Color(0xFFFFFF));
     canvas->setOrigin(10, 10);
@@ -70,7 +70,7 @@ TEST_F(CanvasFixture, OriginMovesDrawingButNotTheClip)
     EXPECT_EQ(litPixels(), (std::vector<Lit>{{2, 2, 0xFFFFFFFFu}, {10, 10, 0xFFFFFFFFu}}));
 }
 
-TEST_F(CanvasFixture, LinesWithAnEndOutsideTheClipAreNotDrawn)
+TEST_F(CanvasTest, LinesWithAnEndOutsideTheClipAreNotDrawn)
 {
     canvas->setColor(Color(0xFFFFFF));
     canvas->setClip(0, 0, 10, 10);
@@ -80,7 +80,7 @@ TEST_F(CanvasFixture, LinesWithAnEndOutsideTheClipAreNotDrawn)
     EXPECT_EQ(litPixels(), (std::vector<Lit>{{2, 2, 0xFFFFFFFFu}, {3, 2, 0xFFFFFFFFu}, {4, 2, 0xFFFFFFFFu}}));
 }
 
-TEST_F(CanvasFixture, AlphaIsClampedAndZeroDrawsNoColourButChannelsStillWrite)
+TEST_F(CanvasTest, AlphaIsClampedAndZeroDrawsNoColorButChannelsStillWrite)
 {
     canvas->setAlpha(300);
     EXPECT_EQ(canvas->getAlpha(), 255);
@@ -97,7 +97,7 @@ TEST_F(CanvasFixture, AlphaIsClampedAndZeroDrawsNoColourButChannelsStillWrite)
     EXPECT_EQ(pixel32(*surface, 19, 19), 0x40000000u);
 }
 
-TEST_F(CanvasFixture, OnePixelRectangleFillsOnePixel)
+TEST_F(CanvasTest, OnePixelRectangleFillsOnePixel)
 {
     canvas->setColor(Color(0x0000FF));
     canvas->setAlpha(128);
@@ -142,7 +142,7 @@ TEST(ClipBlit, ClipsAgainstSourceSurfaceAndClip)
     }
 }
 
-TEST_F(CanvasFixture, RotatedAndStretchedBlitsRefuseDegenerateTargets)
+TEST_F(CanvasTest, RotatedAndStretchedBlitsRefuseDegenerateTargets)
 {
     Ref<MemorySurface32> source = makeSurface32(4, 4, 0xFFFFFFFFu);
     source->setPerPixelAlpha(false);
@@ -155,7 +155,7 @@ TEST_F(CanvasFixture, RotatedAndStretchedBlitsRefuseDegenerateTargets)
     EXPECT_EQ(litPixels(), block(5, 5, 4, 4, 0xFFFFFFFFu));
 }
 
-TEST_F(CanvasFixture, SmoothPathsDrawStraightSegmentsPlainAndSlantedOnesSmooth)
+TEST_F(CanvasTest, SmoothPathsDrawStraightSegmentsPlainAndSlantedOnesSmooth)
 {
     canvas->setColor(Color(0xFFFFFF));
     const PointF path[] = {{2, 2}, {2, 8}, {8, 14}};
@@ -170,7 +170,7 @@ TEST_F(CanvasFixture, SmoothPathsDrawStraightSegmentsPlainAndSlantedOnesSmooth)
     EXPECT_GT(partial, 0) << "diagonal: anti-aliased";
 }
 
-TEST_F(CanvasFixture, HorizontalRunsAreOpaqueOnly)
+TEST_F(CanvasTest, HorizontalRunsAreOpaqueOnly)
 {
     canvas->setColor(Color(0x00FF00));
     canvas->setAlpha(254);

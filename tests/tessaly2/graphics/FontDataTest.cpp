@@ -38,7 +38,7 @@ protected:
         Ref<tessaly2::Surface> ownSheet = sheet ? sheet : makeSurface32(16, 16, 0xFFFFFFFFu).get();
         Ref<FontData> font = new FontData();
         EXPECT_TRUE(font->load(writeDefinition("font.xml", body), onlyMask, ownSheet.get(), 0x123456,
-                               tessaly2::STORAGE_FILE));
+                               tessaly2::kStorageFile));
         return font;
     }
 
@@ -46,7 +46,7 @@ protected:
 };
 
 // A 10 wide (cell 8, bearing 2), B 7 wide (cell 9, bearing 1).
-const char* const measuredFont = R"(
+const char* const kMeasuredFont = R"(
   <Node id="charsetinfo" charspacing="1" spacewidth="4"/>
   <Vector id="charset">
     <Glyph id="A" x="0" y="0" w="8" h="10" width="10" offsetx="2"/>
@@ -56,7 +56,7 @@ const char* const measuredFont = R"(
 
 TEST_F(FontDataTest, MeasuresTexts)
 {
-    Ref<FontData> font = loadFont(measuredFont);
+    Ref<FontData> font = loadFont(kMeasuredFont);
     struct Case {
         const wchar_t* text;
         int32_t start;
@@ -160,10 +160,10 @@ TEST_F(FontDataTest, UnreadableDefinitionFailsAndLeavesNoGlyphs)
 {
     Ref<FontData> font = new FontData();
     Ref<tessaly2::Surface> sheet = makeSurface32(4, 4);
-    EXPECT_FALSE(font->load(m_folder.file("missing.xml"), false, sheet.get(), 0, tessaly2::STORAGE_FILE));
+    EXPECT_FALSE(font->load(m_folder.file("missing.xml"), false, sheet.get(), 0, tessaly2::kStorageFile));
     EXPECT_FALSE(font->hasGlyph(L'A'));
     const std::string broken = writeDefinition("broken.xml", "<Vector id=\"charset\"><Glyph id=\"A\"");
-    EXPECT_FALSE(font->load(broken, false, sheet.get(), 0, tessaly2::STORAGE_FILE));
+    EXPECT_FALSE(font->load(broken, false, sheet.get(), 0, tessaly2::kStorageFile));
 }
 
 // The loader reads the definition in the storage mode it is given, without
@@ -177,12 +177,12 @@ TEST_F(FontDataTest, DefinitionIsReadInTheGivenStorageMode)
     const tessaly2::StorageMode before = tessaly2::getDefaultStorageMode();
     Ref<FontData> font = new FontData();
     Ref<tessaly2::Surface> sheet = makeSurface32(4, 4);
-    EXPECT_TRUE(font->load(path, false, sheet.get(), 0, tessaly2::STORAGE_SCRAMBLED_FILE));
+    EXPECT_TRUE(font->load(path, false, sheet.get(), 0, tessaly2::kStorageScrambledFile));
     EXPECT_EQ(tessaly2::getDefaultStorageMode(), before);
     EXPECT_TRUE(font->hasGlyph(L'A'));
 }
 
-TEST_F(FontDataTest, MaskFontDrawsTheCanvasColourWithTheMaskAsAlpha)
+TEST_F(FontDataTest, MaskFontDrawsTheCanvasColorWithTheMaskAsAlpha)
 {
     // Glyph A: a 3 x 2 cell at (1, 1) of the sheet, coverage in the alpha.
     Ref<tessaly2::MemorySurface32> sheet = makeSurface32(8, 4, 0);
@@ -226,7 +226,7 @@ TEST_F(FontDataTest, MaskFontDrawsTheCanvasColourWithTheMaskAsAlpha)
     EXPECT_EQ(pixel32(*target, 0, 0), 0u);
 }
 
-TEST_F(FontDataTest, ColouredSheetDrawsItsOwnColours)
+TEST_F(FontDataTest, ColoredSheetDrawsItsOwnColors)
 {
     Ref<tessaly2::MemorySurface32> sheet = makeSurface32(4, 2, 0);
     sheet->row32(0)[0] = 0xFFFF0000u;
@@ -256,7 +256,7 @@ TEST_F(FontDataTest, RealFontDrawsALineOfTextToPng)
     Ref<tessaly2::MemorySurface32> sheet = tessaly2::loadPngFile(KORVANE_TEST_FONT_SHEET);
     ASSERT_TRUE(sheet);
     Ref<FontData> font = new FontData();
-    ASSERT_TRUE(font->load(KORVANE_TEST_FONT_DEFINITION, false, sheet.get(), 0xFFFFFF, tessaly2::STORAGE_FILE));
+    ASSERT_TRUE(font->load(KORVANE_TEST_FONT_DEFINITION, false, sheet.get(), 0xFFFFFF, tessaly2::kStorageFile));
     const std::wstring text = L"Korvane: \"quiz\" 0123456789";
     const int32_t width = font->textWidth(text, 0, static_cast<int32_t>(text.size()), true);
     ASSERT_GT(width, 0);

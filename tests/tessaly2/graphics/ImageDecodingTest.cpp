@@ -57,7 +57,7 @@ bool near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-TEST(PngDecoding, TwoPixelRgbaKeepsAlphaAndColoursFromMemoryAndFile)
+TEST(PngDecoding, TwoPixelRgbaKeepsAlphaAndColorsFromMemoryAndFile)
 {
     const Bytes png = makeRgbaPng(2, 1, {0x80FF0000u, 0xFF00FF00u});
     ASSERT_FALSE(png.empty());
@@ -79,7 +79,7 @@ TEST(PngDecoding, PaletteWithTransparencyComesOutOpaque)
 {
     PngSpec spec;
     spec.width = 3;
-    spec.colourType = PNG_COLOR_TYPE_PALETTE;
+    spec.colorType = PNG_COLOR_TYPE_PALETTE;
     spec.palette = {{255, 0, 0}, {0, 0, 255}, {10, 20, 30}};
     spec.paletteAlpha = {0, 128};
     spec.rows = {{0, 1, 2}};
@@ -90,7 +90,7 @@ TEST(PngDecoding, PaletteWithTransparencyComesOutOpaque)
 
 // Every layout the libraries can store is widened to 8-bit ARGB; none leaves
 // pixels unset.
-TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
+TEST(PngDecoding, OtherDepthsAndColorTypesAreExpanded)
 {
     struct Case {
         const char* name;
@@ -101,7 +101,7 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
     {
         PngSpec s;
         s.width = 8;
-        s.colourType = PNG_COLOR_TYPE_GRAY;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 1;
         s.rows = {{0xA5}}; // 1010 0101
         cases.push_back({"grey 1-bit", s,
@@ -111,7 +111,7 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
     {
         PngSpec s;
         s.width = 2;
-        s.colourType = PNG_COLOR_TYPE_GRAY;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 4;
         s.rows = {{0xF1}};
         cases.push_back({"grey 4-bit", s, {0xFFFFFFFFu, 0xFF111111u}});
@@ -119,21 +119,21 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
     {
         PngSpec s;
         s.width = 2;
-        s.colourType = PNG_COLOR_TYPE_GRAY;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
         s.rows = {{0x40, 0xC0}};
         cases.push_back({"grey 8-bit", s, {0xFF404040u, 0xFFC0C0C0u}});
     }
     {
         PngSpec s;
         s.width = 2;
-        s.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
         s.rows = {{0x40, 0x80, 0xC0, 0xFF}};
         cases.push_back({"grey with alpha", s, {0x80404040u, 0xFFC0C0C0u}});
     }
     {
         PngSpec s;
         s.width = 1;
-        s.colourType = PNG_COLOR_TYPE_RGB;
+        s.colorType = PNG_COLOR_TYPE_RGB;
         s.bitDepth = 16;
         s.rows = {{0x12, 0x12, 0x34, 0x34, 0x56, 0x56}};
         cases.push_back({"RGB 16-bit", s, {0xFF123456u}});
@@ -141,7 +141,7 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
     {
         PngSpec s;
         s.width = 1;
-        s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         s.bitDepth = 16;
         s.rows = {{0xAB, 0xAB, 0xCD, 0xCD, 0xEF, 0xEF, 0x7F, 0x7F}};
         cases.push_back({"RGBA 16-bit", s, {0x7FABCDEFu}});
@@ -149,7 +149,7 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
     {
         PngSpec s;
         s.width = 4;
-        s.colourType = PNG_COLOR_TYPE_PALETTE;
+        s.colorType = PNG_COLOR_TYPE_PALETTE;
         s.bitDepth = 2;
         s.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
         s.rows = {{0x1B}}; // 0 1 2 3
@@ -159,7 +159,7 @@ TEST(PngDecoding, OtherDepthsAndColourTypesAreExpanded)
         PngSpec s;
         s.width = 3;
         s.height = 3;
-        s.colourType = PNG_COLOR_TYPE_RGB;
+        s.colorType = PNG_COLOR_TYPE_RGB;
         s.interlaced = true;
         std::vector<uint32_t> expected;
         for (int y = 0; y < 3; ++y) {

@@ -131,7 +131,7 @@ TEST_F(MediaResourceTest, ImageKeysAndDecodedPixels)
     EXPECT_FALSE(image->getData());
 }
 
-TEST_F(MediaResourceTest, MaskOnlyImageIsTheColourWithTheMaskAsAlpha)
+TEST_F(MediaResourceTest, MaskOnlyImageIsTheColorWithTheMaskAsAlpha)
 {
     Ref<tessaly2::Image> image = make<tessaly2::Image>("Image", {{"mask", "media/mask.png"}, {"color", "#336699"}});
     ASSERT_TRUE(image);
@@ -190,7 +190,7 @@ TEST_F(MediaResourceTest, ImagesReadThroughTheMediaReaderDecodeFromMemory)
     tessaly2::descrambleBuffer(jpeg.data(), jpeg.size());
     ASSERT_TRUE(writeBytes("media/s.png.!", png));
     ASSERT_TRUE(writeBytes("media/s.jpg.!", jpeg));
-    tessaly2::MediaArchive::create("none.dat", tessaly2::STORAGE_SCRAMBLED_FILE);
+    tessaly2::MediaArchive::create("none.dat", tessaly2::kStorageScrambledFile);
 
     Ref<tessaly2::Image> fromPng = make<tessaly2::Image>("Image", {{"file", "media/s.png"}});
     fromPng->load();
@@ -215,7 +215,7 @@ TEST_F(MediaResourceTest, SectionSharesImagesThatDifferOnlyInAlphaFlagOrFrames)
         <Font id="FONT" file="media/a.png" format="media/font.xml"/>
       </Section></r>)";
     Ref<tessaly2::DataFile> file = new tessaly2::DataFile("section.xml");
-    file->setStorageMode(tessaly2::STORAGE_FILE);
+    file->setStorageMode(tessaly2::kStorageFile);
     file->load();
     Ref<tessaly2::Section> section = new tessaly2::Section(tessaly2::asNode(file->getChild("S")));
     ASSERT_EQ(section->resources().size(), 6u);
@@ -225,8 +225,8 @@ TEST_F(MediaResourceTest, SectionSharesImagesThatDifferOnlyInAlphaFlagOrFrames)
     EXPECT_NE(section->findResource("RED"), plain);
     EXPECT_NE(section->findResource("MASKED"), plain);
     EXPECT_NE(section->findResource("FONT"), plain);
-    EXPECT_FALSE(plain->isKindOf(tessaly2::Font::classInfo));
-    EXPECT_FALSE(section->findResource("FONT")->isKindOf(tessaly2::Image::classInfo));
+    EXPECT_FALSE(plain->isKindOf(tessaly2::Font::kClassInfo));
+    EXPECT_FALSE(section->findResource("FONT")->isKindOf(tessaly2::Image::kClassInfo));
 }
 
 TEST_F(MediaResourceTest, FontWithoutFormatFailsAndWithFormatLoadsItsGlyphs)
@@ -243,12 +243,12 @@ TEST_F(MediaResourceTest, FontWithoutFormatFailsAndWithFormatLoadsItsGlyphs)
 
     std::ofstream("media/font.xml") << R"(<font><Vector id="charset">
         <Glyph id="A" w="1" h="2" width="1"/></Vector></font>)";
-    Ref<tessaly2::Font> coloured = make<tessaly2::Font>("Font", {{"file", "media/a.png"}, {"format", "media/font.xml"},
+    Ref<tessaly2::Font> colored = make<tessaly2::Font>("Font", {{"file", "media/a.png"}, {"format", "media/font.xml"},
                                                                  {"size", "99"}, {"color", "#00FF00"}});
-    EXPECT_EQ(coloured->getSize(), 0); // "size" counts only without "format"
-    coloured->load();
-    ASSERT_FALSE(coloured->hasError());
-    auto* fontData = tessaly2::kindCast<tessaly2::FontData>(coloured->getData());
+    EXPECT_EQ(colored->getSize(), 0); // "size" counts only without "format"
+    colored->load();
+    ASSERT_FALSE(colored->hasError());
+    auto* fontData = tessaly2::kindCast<tessaly2::FontData>(colored->getData());
     ASSERT_TRUE(fontData);
     EXPECT_TRUE(fontData->hasGlyph(L'A'));
     EXPECT_FALSE(fontData->getGlyphMask());

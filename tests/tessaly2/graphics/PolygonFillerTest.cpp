@@ -10,7 +10,7 @@ using korvane::testing::pixel32;
 
 namespace {
 
-struct FillFixture : ::testing::Test {
+struct PolygonFillerTest : ::testing::Test {
     Ref<MemorySurface32> surface = makeSurface32(40, 30, 0xFF000000u);
     Ref<Canvas> canvas{surface->createCanvas()};
 
@@ -30,7 +30,7 @@ struct FillFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(FillFixture, SquareCoversThePixelsWhoseCentresLieInside)
+TEST_F(PolygonFillerTest, SquareCoversThePixelsWhoseCentresLieInside)
 {
     const auto map = coverage({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, false);
     for (int32_t y = 0; y < 30; ++y)
@@ -38,7 +38,7 @@ TEST_F(FillFixture, SquareCoversThePixelsWhoseCentresLieInside)
             EXPECT_EQ(at(map, x, y), (x >= 10 && x < 20 && y >= 10 && y < 20) ? 255 : 0) << x << "," << y;
 }
 
-TEST_F(FillFixture, PartsOutsideTheSurfaceAreDropped)
+TEST_F(PolygonFillerTest, PartsOutsideTheSurfaceAreDropped)
 {
     const auto map = coverage({{30, -5}, {60, -5}, {60, 4}, {30, 4}}, false);
     EXPECT_EQ(at(map, 39, 0), 255);
@@ -46,7 +46,7 @@ TEST_F(FillFixture, PartsOutsideTheSurfaceAreDropped)
     EXPECT_EQ(at(map, 35, 4), 0);
 }
 
-TEST_F(FillFixture, OverlapOfASelfIntersectingPathStaysEmpty)
+TEST_F(PolygonFillerTest, OverlapOfASelfIntersectingPathStaysEmpty)
 {
     const auto map = coverage({{0, 0}, {20, 0}, {20, 20}, {10, 20}, {10, 10}, {30, 10}, {30, 25}, {0, 25}}, false);
     EXPECT_EQ(at(map, 5, 5), 255);
@@ -54,7 +54,7 @@ TEST_F(FillFixture, OverlapOfASelfIntersectingPathStaysEmpty)
     EXPECT_EQ(at(map, 25, 15), 255);
 }
 
-TEST_F(FillFixture, SmoothEdgesGetPartialCoverage)
+TEST_F(PolygonFillerTest, SmoothEdgesGetPartialCoverage)
 {
     // A steep edge (|dx| < 1) and a shallow one (|dx| >= 1).
     const auto steep = coverage({{10.3f, 2}, {30, 2}, {30, 20}, {12.3f, 20}}, true);
@@ -70,7 +70,7 @@ TEST_F(FillFixture, SmoothEdgesGetPartialCoverage)
     EXPECT_TRUE(ramp) << "steps of 255 div (ceil(|dx|) + 1)";
 }
 
-TEST_F(FillFixture, CanvasModeScalesTheAlphaByCoverage)
+TEST_F(PolygonFillerTest, CanvasModeScalesTheAlphaByCoverage)
 {
     canvas->setColor(Color(0xFFFFFF));
     canvas->setAlpha(128);
@@ -81,7 +81,7 @@ TEST_F(FillFixture, CanvasModeScalesTheAlphaByCoverage)
     EXPECT_EQ(128 * 51 / 255, 25);
 }
 
-TEST_F(FillFixture, ChannelModeWritesThroughThePitchAndMarksTheSurface)
+TEST_F(PolygonFillerTest, ChannelModeWritesThroughThePitchAndMarksTheSurface)
 {
     korvane::testing::PaddedSurfaces surfaces;
     platform::DeviceRef<platform::HeadlessDisplaySurface> device = surfaces.create(16, 8, PixelFormat::Argb8888);

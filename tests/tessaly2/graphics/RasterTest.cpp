@@ -80,7 +80,7 @@ TEST(Raster, OpaqueWritesKeepTheTargetAlphaButTheOpaqueBlitCopiesIt)
     EXPECT_EQ(pixel32(*target, 0, 0), 0x80FFFFFFu);
 }
 
-TEST(Raster, PerPixelAlphaBlitSkipsTransparentAndCopiesOpaqueColour)
+TEST(Raster, PerPixelAlphaBlitSkipsTransparentAndCopiesOpaqueColor)
 {
     Ref<MemorySurface32> source = makeSurface32(3, 1);
     setPixel32(*source, 0, 0, 0x00FFFFFFu);
@@ -195,8 +195,8 @@ TEST(Raster, SmoothStretchLeftOfTheSurfaceSamplesItsFirstColumn)
     blitStretchedOpaque(*source, *opaque, blit);
     for (int32_t x = 0; x < 16; ++x) {
         const int32_t u = x < 8 ? 0 : (x - 8) / 2;
-        const uint32_t colour = x < 8 || x % 2 == 0 ? columns[u] : half(columns[u], columns[std::min(u + 1, 3)]);
-        EXPECT_EQ(pixel32(*opaque, x, 0), 0x55000000u | (colour & 0x00FFFFFFu)) << "column " << x;
+        const uint32_t color = x < 8 || x % 2 == 0 ? columns[u] : half(columns[u], columns[std::min(u + 1, 3)]);
+        EXPECT_EQ(pixel32(*opaque, x, 0), 0x55000000u | (color & 0x00FFFFFFu)) << "column " << x;
     }
 
     const std::pair<const char*, void (*)(Surface&, Surface&, const StretchedBlit&)> blended[] = {

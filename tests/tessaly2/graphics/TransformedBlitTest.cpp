@@ -43,7 +43,7 @@ Quad quadAt(const Surface& source, const SampleArea& area, int32_t u, int32_t v,
             {(1.0f - a) * (1.0f - b), a * (1.0f - b), (1.0f - a) * b, a * b}};
 }
 
-uint32_t quadColour(const Quad& q)
+uint32_t quadColor(const Quad& q)
 {
     uint32_t result = 0;
     for (int32_t shift = 16; shift >= 0; shift -= 8) {
@@ -80,7 +80,7 @@ uint32_t quadAlphaWrite(uint32_t d, const Quad& q, int32_t alpha)
 // The blend channel by channel, as the rule states it.
 uint32_t plainBlend32(uint32_t d, uint32_t s, int32_t a)
 {
-    return blendColour<Argb8888>(d, s, a);
+    return blendColor<Argb8888>(d, s, a);
 }
 
 uint32_t nearestWrite32(uint32_t d, uint32_t p, Form form, int32_t alpha, bool stretched)
@@ -110,7 +110,7 @@ void writePixel(Surface& source, Surface& target, const SampleArea& area, int32_
         if (smooth) {
             const Quad q = quadAt(source, area, u, v, fu, fv, stretched);
             d = form == Form::PixelAlpha ? quadAlphaWrite(d, q, alpha)
-                                         : nearestWrite32(d, quadColour(q), form, alpha, stretched);
+                                         : nearestWrite32(d, quadColor(q), form, alpha, stretched);
         } else {
             d = nearestWrite32(d, source.row32(v)[u], form, alpha, stretched);
         }
@@ -297,10 +297,10 @@ StretchedBlit randomStretch(TestRandom& random, const BlitCase& blitCase)
             blitCase.smooth};
 }
 
-constexpr int32_t SOURCE_W = 37;
-constexpr int32_t SOURCE_H = 29;
-constexpr int32_t TARGET_W = 101;
-constexpr int32_t TARGET_H = 83;
+constexpr int32_t kSourceW = 37;
+constexpr int32_t kSourceH = 29;
+constexpr int32_t kTargetW = 101;
+constexpr int32_t kTargetH = 83;
 
 } // namespace
 
@@ -317,14 +317,14 @@ TEST(TransformedBlits, PackedBlendMatchesTheBlendPerChannel)
 TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32Bits)
 {
     TestRandom random(41);
-    auto source = korvane::testing::makeSurface32(SOURCE_W, SOURCE_H);
-    auto fast = korvane::testing::makeSurface32(TARGET_W, TARGET_H);
-    auto plain = korvane::testing::makeSurface32(TARGET_W, TARGET_H);
+    auto source = korvane::testing::makeSurface32(kSourceW, kSourceH);
+    auto fast = korvane::testing::makeSurface32(kTargetW, kTargetH);
+    auto plain = korvane::testing::makeSurface32(kTargetW, kTargetH);
     for (int32_t round = 0; round < 600; ++round) {
         fillSource(*source, random);
         korvane::testing::fillRandom32(*fast, random);
-        for (int32_t y = 0; y < TARGET_H; ++y)
-            std::copy_n(fast->row32(y), TARGET_W, plain->row32(y));
+        for (int32_t y = 0; y < kTargetH; ++y)
+            std::copy_n(fast->row32(y), kTargetW, plain->row32(y));
         const BlitCase blitCase = randomCase(random);
         if (round % 2 == 0) {
             const RotatedBlit blit = randomRotation(random, blitCase);
@@ -335,8 +335,8 @@ TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32Bits)
             stretched32(*source, *fast, blit, blitCase.form, blitCase.alpha);
             referenceStretched<uint32_t>(*source, *plain, blit, blitCase.form, blitCase.alpha);
         }
-        for (int32_t y = 0; y < TARGET_H; ++y)
-            for (int32_t x = 0; x < TARGET_W; ++x)
+        for (int32_t y = 0; y < kTargetH; ++y)
+            for (int32_t x = 0; x < kTargetW; ++x)
                 ASSERT_EQ(fast->row32(y)[x], plain->row32(y)[x])
                     << "round " << round << " at " << x << ", " << y << " form " << int(blitCase.form) << " smooth "
                     << blitCase.smooth;
@@ -346,15 +346,15 @@ TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32Bits)
 TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn16Bits)
 {
     TestRandom random(43);
-    auto source = korvane::testing::makeSurface32(SOURCE_W, SOURCE_H);
-    Ref<MemorySurface16> fast(createSurface16(TARGET_W, TARGET_H));
-    Ref<MemorySurface16> plain(createSurface16(TARGET_W, TARGET_H));
+    auto source = korvane::testing::makeSurface32(kSourceW, kSourceH);
+    Ref<MemorySurface16> fast(createSurface16(kTargetW, kTargetH));
+    Ref<MemorySurface16> plain(createSurface16(kTargetW, kTargetH));
     for (int32_t round = 0; round < 400; ++round) {
         fillSource(*source, random);
         Ref<MemorySurface16> copy(convertSurfaceTo16(*source));
         ASSERT_TRUE(copy);
-        for (int32_t y = 0; y < TARGET_H; ++y)
-            for (int32_t x = 0; x < TARGET_W; ++x)
+        for (int32_t y = 0; y < kTargetH; ++y)
+            for (int32_t x = 0; x < kTargetW; ++x)
                 fast->row16(y)[x] = plain->row16(y)[x] = static_cast<uint16_t>(random.next());
         const BlitCase blitCase = randomCase(random);
         if (round % 2 == 0) {
@@ -366,8 +366,8 @@ TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn16Bits)
             stretched16(*copy, *fast, blit, blitCase.form, blitCase.alpha);
             referenceStretched<uint16_t>(*copy, *plain, blit, blitCase.form, blitCase.alpha);
         }
-        for (int32_t y = 0; y < TARGET_H; ++y)
-            for (int32_t x = 0; x < TARGET_W; ++x)
+        for (int32_t y = 0; y < kTargetH; ++y)
+            for (int32_t x = 0; x < kTargetW; ++x)
                 ASSERT_EQ(fast->row16(y)[x], plain->row16(y)[x])
                     << "round " << round << " at " << x << ", " << y << " form " << int(blitCase.form);
     }

@@ -35,7 +35,7 @@ void recordCall(SystemCall call, const std::string& path)
     s_calls.emplace_back(call, path);
 }
 
-class ScratchFolder : public ::testing::Test {
+class ScratchFolderTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScratchFolder, AnInterruptedSaveLeavesTheOldFile)
+TEST_F(ScratchFolderTest, AnInterruptedSaveLeavesTheOldFile)
 {
     const fs::path target = m_folder / "players.plrs";
     const std::string before(5000, 'o');
@@ -67,7 +67,7 @@ TEST_F(ScratchFolder, AnInterruptedSaveLeavesTheOldFile)
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(ScratchFolder, ASaveWritesSyncsRenamesAndSyncsTheFolderInThatOrder)
+TEST_F(ScratchFolderTest, ASaveWritesSyncsRenamesAndSyncsTheFolderInThatOrder)
 {
     // Each step protects the one after it: without the file's sync a crash
     // after the rename can leave an empty file in place of the old one,
@@ -91,7 +91,7 @@ TEST_F(ScratchFolder, ASaveWritesSyncsRenamesAndSyncsTheFolderInThatOrder)
     EXPECT_EQ(readText(target), "new");
 }
 
-TEST_F(ScratchFolder, StaleTemporariesOfTheFileGoWhenItIsNextWritten)
+TEST_F(ScratchFolderTest, StaleTemporariesOfTheFileGoWhenItIsNextWritten)
 {
     const fs::path target = m_folder / "players.plrs";
     const auto make = [&](const std::string& name, bool old) {
@@ -123,7 +123,7 @@ TEST_F(ScratchFolder, StaleTemporariesOfTheFileGoWhenItIsNextWritten)
     EXPECT_EQ(left, expected);
 }
 
-TEST_F(ScratchFolder, SaveFailsClearlyWhereNoFileCanBeMade)
+TEST_F(ScratchFolderTest, SaveFailsClearlyWhereNoFileCanBeMade)
 {
     EXPECT_FALSE(writeFileReplacing((m_folder / "missing" / "f").string(), "x", 1));
     EXPECT_FALSE(writeFileReplacing("", "x", 1));
@@ -131,7 +131,7 @@ TEST_F(ScratchFolder, SaveFailsClearlyWhereNoFileCanBeMade)
     EXPECT_EQ(fs::file_size(m_folder / "empty"), 0u);
 }
 
-TEST_F(ScratchFolder, FoldersAreMadeOwnerOnlyAndLinksAreSeenAsLinks)
+TEST_F(ScratchFolderTest, FoldersAreMadeOwnerOnlyAndLinksAreSeenAsLinks)
 {
     const fs::path made = m_folder / "made";
     EXPECT_TRUE(makeFolder(made.string()));
@@ -150,7 +150,7 @@ TEST_F(ScratchFolder, FoldersAreMadeOwnerOnlyAndLinksAreSeenAsLinks)
     EXPECT_EQ(pathKind((m_folder / "none").string()), PathKind::Missing);
 }
 
-TEST_F(ScratchFolder, OnlyRegularFilesOpenForReading)
+TEST_F(ScratchFolderTest, OnlyRegularFilesOpenForReading)
 {
     const fs::path file = m_folder / "file.txt";
     std::ofstream(file) << "abc";

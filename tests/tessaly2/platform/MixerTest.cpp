@@ -42,7 +42,7 @@ size_t countEvents(const std::vector<SoundEvent>& events, SoundEventKind kind)
         std::count_if(events.begin(), events.end(), [kind](const SoundEvent& e) { return e.kind == kind; }));
 }
 
-class Mixing : public ::testing::Test {
+class MixingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -126,7 +126,7 @@ TEST(SoundDecoding, OggVorbisFromFileAndMemory)
     EXPECT_EQ(fromMemory.samples, fromFile.samples);
 }
 
-TEST_F(Mixing, FullVolumeCentredSampleIsReproducedExactly)
+TEST_F(MixingTest, FullVolumeCentredSampleIsReproducedExactly)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(countingWave(500, 1), 1, 44100));
     ASSERT_NE(sample, nullptr);
@@ -151,7 +151,7 @@ TEST_F(Mixing, FullVolumeCentredSampleIsReproducedExactly)
     EXPECT_EQ(events.back().frame, 0u); // within the first block
 }
 
-TEST_F(Mixing, VolumePanAndTheMasterVolume)
+TEST_F(MixingTest, VolumePanAndTheMasterVolume)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(std::vector<int16_t>(4000, 10200), 1, 44100));
     ASSERT_NE(sample, nullptr);
@@ -185,7 +185,7 @@ TEST_F(Mixing, VolumePanAndTheMasterVolume)
     }
 }
 
-TEST_F(Mixing, MasterVolumeChangesReachPlayingChannels)
+TEST_F(MixingTest, MasterVolumeChangesReachPlayingChannels)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(std::vector<int16_t>(4000, 10200), 1, 44100));
     const int effect = FSOUND_PlaySound(FSOUND_FREE, sample);
@@ -198,7 +198,7 @@ TEST_F(Mixing, MasterVolumeChangesReachPlayingChannels)
     EXPECT_NEAR(peak(output.render(100), 0), 10200, 1); // only the absolute one is heard
 }
 
-TEST_F(Mixing, StaleChannelHandleIsIgnored)
+TEST_F(MixingTest, StaleChannelHandleIsIgnored)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(std::vector<int16_t>(4000, 5000), 1, 44100));
     const int first = FSOUND_PlaySound(FSOUND_FREE, sample);
@@ -220,7 +220,7 @@ TEST_F(Mixing, StaleChannelHandleIsIgnored)
     EXPECT_EQ(FSOUND_Sample_GetLength(sample), 0u);
 }
 
-TEST_F(Mixing, PausedStartIsSilentUntilUnpaused)
+TEST_F(MixingTest, PausedStartIsSilentUntilUnpaused)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(countingWave(1000, 1), 1, 44100));
     const int channel = FSOUND_PlaySoundEx(FSOUND_FREE, sample, nullptr, true);
@@ -232,7 +232,7 @@ TEST_F(Mixing, PausedStartIsSilentUntilUnpaused)
     EXPECT_EQ(mixed[2], 2);
 }
 
-TEST_F(Mixing, OtherRatesAreResampledAndLoopsWrap)
+TEST_F(MixingTest, OtherRatesAreResampledAndLoopsWrap)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(sineWave(22050, 1, 22050, 441.0, 8000), 1, 22050));
     ASSERT_NE(sample, nullptr);
@@ -258,7 +258,7 @@ TEST_F(Mixing, OtherRatesAreResampledAndLoopsWrap)
     EXPECT_NEAR(peak(output.render(1000), 0), 8000, 20);
 }
 
-TEST_F(Mixing, ChannelsRunOutAtThirtyTwo)
+TEST_F(MixingTest, ChannelsRunOutAtThirtyTwo)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(std::vector<int16_t>(100, 100), 1, 44100));
     for (int i = 0; i < 32; ++i)
@@ -268,7 +268,7 @@ TEST_F(Mixing, ChannelsRunOutAtThirtyTwo)
     EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0);
 }
 
-TEST_F(Mixing, StreamStopsWhereItIsAndResumesFromASetPosition)
+TEST_F(MixingTest, StreamStopsWhereItIsAndResumesFromASetPosition)
 {
     ScratchFolder folder;
     const std::string path = folder.file("music.wav");
@@ -298,7 +298,7 @@ TEST_F(Mixing, StreamStopsWhereItIsAndResumesFromASetPosition)
     EXPECT_FALSE(FSOUND_SetVolumeAbsolute(again, 0));
 }
 
-TEST_F(Mixing, LoopingStreamWrapsAndOneShotStreamEnds)
+TEST_F(MixingTest, LoopingStreamWrapsAndOneShotStreamEnds)
 {
     ScratchFolder folder;
     const std::string path = folder.file("short.wav");
@@ -324,7 +324,7 @@ TEST_F(Mixing, LoopingStreamWrapsAndOneShotStreamEnds)
     EXPECT_EQ(FSOUND_GetError(), FSOUND_ERR_FILE_NOTFOUND);
 }
 
-TEST_F(Mixing, OggVorbisStreamAndSampleAtAnotherRate)
+TEST_F(MixingTest, OggVorbisStreamAndSampleAtAnotherRate)
 {
     ScratchFolder folder;
     const std::string path = folder.file("tune.ogg");
@@ -341,7 +341,7 @@ TEST_F(Mixing, OggVorbisStreamAndSampleAtAnotherRate)
     EXPECT_EQ(FSOUND_Sample_GetLength(sample), 11025u);
 }
 
-TEST_F(Mixing, NullOutputWritesWhatItMixed)
+TEST_F(MixingTest, NullOutputWritesWhatItMixed)
 {
     output.setCapturing(true);
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(countingWave(300, 1), 1, 44100));

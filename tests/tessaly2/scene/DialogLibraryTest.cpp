@@ -30,7 +30,7 @@ public:
     Ref<Node> definition;
 };
 
-TESSALY2_DEFINE_CLASS_INFO(LibraryProbe, &Object::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(LibraryProbe, &Object::kClassInfo);
 
 const char* const kFirstFile = R"(<Definitions>
   <Node id="dialogs">

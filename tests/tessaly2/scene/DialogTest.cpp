@@ -103,7 +103,7 @@ private:
     int32_t m_tile;
 };
 
-TESSALY2_DEFINE_CLASS_INFO(TilePainter, &Painter::classInfo);
+TESSALY2_DEFINE_CLASS_INFO(TilePainter, &Painter::kClassInfo);
 
 class DisplayArea : public tessaly2::InputArea {
 public:

@@ -53,9 +53,9 @@ private:
     std::optional<Rect> m_clip;
 };
 
-class NodeDrawing : public testing::Test {
+class NodeDrawingTest : public testing::Test {
 protected:
-    NodeDrawing()
+    NodeDrawingTest()
         : surface(korvane::testing::makeSurface32(200, 100)), canvas(surface->createCanvas()),
           root(new RecordingNode(calls, "root", 10, 20))
     {
@@ -67,7 +67,7 @@ protected:
     Ref<RecordingNode> root;
 };
 
-TEST_F(NodeDrawing, EachNodeDrawsBeforeItsChildrenAtItsAncestorsSummedPositions)
+TEST_F(NodeDrawingTest, EachNodeDrawsBeforeItsChildrenAtItsAncestorsSummedPositions)
 {
     RecordingNode* a = root->add("a", 5, 5);
     RecordingNode* leaf = a->add("leaf", 1, -2);
@@ -80,7 +80,7 @@ TEST_F(NodeDrawing, EachNodeDrawsBeforeItsChildrenAtItsAncestorsSummedPositions)
     EXPECT_EQ(canvas->getOriginY(), 0);
 }
 
-TEST_F(NodeDrawing, HiddenAndRemovedNodesDrawNothingWithTheirSubtreesSuspendedOnesDraw)
+TEST_F(NodeDrawingTest, HiddenAndRemovedNodesDrawNothingWithTheirSubtreesSuspendedOnesDraw)
 {
     root->add("hidden")->add("underHidden");
     root->getFirstChild()->setVisible(false);
@@ -100,7 +100,7 @@ TEST_F(NodeDrawing, HiddenAndRemovedNodesDrawNothingWithTheirSubtreesSuspendedOn
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(NodeDrawing, AClipInParentCoordinatesCoversTheSubtreeReplacesTheInheritedOneAndIsRestored)
+TEST_F(NodeDrawingTest, AClipInParentCoordinatesCoversTheSubtreeReplacesTheInheritedOneAndIsRestored)
 {
     canvas->setOrigin(7, 3);
     canvas->setClip(0, 0, 150, 90);

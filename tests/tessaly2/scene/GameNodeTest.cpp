@@ -15,14 +15,14 @@ namespace {
 class MarkedNode : public GameNode {
 public:
     explicit MarkedNode(std::string name) { setName(std::move(name)); }
-    ~MarkedNode() override { ++destroyed; }
+    ~MarkedNode() override { ++s_destroyed; }
     void setRemoved(bool removed) override
     {
         ++marks;
         GameNode::setRemoved(removed);
     }
     int marks = 0;
-    static inline int destroyed = 0;
+    static inline int s_destroyed = 0;
 };
 
 std::string childNames(const GameNode& parent)
@@ -39,9 +39,9 @@ std::string childNames(const GameNode& parent)
 }
 
 // A parent with children "a", "b", "c", counted only by the chain.
-class NodeTree : public testing::Test {
+class NodeTreeTest : public testing::Test {
 protected:
-    NodeTree() : root(new MarkedNode("root"))
+    NodeTreeTest() : root(new MarkedNode("root"))
     {
         for (const char* name : {"a", "b", "c"}) {
             auto* child = new MarkedNode(name);
@@ -54,7 +54,7 @@ protected:
     std::vector<MarkedNode*> children;
 };
 
-TEST_F(NodeTree, AddChildTakesOneReferenceAndMovingKeepsIt)
+TEST_F(NodeTreeTest, AddChildTakesOneReferenceAndMovingKeepsIt)
 {
     MarkedNode* a = children[0];
     EXPECT_EQ(childNames(*root), "a b c");
@@ -72,7 +72,7 @@ TEST_F(NodeTree, AddChildTakesOneReferenceAndMovingKeepsIt)
     EXPECT_EQ(a->refCount(), 1);
 }
 
-TEST_F(NodeTree, AddChildRefusesTheNodeItselfAndItsAncestors)
+TEST_F(NodeTreeTest, AddChildRefusesTheNodeItselfAndItsAncestors)
 {
     MarkedNode* a = children[0];
     auto* grandchild = new GameNode;
@@ -88,7 +88,7 @@ TEST_F(NodeTree, AddChildRefusesTheNodeItselfAndItsAncestors)
     EXPECT_EQ(root->refCount(), 1);
 }
 
-TEST_F(NodeTree, InsertBeforePlacesTheNodeUnderTheSiblingsParent)
+TEST_F(NodeTreeTest, InsertBeforePlacesTheNodeUnderTheSiblingsParent)
 {
     MarkedNode* a = children[0];
     MarkedNode* c = children[2];
@@ -102,7 +102,7 @@ TEST_F(NodeTree, InsertBeforePlacesTheNodeUnderTheSiblingsParent)
     EXPECT_EQ(fresh->refCount(), 1);
 }
 
-TEST_F(NodeTree, InsertBeforeItsNextSiblingChangesNothingNotEvenTheMark)
+TEST_F(NodeTreeTest, InsertBeforeItsNextSiblingChangesNothingNotEvenTheMark)
 {
     MarkedNode* a = children[0];
     a->setRemoved(true);
@@ -113,7 +113,7 @@ TEST_F(NodeTree, InsertBeforeItsNextSiblingChangesNothingNotEvenTheMark)
     EXPECT_EQ(childNames(*root), "a b c");
 }
 
-TEST_F(NodeTree, InsertBeforeRefusesWhatWouldCorruptTheTree)
+TEST_F(NodeTreeTest, InsertBeforeRefusesWhatWouldCorruptTheTree)
 {
     Ref<GameNode> loose = new GameNode;
     MarkedNode* a = children[0];
@@ -132,7 +132,7 @@ TEST_F(NodeTree, InsertBeforeRefusesWhatWouldCorruptTheTree)
     EXPECT_EQ(loose->refCount(), 1);
 }
 
-TEST_F(NodeTree, DetachHandsTheChainsReferenceToTheCaller)
+TEST_F(NodeTreeTest, DetachHandsTheChainsReferenceToTheCaller)
 {
     MarkedNode* b = children[1];
     b->setRemoved(true);
@@ -146,23 +146,23 @@ TEST_F(NodeTree, DetachHandsTheChainsReferenceToTheCaller)
 
         Ref<GameNode> again = b->detachFromParent(); // parentless: a fresh one
         EXPECT_EQ(b->refCount(), 2);
-        MarkedNode::destroyed = 0;
+        MarkedNode::s_destroyed = 0;
     }
-    EXPECT_EQ(MarkedNode::destroyed, 1);
+    EXPECT_EQ(MarkedNode::s_destroyed, 1);
 }
 
-TEST_F(NodeTree, ReleasingTheParentReleasesTheChildrenAndKeptOnesSurviveParentless)
+TEST_F(NodeTreeTest, ReleasingTheParentReleasesTheChildrenAndKeptOnesSurviveParentless)
 {
     Ref<GameNode> kept = children[1];
-    MarkedNode::destroyed = 0;
+    MarkedNode::s_destroyed = 0;
     root = nullptr;
-    EXPECT_EQ(MarkedNode::destroyed, 3); // the root, a and c
+    EXPECT_EQ(MarkedNode::s_destroyed, 3); // the root, a and c
     EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(kept->getNextSibling(), nullptr);
     EXPECT_EQ(kept->refCount(), 1);
 }
 
-TEST_F(NodeTree, ReleasingAChainFromTheMiddleCutsItThere)
+TEST_F(NodeTreeTest, ReleasingAChainFromTheMiddleCutsItThere)
 {
     Ref<GameNode> kept = children[2];
     GameNode::releaseSiblingChain(children[1]);
@@ -170,7 +170,7 @@ TEST_F(NodeTree, ReleasingAChainFromTheMiddleCutsItThere)
     EXPECT_EQ(kept->getParent(), nullptr);
 }
 
-TEST_F(NodeTree, ANodeThatDiesWhileStillLinkedLeavesTheChain)
+TEST_F(NodeTreeTest, ANodeThatDiesWhileStillLinkedLeavesTheChain)
 {
     // Released once too often by its holders: the chain's reference is stale.
     children[1]->release();
@@ -186,14 +186,14 @@ TEST_F(NodeTree, ANodeThatDiesWhileStillLinkedLeavesTheChain)
 
 TEST(GameNodeChain, AVeryLongSiblingChainIsReleasedWithoutDeepRecursion)
 {
-    MarkedNode::destroyed = 0;
+    MarkedNode::s_destroyed = 0;
     {
         Ref<GameNode> parent = new GameNode;
         parent->addChild(new MarkedNode(""));
         for (int i = 1; i < 200000; ++i)
             (new MarkedNode(""))->insertBefore(parent->getFirstChild());
     }
-    EXPECT_EQ(MarkedNode::destroyed, 200000);
+    EXPECT_EQ(MarkedNode::s_destroyed, 200000);
 }
 
 TEST(GameNodePosition, AbsolutePositionsSumTheAncestors)
@@ -219,8 +219,8 @@ TEST(GameNodePosition, AbsolutePositionsSumTheAncestors)
 
 TEST(GameNodeModifiers, ADestroyedNodeLeavesNoDanglingTargetInAModifierKeptElsewhere)
 {
-    scenetest::Log log;
-    Ref<scenetest::ScriptedModifier> kept = new scenetest::ScriptedModifier(log, "A");
+    korvane::testing::Log log;
+    Ref<korvane::testing::ScriptedModifier> kept = new korvane::testing::ScriptedModifier(log, "A");
     {
         Ref<GameNode> node = new GameNode;
         node->addModifier(kept.get());
@@ -232,9 +232,9 @@ TEST(GameNodeModifiers, ADestroyedNodeLeavesNoDanglingTargetInAModifierKeptElsew
 TEST(GameNodeClass, LayerAndNodeRecords)
 {
     tessaly2::GameNodeLayer layer;
-    EXPECT_TRUE(layer.isKindOf(GameNode::classInfo));
-    EXPECT_TRUE(layer.isKindOf(tessaly2::Object::classInfo));
-    EXPECT_FALSE(GameNode().isKindOf(tessaly2::GameNodeLayer::classInfo));
+    EXPECT_TRUE(layer.isKindOf(GameNode::kClassInfo));
+    EXPECT_TRUE(layer.isKindOf(tessaly2::Object::kClassInfo));
+    EXPECT_FALSE(GameNode().isKindOf(tessaly2::GameNodeLayer::kClassInfo));
 }
 
 } // namespace
@@ -269,7 +269,7 @@ Vector* list(const char* id, std::initializer_list<Abstract*> entries)
     return vector;
 }
 
-class GameNodeData : public testing::Test {
+class GameNodeDataTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -280,7 +280,7 @@ protected:
     }
 };
 
-TEST_F(GameNodeData, ReadsTheScalarKeysWithTheValueModelsConversions)
+TEST_F(GameNodeDataTest, ReadsTheScalarKeysWithTheValueModelsConversions)
 {
     Ref<Node> data = element("GameNode", {{"name", "box"}, {"tag", "#1F"}, {"x", "0x10"}, {"y", "-4"},
                                           {"suspended", "yes"}, {"visible", "0"}});
@@ -293,7 +293,7 @@ TEST_F(GameNodeData, ReadsTheScalarKeysWithTheValueModelsConversions)
     EXPECT_TRUE(node.isVisible()); // only "" and "false" are false
 }
 
-TEST_F(GameNodeData, MissingKeysKeepTheDefaultsAndNonScalarsReadAsEmpty)
+TEST_F(GameNodeDataTest, MissingKeysKeepTheDefaultsAndNonScalarsReadAsEmpty)
 {
     const GameNode plain(tessaly2::DUMMY_NODE);
     EXPECT_TRUE(plain.isVisible());
@@ -311,7 +311,7 @@ TEST_F(GameNodeData, MissingKeysKeepTheDefaultsAndNonScalarsReadAsEmpty)
     EXPECT_FALSE(GameNode(*data).isVisible());
 }
 
-TEST_F(GameNodeData, LinksOnlyRealNodesAndModifiersFromItsLists)
+TEST_F(GameNodeDataTest, LinksOnlyRealNodesAndModifiersFromItsLists)
 {
     Ref<Node> data = element("GameNode");
     data->add(list("children", {element("GameNode", {{"name", "a"}}), element("Unregistered"),
@@ -327,7 +327,7 @@ TEST_F(GameNodeData, LinksOnlyRealNodesAndModifiersFromItsLists)
     EXPECT_EQ(node->getModifiers()[0]->refCount(), 1);
 }
 
-TEST_F(GameNodeData, ListKeysThatAreNotListsAddNothing)
+TEST_F(GameNodeDataTest, ListKeysThatAreNotListsAddNothing)
 {
     Ref<Node> data = element("GameNode");
     auto* children = new Node("children", "Node");
@@ -339,7 +339,7 @@ TEST_F(GameNodeData, ListKeysThatAreNotListsAddNothing)
     EXPECT_TRUE(node.getModifiers().empty());
 }
 
-TEST_F(GameNodeData, TheCreatorReadsANonNodeEntryAsEmpty)
+TEST_F(GameNodeDataTest, TheCreatorReadsANonNodeEntryAsEmpty)
 {
     Ref<Value> entry = Value::typed("", "GameNode", "x");
     Ref<tessaly2::Object> made = ObjectFactory::createObject(*entry);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using scenetest::runOn;
-using scenetest::Trace;
+using korvane::testing::runOn;
+using korvane::testing::Trace;
 using tessaly2::ModifierCycle;
 using tessaly2::Ref;
 using tessaly2::Size;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-using scenetest::runOn;
-using scenetest::Trace;
+using korvane::testing::runOn;
+using korvane::testing::Trace;
 using tessaly2::Ref;
 using tessaly2::Size;
 using tessaly2::Sprite;

@@ -54,9 +54,9 @@ struct FrameCase {
     int finishedAt;
 };
 
-class ModifierFrameRuns : public testing::TestWithParam<FrameCase> {};
+class ModifierFrameRunsTest : public testing::TestWithParam<FrameCase> {};
 
-TEST_P(ModifierFrameRuns, StepsByEarlierTimeAndStopsAtTheEndOfItsPasses)
+TEST_P(ModifierFrameRunsTest, StepsByEarlierTimeAndStopsAtTheEndOfItsPasses)
 {
     const FrameCase& c = GetParam();
     Ref<Sprite> sprite = framedSprite(c.frames, c.style);
@@ -68,7 +68,7 @@ TEST_P(ModifierFrameRuns, StepsByEarlierTimeAndStopsAtTheEndOfItsPasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ModifierFrameRuns,
+    Cases, ModifierFrameRunsTest,
     testing::Values(
         // The milliseconds of an update count from the next one on.
         FrameCase{"onePassOfALoop", 4, WrapStyle::Loop, 1, 100, 50, "0 0 1 1 2 2 3 3 3", 9},

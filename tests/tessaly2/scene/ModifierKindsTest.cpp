@@ -53,9 +53,9 @@ std::string describe(const GameNode& node, const Modifier& modifier)
     return text;
 }
 
-class ModifierKind : public testing::TestWithParam<KindCase> {};
+class ModifierKindTest : public testing::TestWithParam<KindCase> {};
 
-TEST_P(ModifierKind, DrivesItsNodeUpdateByUpdate)
+TEST_P(ModifierKindTest, DrivesItsNodeUpdateByUpdate)
 {
     const KindCase& c = GetParam();
     GameNode node;
@@ -83,7 +83,7 @@ ModifierMoveTo* moveX(int32_t from, int32_t to, int32_t durationMs, tessaly2::Ea
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ModifierKind,
+    Cases, ModifierKindTest,
     testing::Values(
         KindCase{"waitFinishesAtTheUpdateThatUsesUpItsTime",
                  // 100 - 7 x 16 = -12.
@@ -223,20 +223,20 @@ TEST(ModifierPath, StopsAtTheLastPointOfAnOpenPathWhenTheFloatLengthsFallShort)
 
 TEST(ModifierWait, BlocksTheModifiersAfterItInTheList)
 {
-    scenetest::Log log;
+    korvane::testing::Log log;
     GameNode node;
     node.addModifier(new ModifierWait(25));
-    node.addModifier(new scenetest::ScriptedModifier(log, "B"));
+    node.addModifier(new korvane::testing::ScriptedModifier(log, "B"));
     for (int frame = 0; frame < 3; ++frame)
         node.runModifiers(10);
-    EXPECT_EQ(scenetest::takeUpdates(log), "B10");
+    EXPECT_EQ(korvane::testing::takeUpdates(log), "B10");
 }
 
 TEST(ModifierWait, WaitsForAnAwaitedNodeToRunOutOfModifiersAndHoldsIt)
 {
-    scenetest::Log log;
+    korvane::testing::Log log;
     Ref<GameNode> awaited = new GameNode;
-    awaited->addModifier(new scenetest::ScriptedModifier(log, "A", 2));
+    awaited->addModifier(new korvane::testing::ScriptedModifier(log, "A", 2));
     Ref<ModifierWait> wait = new ModifierWait(awaited.get());
     GameNode* const raw = awaited.get();
     awaited = nullptr;
@@ -252,8 +252,8 @@ TEST(ModifierWait, WaitsForAnAwaitedNodeToRunOutOfModifiersAndHoldsIt)
 
 TEST(ModifierWait, WaitsForAnAwaitedModifierToFinishAndNotForItsDeath)
 {
-    scenetest::Log log;
-    Ref<scenetest::ScriptedModifier> awaited = new scenetest::ScriptedModifier(log, "A", 2);
+    korvane::testing::Log log;
+    Ref<korvane::testing::ScriptedModifier> awaited = new korvane::testing::ScriptedModifier(log, "A", 2);
     Ref<ModifierWait> wait = new ModifierWait(awaited.get());
     EXPECT_EQ(awaited->refCount(), 2);
 
@@ -264,7 +264,7 @@ TEST(ModifierWait, WaitsForAnAwaitedModifierToFinishAndNotForItsDeath)
     wait->update(0);
     EXPECT_TRUE(wait->isFinished());
 
-    Ref<scenetest::ScriptedModifier> cancelled = new scenetest::ScriptedModifier(log, "C");
+    Ref<korvane::testing::ScriptedModifier> cancelled = new korvane::testing::ScriptedModifier(log, "C");
     Ref<ModifierWait> stuck = new ModifierWait(cancelled.get());
     cancelled->setDead(true);
     stuck->update(100000);

@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(korvane::testing::writeBytes(
             path, korvane::testing::wavBytes(std::vector<int16_t>(4410, 8000), 1, 44100)));
         Ref<SoundSample> sample = new SoundSample;
-        EXPECT_EQ(SoundSample::load(sample.get(), path, STORAGE_FILE, SOUND_SAMPLE_MODE), 0);
+        EXPECT_EQ(SoundSample::load(sample.get(), path, kStorageFile, kSoundSampleMode), 0);
         return sample;
     }
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using scenetest::runOn;
-using scenetest::Trace;
+using korvane::testing::runOn;
+using korvane::testing::Trace;
 using tessaly2::ModifierResize;
 using tessaly2::Ref;
 using tessaly2::Size;
@@ -30,11 +30,11 @@ struct ResizeCase {
     Trace expected;
 };
 
-class ModifierResizeRuns : public testing::TestWithParam<ResizeCase> {};
+class ModifierResizeRunsTest : public testing::TestWithParam<ResizeCase> {};
 
 // A 100 x 20 sprite at (100, 50) anchored at its centre: the display
 // rectangle keeps the centre in place, halves rounding to even.
-TEST_P(ModifierResizeRuns, StretchesAboutTheAnchorAndDropsTheRectangleAtTheNaturalSize)
+TEST_P(ModifierResizeRunsTest, StretchesAboutTheAnchorAndDropsTheRectangleAtTheNaturalSize)
 {
     const ResizeCase& c = GetParam();
     Ref<Sprite> sprite = new Sprite({100, 50}, Size{100, 20});
@@ -46,7 +46,7 @@ TEST_P(ModifierResizeRuns, StretchesAboutTheAnchorAndDropsTheRectangleAtTheNatur
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ModifierResizeRuns,
+    Cases, ModifierResizeRunsTest,
     testing::Values(
         ResizeCase{"shrinks", {100, 20}, {50, 10}, 100, false, 4,
                    {"50,40,100x20 62,42,75x15 75,45,50x10 75,45,50x10", 3}},

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-using scenetest::runOn;
-using scenetest::Trace;
+using korvane::testing::runOn;
+using korvane::testing::Trace;
 using tessaly2::ModifierRotate;
 using tessaly2::Ref;
 using tessaly2::Size;
@@ -31,9 +31,9 @@ struct RotateCase {
     Trace expected;
 };
 
-class ModifierRotateRuns : public testing::TestWithParam<RotateCase> {};
+class ModifierRotateRunsTest : public testing::TestWithParam<RotateCase> {};
 
-TEST_P(ModifierRotateRuns, TurnsToItsEndOrSpinsWrappingByTheDuration)
+TEST_P(ModifierRotateRunsTest, TurnsToItsEndOrSpinsWrappingByTheDuration)
 {
     const RotateCase& c = GetParam();
     Ref<Sprite> sprite = new Sprite({0, 0}, Size{4, 4});
@@ -43,7 +43,7 @@ TEST_P(ModifierRotateRuns, TurnsToItsEndOrSpinsWrappingByTheDuration)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ModifierRotateRuns,
+    Cases, ModifierRotateRunsTest,
     testing::Values(RotateCase{"turns", 0.0f, 1.0f, 100, false, 50, 4, {"0.000 0.500 1.000 1.000", 3}},
                     RotateCase{"zeroDurationEndsAtOnce", 0.0f, 2.0f, 0, false, 16, 2, {"2.000 2.000", 2}},
                     // The fifth update is 120 ms in: 20 ms into the second turn.

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-using scenetest::Log;
-using scenetest::modifierNames;
-using scenetest::ScriptedModifier;
-using scenetest::takeUpdates;
+using korvane::testing::Log;
+using korvane::testing::modifierNames;
+using korvane::testing::ScriptedModifier;
+using korvane::testing::takeUpdates;
 using tessaly2::AnimationTreeRoot;
 using tessaly2::GameNode;
 using tessaly2::Modifier;
@@ -13,9 +13,9 @@ using tessaly2::Ref;
 
 namespace {
 
-constexpr int32_t Blocking = Modifier::blocking;
-constexpr int32_t DropEarlier = Modifier::dropEarlier;
-constexpr int32_t RemoveTarget = Modifier::removeTargetWhenDone;
+constexpr int32_t kBlocking = Modifier::blocking;
+constexpr int32_t kDropEarlier = Modifier::dropEarlier;
+constexpr int32_t kRemoveTarget = Modifier::removeTargetWhenDone;
 
 struct QueueEntry {
     const char* name;
@@ -32,9 +32,9 @@ struct QueueCase {
     bool removed;
 };
 
-class ModifierQueue : public testing::TestWithParam<QueueCase> {};
+class ModifierQueueTest : public testing::TestWithParam<QueueCase> {};
 
-TEST_P(ModifierQueue, RunsAsStagesSeparatedByBlockingModifiers)
+TEST_P(ModifierQueueTest, RunsAsStagesSeparatedByBlockingModifiers)
 {
     const QueueCase& c = GetParam();
     Log log;
@@ -50,35 +50,35 @@ TEST_P(ModifierQueue, RunsAsStagesSeparatedByBlockingModifiers)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ModifierQueue,
+    Cases, ModifierQueueTest,
     testing::Values(
         QueueCase{"sideBySideWithoutBlocking", {{"A", 2, 0}, {"B", 0, 0}}, {"A10 B10", "A20 B20", "B30"}, "B", false},
         QueueCase{"unfinishedBlockingHoldsTheRest",
-                  {{"A", 3, Blocking}, {"B", 0, 0}},
+                  {{"A", 3, kBlocking}, {"B", 0, 0}},
                   {"A10", "A20", "A30 B30", "B40"},
                   "B",
                   false},
         QueueCase{"blockingBehindParallelOnes",
-                  {{"A", 0, 0}, {"B", 2, Blocking}, {"C", 0, 0}},
+                  {{"A", 0, 0}, {"B", 2, kBlocking}, {"C", 0, 0}},
                   {"A10 B10", "A20 B20 C20", "A30 C30"},
                   "A C",
                   false},
         QueueCase{"stagesFinishingTogetherRunInOneFrame",
-                  {{"A", 1, Blocking}, {"B", 1, Blocking}, {"C", 0, 0}},
+                  {{"A", 1, kBlocking}, {"B", 1, kBlocking}, {"C", 0, 0}},
                   {"A10 B10 C10", "C20"},
                   "C",
                   false},
         QueueCase{"dropEarlierReleasesUnfinishedPredecessors",
-                  {{"A", 0, 0}, {"B", 0, 0}, {"C", 2, DropEarlier}, {"D", 0, 0}},
+                  {{"A", 0, 0}, {"B", 0, 0}, {"C", 2, kDropEarlier}, {"D", 0, 0}},
                   {"A10 B10 C10 D10", "A20 B20 C20 D20", "D30"},
                   "D",
                   false},
         QueueCase{"removeTargetWhenDoneMarksTheNode",
-                  {{"A", 2, RemoveTarget}, {"B", 0, 0}},
+                  {{"A", 2, kRemoveTarget}, {"B", 0, 0}},
                   {"A10 B10", "A20 B20"},
                   "B",
                   true},
-        QueueCase{"unfinishedRemoveTargetLeavesTheNode", {{"A", 0, RemoveTarget}}, {"A10", "A20"}, "A", false}),
+        QueueCase{"unfinishedRemoveTargetLeavesTheNode", {{"A", 0, kRemoveTarget}}, {"A10", "A20"}, "A", false}),
     [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.title); });
 
 TEST(ModifierList, FinishedModifiersAreReleasedInTheFrameTheyFinish)
@@ -155,9 +155,9 @@ TEST(ModifierList, AModifierReleasingTheNodesLastHolderIsSurvived)
 }
 
 // The animation tree: the root and a log of updates per frame.
-class AnimationTree : public testing::Test {
+class AnimationTreeTest : public testing::Test {
 protected:
-    AnimationTree() : root(new AnimationTreeRoot) {}
+    AnimationTreeTest() : root(new AnimationTreeRoot) {}
 
     ScriptedModifier* attach(const char* name, int finishOnUpdate, Modifier* parent, GameNode* target = nullptr,
                              int32_t options = 0)
@@ -190,7 +190,7 @@ protected:
     Ref<AnimationTreeRoot> root;
 };
 
-TEST_F(AnimationTree, SiblingsRunSideBySideAndChildrenStartInTheFrameTheirParentFinishes)
+TEST_F(AnimationTreeTest, SiblingsRunSideBySideAndChildrenStartInTheFrameTheirParentFinishes)
 {
     ScriptedModifier* a = attach("A", 2, root.get());
     attach("B", 0, root.get());
@@ -202,7 +202,7 @@ TEST_F(AnimationTree, SiblingsRunSideBySideAndChildrenStartInTheFrameTheirParent
     EXPECT_EQ(frame(30), "B30");
 }
 
-TEST_F(AnimationTree, AFinishedModifiersChildrenTakeItsPlaceBeforeItsNextSibling)
+TEST_F(AnimationTreeTest, AFinishedModifiersChildrenTakeItsPlaceBeforeItsNextSibling)
 {
     ScriptedModifier* a = attach("A", 1, root.get());
     attach("C1", 0, a);
@@ -213,7 +213,7 @@ TEST_F(AnimationTree, AFinishedModifiersChildrenTakeItsPlaceBeforeItsNextSibling
     EXPECT_EQ(root->getTreeFirstChild()->getTreeParent(), root.get());
 }
 
-TEST_F(AnimationTree, ADeadModifierNeverRunsAndLeavesWithItsSubtree)
+TEST_F(AnimationTreeTest, ADeadModifierNeverRunsAndLeavesWithItsSubtree)
 {
     ScriptedModifier* a = attach("A", 0, root.get());
     attach("C", 0, a);
@@ -225,12 +225,12 @@ TEST_F(AnimationTree, ADeadModifierNeverRunsAndLeavesWithItsSubtree)
     EXPECT_EQ(children(root.get()), "B");
 }
 
-TEST_F(AnimationTree, DropEarlierKillsTheTargetsEarlierAnimations)
+TEST_F(AnimationTreeTest, DropEarlierKillsTheTargetsEarlierAnimations)
 {
     Ref<GameNode> node = new GameNode;
     attach("Long", 0, root.get(), node.get());
     ScriptedModifier* other = attach("Other", 0, root.get());
-    attach("Drop", 2, root.get(), node.get(), DropEarlier);
+    attach("Drop", 2, root.get(), node.get(), kDropEarlier);
     EXPECT_EQ(node->getAnimations().size(), 2u);
     EXPECT_EQ(frame(1), "Long1 Other1 Drop1");
     EXPECT_EQ(frame(2), "Long2 Other2 Drop2");
@@ -243,12 +243,12 @@ TEST_F(AnimationTree, DropEarlierKillsTheTargetsEarlierAnimations)
     EXPECT_FALSE(other->isDead());
 }
 
-TEST_F(AnimationTree, AKilledAnimationOutlivingItsTargetForgetsIt)
+TEST_F(AnimationTreeTest, AKilledAnimationOutlivingItsTargetForgetsIt)
 {
     auto* node = new GameNode;
     node->addRef();
     ScriptedModifier* a = attach("A", 0, root.get(), node, Modifier::removeTargetOnDestroy);
-    attach("Drop", 1, root.get(), node, DropEarlier);
+    attach("Drop", 1, root.get(), node, kDropEarlier);
     frame(1);
     EXPECT_TRUE(a->isDead());
     node->release(); // before the cleanup that drops A
@@ -257,10 +257,10 @@ TEST_F(AnimationTree, AKilledAnimationOutlivingItsTargetForgetsIt)
     EXPECT_EQ(root->getTreeFirstChild(), nullptr);
 }
 
-TEST_F(AnimationTree, EndGroupWhenDoneEndsTheEnclosingGroupButNeverTheRoot)
+TEST_F(AnimationTreeTest, EndGroupWhenDoneEndsTheEnclosingGroupButNeverTheRoot)
 {
     Ref<GameNode> node = new GameNode;
-    auto* group = new scenetest::TestGroup;
+    auto* group = new korvane::testing::TestGroup;
     group->attachTo(root.get());
     ScriptedModifier* ender = attach("End", 1, group, node.get(), Modifier::endGroupWhenDone);
     attach("Pending", 0, ender);
@@ -273,19 +273,19 @@ TEST_F(AnimationTree, EndGroupWhenDoneEndsTheEnclosingGroupButNeverTheRoot)
     EXPECT_TRUE(node->getAnimations().empty());
 }
 
-TEST_F(AnimationTree, RemoveTargetWhenDoneMarksTheTargetAtTheCleanup)
+TEST_F(AnimationTreeTest, RemoveTargetWhenDoneMarksTheTargetAtTheCleanup)
 {
     Ref<GameNode> node = new GameNode;
-    attach("A", 1, root.get(), node.get(), RemoveTarget);
+    attach("A", 1, root.get(), node.get(), kRemoveTarget);
     tessaly2::updateAnimationTree(root.get(), 1);
     EXPECT_FALSE(node->isRemoved());
     tessaly2::cleanupAnimationTree(root.get());
     EXPECT_TRUE(node->isRemoved());
 }
 
-TEST_F(AnimationTree, APausedGroupHoldsBackItsSubtree)
+TEST_F(AnimationTreeTest, APausedGroupHoldsBackItsSubtree)
 {
-    auto* group = new scenetest::TestGroup;
+    auto* group = new korvane::testing::TestGroup;
     group->attachTo(root.get());
     attach("C", 0, group);
     EXPECT_EQ(frame(1), "C1");
@@ -295,7 +295,7 @@ TEST_F(AnimationTree, APausedGroupHoldsBackItsSubtree)
     EXPECT_EQ(frame(3), "C3");
 }
 
-TEST_F(AnimationTree, ADestroyedTargetsModifiersLeaveAndPassTheirChildrenOn)
+TEST_F(AnimationTreeTest, ADestroyedTargetsModifiersLeaveAndPassTheirChildrenOn)
 {
     auto* node = new GameNode;
     node->addRef();
@@ -311,7 +311,7 @@ TEST_F(AnimationTree, ADestroyedTargetsModifiersLeaveAndPassTheirChildrenOn)
     EXPECT_EQ(frame(2), "C2 B2");
 }
 
-TEST_F(AnimationTree, RemoveTargetOnDestroyMarksTheTargetWhenTheTreeDropsIt)
+TEST_F(AnimationTreeTest, RemoveTargetOnDestroyMarksTheTargetWhenTheTreeDropsIt)
 {
     Ref<GameNode> node = new GameNode;
     ScriptedModifier* a = attach("A", 0, root.get(), node.get(), Modifier::removeTargetOnDestroy);
@@ -321,7 +321,7 @@ TEST_F(AnimationTree, RemoveTargetOnDestroyMarksTheTargetWhenTheTreeDropsIt)
     EXPECT_TRUE(node->getAnimations().empty());
 }
 
-TEST_F(AnimationTree, DetachingAndMovingKeepTheCounts)
+TEST_F(AnimationTreeTest, DetachingAndMovingKeepTheCounts)
 {
     Log unused;
     Ref<ScriptedModifier> loose = new ScriptedModifier(unused, "L");
@@ -340,10 +340,10 @@ TEST_F(AnimationTree, DetachingAndMovingKeepTheCounts)
     Ref<Modifier> taken = a->detachFromTree();
     EXPECT_EQ(a->refCount(), 1);
     EXPECT_EQ(b->getTreeFirstChild(), nullptr);
-    EXPECT_EQ(b->findAncestorOfKind(tessaly2::AnimationGroup::classInfo), root.get());
+    EXPECT_EQ(b->findAncestorOfKind(tessaly2::AnimationGroup::kClassInfo), root.get());
 }
 
-TEST_F(AnimationTree, KillAnimationsUpToAModifierOutsideTheListMarksAllAndErasesNone)
+TEST_F(AnimationTreeTest, KillAnimationsUpToAModifierOutsideTheListMarksAllAndErasesNone)
 {
     Ref<GameNode> node = new GameNode;
     ScriptedModifier* a = attach("A", 0, root.get(), node.get());

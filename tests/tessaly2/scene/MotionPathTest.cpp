@@ -31,9 +31,9 @@ struct ShapeCase {
     double length;
 };
 
-class MotionPathShape : public testing::TestWithParam<ShapeCase> {};
+class MotionPathShapeTest : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(MotionPathShape, IsClosedWithinAThousandthAndSumsItsSegments)
+TEST_P(MotionPathShapeTest, IsClosedWithinAThousandthAndSumsItsSegments)
 {
     const ShapeCase& c = GetParam();
     Ref<MotionPath> path = pathOf(c.points);
@@ -42,7 +42,7 @@ TEST_P(MotionPathShape, IsClosedWithinAThousandthAndSumsItsSegments)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MotionPathShape,
+    Cases, MotionPathShapeTest,
     testing::Values(ShapeCase{"lastPointWithinTheTolerance", {{0, 0}, {10, 0}, {0.0005f, -0.0005f}}, true, 20.0},
                     ShapeCase{"lastPointBeyondTheTolerance", {{0, 0}, {10, 0}, {0.002f, 0}}, false, 10.0 + 9.998},
                     ShapeCase{"openPolyline", {{0, 0}, {3, 4}, {3, 10}}, false, 11.0},
@@ -86,11 +86,11 @@ TEST(MotionPath, BoundsRoundTheExtremesToEven)
     EXPECT_EQ(path->getBounds(), Rect{});
 }
 
-class MotionPathSmoothing : public testing::TestWithParam<int32_t> {};
+class MotionPathSmoothingTest : public testing::TestWithParam<int32_t> {};
 
 // Steps such as 9, 11 and 18 are where adding 1 / steps up overshoots 1 and
 // loses the last sample of a segment.
-TEST_P(MotionPathSmoothing, KeepsTheGivenPointsAndSamplesStepsMinusOneBetweenEachPair)
+TEST_P(MotionPathSmoothingTest, KeepsTheGivenPointsAndSamplesStepsMinusOneBetweenEachPair)
 {
     const int32_t steps = GetParam();
     const std::vector<PointF> given = {{0, 0}, {10, 0}, {10, 10}};
@@ -108,7 +108,7 @@ TEST_P(MotionPathSmoothing, KeepsTheGivenPointsAndSamplesStepsMinusOneBetweenEac
     EXPECT_FLOAT_EQ(path->getPoint(1).y, static_cast<float>(10 * t * t * t - 10 * t * t));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, MotionPathSmoothing, testing::Values(10, 9, 11, 18, 2));
+INSTANTIATE_TEST_SUITE_P(Steps, MotionPathSmoothingTest, testing::Values(10, 9, 11, 18, 2));
 
 TEST(MotionPath, SmoothingOfAClosedPathUsesTheNeighboursAcrossTheSeam)
 {

@@ -62,9 +62,9 @@ Ref<Node> painterData(std::initializer_list<tessaly2::Abstract*> images, const c
 }
 
 // A resource manager whose section "frame" holds two images and a value.
-class PainterImages : public testing::Test {
+class PainterImagesTest : public testing::Test {
 protected:
-    PainterImages()
+    PainterImagesTest()
     {
         tessaly2::ResourceManager* manager = tessaly2::ResourceManager::create();
         Ref<Node> entry = new Node("", "Section");
@@ -75,13 +75,13 @@ protected:
         section->addResource("TEXT", new PresetResource(new Value("", "x", true)));
         manager->addSection(section.get());
     }
-    ~PainterImages() override { tessaly2::ResourceManager::destroy(); }
+    ~PainterImagesTest() override { tessaly2::ResourceManager::destroy(); }
 
     Ref<tessaly2::MemorySurface32> corner = korvane::testing::makeSurface32(16, 12);
     Ref<tessaly2::MemorySurface32> edge = korvane::testing::makeSurface32(10, 4);
 };
 
-TEST_F(PainterImages, ImagesComeByIndexFromTheSectionAndAnythingElseIsAMissingImage)
+TEST_F(PainterImagesTest, ImagesComeByIndexFromTheSectionAndAnythingElseIsAMissingImage)
 {
     Ref<Node> data = painterData({new Value("", "CORNER", true), new Value("", "", true), new Node("", "Node"),
                                   new Value("", "TEXT", true), new Value("", "UNKNOWN", true),
@@ -99,7 +99,7 @@ TEST_F(PainterImages, ImagesComeByIndexFromTheSectionAndAnythingElseIsAMissingIm
     EXPECT_EQ(corner->refCount(), 3); // the fixture, the resource and the painter
 }
 
-TEST_F(PainterImages, ImagesAreLookedUpOnceOnTheFirstRequest)
+TEST_F(PainterImagesTest, ImagesAreLookedUpOnceOnTheFirstRequest)
 {
     Ref<Node> data = painterData({new Value("", "LATER", true)});
     Ref<CountingPainter> painter = new CountingPainter(*data);

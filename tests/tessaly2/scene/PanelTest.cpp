@@ -54,7 +54,7 @@ std::string componentNames(const Panel& panel)
     return names;
 }
 
-class PanelData : public testing::Test {
+class PanelDataTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(PanelData, FindsDepthFirstInChildOrderSearchingOnlyLivePanels)
+TEST_F(PanelDataTest, FindsDepthFirstInChildOrderSearchingOnlyLivePanels)
 {
     Ref<Panel> panel = new Panel(*nested());
     ASSERT_NE(panel->findComponent("ok"), nullptr);
@@ -96,7 +96,7 @@ TEST_F(PanelData, FindsDepthFirstInChildOrderSearchingOnlyLivePanels)
     EXPECT_EQ(panel->findComponent("ok")->getX(), 1);
 }
 
-TEST_F(PanelData, SkipsElementsThatMakeNothingOrNoNode)
+TEST_F(PanelDataTest, SkipsElementsThatMakeNothingOrNoNode)
 {
     Ref<Node> data = element("Panel", {},
                              {list("components", {element("Nothing"), element("NotANode"), element("Unregistered"),
@@ -105,7 +105,7 @@ TEST_F(PanelData, SkipsElementsThatMakeNothingOrNoNode)
     EXPECT_EQ(componentNames(*panel), "kept");
 }
 
-TEST_F(PanelData, TheContainerComesAfterTheChildrenAndComponentsDrawRelativeToThePanel)
+TEST_F(PanelDataTest, TheContainerComesAfterTheChildrenAndComponentsDrawRelativeToThePanel)
 {
     Ref<Node> data = element("Panel", {{"x", "50"}, {"y", "40"}},
                              {list("children", {element("GameNode", {{"name", "backdrop"}})}),

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace scenetest {
+namespace korvane::testing {
 
 using Log = std::vector<std::string>;
 
@@ -77,4 +77,4 @@ inline std::string modifierNames(const tessaly2::GameNode& node)
     return joined;
 }
 
-} // namespace scenetest
+} // namespace korvane::testing

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace scenetest {
+namespace korvane::testing {
 
 struct Trace {
     std::string values; // one per update, space-separated
@@ -41,4 +41,4 @@ inline Trace runOn(tessaly2::Sprite& sprite, tessaly2::Modifier* modifier, int u
     return trace;
 }
 
-} // namespace scenetest
+} // namespace korvane::testing

@@ -28,7 +28,7 @@ namespace SpriteAnchor = tessaly2::SpriteAnchor;
 
 namespace {
 
-constexpr uint32_t kFrameColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+constexpr uint32_t kFrameColors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
 
 // An opaque image of `frames` stacked frames of w x h, each one colour.
 Ref<MemorySurface32> stackedFrames(int32_t w, int32_t h, int32_t frames)
@@ -38,12 +38,12 @@ Ref<MemorySurface32> stackedFrames(int32_t w, int32_t h, int32_t frames)
     image->setFrameCount(frames);
     for (int32_t y = 0; y < h * frames; ++y)
         for (int32_t x = 0; x < w; ++x)
-            korvane::testing::setPixel32(*image, x, y, kFrameColours[y / h]);
+            korvane::testing::setPixel32(*image, x, y, kFrameColors[y / h]);
     return image;
 }
 
 // The colour without the alpha byte, which blits leave as the target had it.
-uint32_t colourAt(const tessaly2::Surface& surface, int32_t x, int32_t y)
+uint32_t colorAt(const tessaly2::Surface& surface, int32_t x, int32_t y)
 {
     return pixel32(surface, x, y) & 0xFFFFFF;
 }
@@ -63,7 +63,7 @@ Rect paintedBounds(const tessaly2::Surface& surface)
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-class SpriteDrawing : public testing::Test {
+class SpriteDrawingTest : public testing::Test {
 protected:
     Rect drawn(GameNode& node)
     {
@@ -83,7 +83,7 @@ struct AnchorCase {
     Point topLeft;
 };
 
-class SpriteAnchors : public SpriteDrawing, public testing::WithParamInterface<AnchorCase> {};
+class SpriteAnchors : public SpriteDrawingTest, public testing::WithParamInterface<AnchorCase> {};
 
 TEST_P(SpriteAnchors, DrawTheFrameWithTheRoundedAnchorAtTheNodesPosition)
 {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnchorCase{"explicitHalfRoundsToEven", {30, 30}, -1, 12.5f, 13.5f, {88, 86}}),
     [](const testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.title); });
 
-TEST_F(SpriteDrawing, ShowsTheCurrentFrameOfAStackedImage)
+TEST_F(SpriteDrawingTest, ShowsTheCurrentFrameOfAStackedImage)
 {
     Ref<Sprite> sprite = new Sprite({10, 20}, stackedFrames(30, 30, 3).get());
     EXPECT_EQ(sprite->getSize(), (Size{30, 30}));
@@ -117,25 +117,25 @@ TEST_F(SpriteDrawing, ShowsTheCurrentFrameOfAStackedImage)
         EXPECT_TRUE(sprite->isDirty());
         korvane::testing::fill32(*screen, 0);
         EXPECT_EQ(drawn(*sprite), (Rect{10, 20, 30, 30})) << "frame " << frame;
-        EXPECT_EQ(colourAt(*screen, 10, 20), kFrameColours[frame] & 0xFFFFFF) << "frame " << frame;
-        EXPECT_EQ(colourAt(*screen, 39, 49), kFrameColours[frame] & 0xFFFFFF) << "frame " << frame;
+        EXPECT_EQ(colorAt(*screen, 10, 20), kFrameColors[frame] & 0xFFFFFF) << "frame " << frame;
+        EXPECT_EQ(colorAt(*screen, 39, 49), kFrameColors[frame] & 0xFFFFFF) << "frame " << frame;
         EXPECT_FALSE(sprite->isDirty());
     }
 }
 
-TEST_F(SpriteDrawing, AHorizontalLayoutStepsAcrossAndACountOfZeroIsOneFrame)
+TEST_F(SpriteDrawingTest, AHorizontalLayoutStepsAcrossAndACountOfZeroIsOneFrame)
 {
     Ref<MemorySurface32> image = stackedFrames(40, 10, 1);
     for (int32_t x = 20; x < 40; ++x)
         for (int32_t y = 0; y < 10; ++y)
-            korvane::testing::setPixel32(*image, x, y, kFrameColours[1]);
+            korvane::testing::setPixel32(*image, x, y, kFrameColors[1]);
     Ref<Sprite> sprite = new Sprite({0, 0}, image.get());
     sprite->setFrameLayout(2, true);
     sprite->setCurrentFrame(1);
     EXPECT_EQ(sprite->getSize(), (Size{20, 10}));
     EXPECT_EQ(sprite->getFrameStep(), (Point{20, 0}));
     EXPECT_EQ(drawn(*sprite), (Rect{0, 0, 20, 10}));
-    EXPECT_EQ(colourAt(*screen, 0, 0), kFrameColours[1] & 0xFFFFFF);
+    EXPECT_EQ(colorAt(*screen, 0, 0), kFrameColors[1] & 0xFFFFFF);
 
     image->setFrameCount(0);
     Ref<Sprite> whole = new Sprite({0, 0}, image.get());
@@ -145,7 +145,7 @@ TEST_F(SpriteDrawing, AHorizontalLayoutStepsAcrossAndACountOfZeroIsOneFrame)
     EXPECT_EQ(whole->getSize(), (Size{40, 10}));
 }
 
-TEST_F(SpriteDrawing, AClipRectangleIsMovedByTheAncestorsAndCanBeCleared)
+TEST_F(SpriteDrawingTest, AClipRectangleIsMovedByTheAncestorsAndCanBeCleared)
 {
     Ref<GameNode> root = new GameNode;
     root->setPosition(20, 30);
@@ -164,7 +164,7 @@ TEST_F(SpriteDrawing, AClipRectangleIsMovedByTheAncestorsAndCanBeCleared)
     EXPECT_EQ(drawn(*root), (Rect{30, 35, 40, 40}));
 }
 
-TEST_F(SpriteDrawing, TheClipCoversTheSpritesChildren)
+TEST_F(SpriteDrawingTest, TheClipCoversTheSpritesChildren)
 {
     Ref<Sprite> sprite = new Sprite({50, 50}, stackedFrames(10, 10, 1).get());
     sprite->addChild(new Sprite({20, 0}, stackedFrames(10, 10, 1).get()));
@@ -172,7 +172,7 @@ TEST_F(SpriteDrawing, TheClipCoversTheSpritesChildren)
     EXPECT_EQ(drawn(*sprite), (Rect{50, 50, 25, 10}));
 }
 
-TEST_F(SpriteDrawing, ADisplayWidthStretchesAboutTheAnchorUnlessRotatedOrScaled)
+TEST_F(SpriteDrawingTest, ADisplayWidthStretchesAboutTheAnchorUnlessRotatedOrScaled)
 {
     Ref<Sprite> sprite = new Sprite({100, 50}, stackedFrames(100, 20, 1).get());
     sprite->setAnchor(SpriteAnchor::Center);
@@ -191,7 +191,7 @@ TEST_F(SpriteDrawing, ADisplayWidthStretchesAboutTheAnchorUnlessRotatedOrScaled)
     EXPECT_GE(drawn(*sprite).w, 99) << "the scaled path ignores the display rectangle";
 }
 
-TEST_F(SpriteDrawing, RotatedAndStretchedFramesReadNothingBeyondTheImage)
+TEST_F(SpriteDrawingTest, RotatedAndStretchedFramesReadNothingBeyondTheImage)
 {
     // The frame reaches 20 rows past the end of the image: the canvas clamps
     // it to the image (the sanitiser builds catch a read beyond).
@@ -207,10 +207,10 @@ TEST_F(SpriteDrawing, RotatedAndStretchedFramesReadNothingBeyondTheImage)
         sprite->setRotation(0.5f);
         sprite->draw(*canvas);
     }
-    EXPECT_EQ(colourAt(*screen, 45, 45), kFrameColours[0] & 0xFFFFFF);
+    EXPECT_EQ(colorAt(*screen, 45, 45), kFrameColors[0] & 0xFFFFFF);
 }
 
-TEST_F(SpriteDrawing, AlphaBlendsAndTheCanvasAlphaIsRestored)
+TEST_F(SpriteDrawingTest, AlphaBlendsAndTheCanvasAlphaIsRestored)
 {
     korvane::testing::fill32(*screen, 0xFF000000);
     Ref<Sprite> sprite = new Sprite({0, 0}, stackedFrames(4, 4, 1).get());
@@ -249,9 +249,9 @@ struct WrapCase {
     std::vector<int32_t> shown;
 };
 
-class SpriteFrames : public testing::TestWithParam<WrapCase> {};
+class SpriteFramesTest : public testing::TestWithParam<WrapCase> {};
 
-TEST_P(SpriteFrames, NextFrameFollowsTheWrapStyle)
+TEST_P(SpriteFramesTest, NextFrameFollowsTheWrapStyle)
 {
     const WrapCase& c = GetParam();
     Ref<Sprite> sprite = new Sprite({0, 0}, Size{10, 10 * c.frames});
@@ -268,7 +268,7 @@ TEST_P(SpriteFrames, NextFrameFollowsTheWrapStyle)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpriteFrames,
+    Cases, SpriteFramesTest,
     testing::Values(WrapCase{"loop", WrapStyle::Loop, 4, 0, false, {1, 2, 3, 0, 1}},
                     WrapCase{"loopBackwards", WrapStyle::Loop, 4, 1, true, {0, 3, 2}},
                     WrapCase{"switch", WrapStyle::Switch, 4, 0, false, {1, 2, 3, 2, 1, 0, 1}},
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A resource manager whose section "art" holds an image of three frames and
 // a payload that is not a surface.
-class SpriteData : public testing::Test {
+class SpriteDataTest : public testing::Test {
 protected:
     class PresetResource : public tessaly2::Resource {
     public:
@@ -291,7 +291,7 @@ protected:
         Ref<tessaly2::Object> m_payload;
     };
 
-    SpriteData()
+    SpriteDataTest()
     {
         tessaly2::ResourceManager* manager = tessaly2::ResourceManager::create();
         Ref<Node> entry = new Node("", "Section");
@@ -301,7 +301,7 @@ protected:
         section->addResource("FONT", new PresetResource(new Value("", "not a surface", true)));
         manager->addSection(section.get());
     }
-    ~SpriteData() override { tessaly2::ResourceManager::destroy(); }
+    ~SpriteDataTest() override { tessaly2::ResourceManager::destroy(); }
 
     static Ref<Node> definition(std::initializer_list<std::pair<const char*, const char*>> keys)
     {
@@ -314,7 +314,7 @@ protected:
     Ref<MemorySurface32> image = stackedFrames(30, 30, 3);
 };
 
-TEST_F(SpriteData, ARebuiltLayoutShowsFrameZeroAndWithoutOneTheFrameKeysCount)
+TEST_F(SpriteDataTest, ARebuiltLayoutShowsFrameZeroAndWithoutOneTheFrameKeysCount)
 {
     Ref<Sprite> rebuilt = new Sprite(*definition({{"image", "PIECES"}, {"section", "art"}, {"currentframe", "2"}}));
     EXPECT_EQ(rebuilt->getImage(), image.get());
@@ -328,14 +328,14 @@ TEST_F(SpriteData, ARebuiltLayoutShowsFrameZeroAndWithoutOneTheFrameKeysCount)
     EXPECT_EQ(*kept->getSourceRect(), (Rect{0, 60, 30, 30}));
 }
 
-TEST_F(SpriteData, AResourceThatIsNotASurfaceGivesNoImage)
+TEST_F(SpriteDataTest, AResourceThatIsNotASurfaceGivesNoImage)
 {
     Ref<Sprite> sprite = new Sprite(*definition({{"image", "FONT"}, {"section", "art"}, {"width", "5"}}));
     EXPECT_EQ(sprite->getImage(), nullptr);
     EXPECT_EQ(sprite->getWidth(), 5);
 }
 
-TEST_F(SpriteData, AnExplicitAnchorWinsOverANamedOneAndUnknownNamesChangeNothing)
+TEST_F(SpriteDataTest, AnExplicitAnchorWinsOverANamedOneAndUnknownNamesChangeNothing)
 {
     Ref<Sprite> point =
         new Sprite(*definition({{"width", "30"}, {"anchorpoint_x", "12.5"}, {"anchorpoint", "center"}}));

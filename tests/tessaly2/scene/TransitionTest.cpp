@@ -97,7 +97,7 @@ protected:
     SceneManager& manager = *SceneManager::create();
 };
 
-TEST_F(TransitionTest, AFadeToColourWaitsWhileARequestedSectionLoadsThenShowsTheTargetOnce)
+TEST_F(TransitionTest, AFadeToColorWaitsWhileARequestedSectionLoadsThenShowsTheTargetOnce)
 {
     holdASectionLoading();
     Ref<FadeBlackTransition> fade(new FadeBlackTransition(*definition("FadeBlackTransition", 0, true)));

@@ -56,7 +56,7 @@ protected:
     Ref<SoundSample> loaded(const std::string& path, float multiplier = 1.0f)
     {
         Ref<SoundSample> sample = new SoundSample(multiplier);
-        EXPECT_EQ(SoundSample::load(sample.get(), path, STORAGE_FILE, SOUND_SAMPLE_MODE), 0);
+        EXPECT_EQ(SoundSample::load(sample.get(), path, kStorageFile, kSoundSampleMode), 0);
         return sample;
     }
 
@@ -160,7 +160,7 @@ TEST_F(SampleTest, LoadsThroughTheMediaReaderInOtherStorageModes)
     const std::string path = folder.file("hidden.wav");
     ASSERT_TRUE(writeBytes(path + ".!", bytes));
     Ref<SoundSample> sample = new SoundSample();
-    ASSERT_EQ(SoundSample::load(sample.get(), path, STORAGE_SCRAMBLED_FILE, SOUND_SAMPLE_MODE), 0);
+    ASSERT_EQ(SoundSample::load(sample.get(), path, kStorageScrambledFile, kSoundSampleMode), 0);
     sample->play(255, 128, false);
     EXPECT_EQ(output.events().back().source, "memory:" + std::to_string(bytes.size()));
     EXPECT_EQ(peak(output.render(10)), 1234);
@@ -169,13 +169,13 @@ TEST_F(SampleTest, LoadsThroughTheMediaReaderInOtherStorageModes)
 TEST_F(SampleTest, AMissingOrUndecodableFileLeavesNoHandle)
 {
     Ref<SoundSample> sample = new SoundSample();
-    EXPECT_EQ(SoundSample::load(sample.get(), folder.file("missing.wav"), STORAGE_FILE, SOUND_SAMPLE_MODE), -1);
+    EXPECT_EQ(SoundSample::load(sample.get(), folder.file("missing.wav"), kStorageFile, kSoundSampleMode), -1);
     EXPECT_EQ(sample->play(255, 128, false), -1);
     EXPECT_EQ(sample->lengthMs(), 0u);
     const std::string junk = folder.file("junk.wav");
     ASSERT_TRUE(writeBytes(junk, std::vector<uint8_t>(100, 7)));
-    EXPECT_EQ(SoundSample::load(sample.get(), junk, STORAGE_FILE, SOUND_SAMPLE_MODE), -1);
-    EXPECT_EQ(SoundSample::load(sample.get(), folder.file("absent.wav"), STORAGE_SCRAMBLED_FILE, SOUND_SAMPLE_MODE),
+    EXPECT_EQ(SoundSample::load(sample.get(), junk, kStorageFile, kSoundSampleMode), -1);
+    EXPECT_EQ(SoundSample::load(sample.get(), folder.file("absent.wav"), kStorageScrambledFile, kSoundSampleMode),
               -1);
 }
 
@@ -187,7 +187,7 @@ TEST(SampleWithoutSound, LoadSucceedsAndPlayingDoesNothing)
     SoundManager::create(44100, 32);
     ASSERT_FALSE(soundAvailable);
     Ref<SoundSample> sample = new SoundSample();
-    EXPECT_EQ(SoundSample::load(sample.get(), "missing.wav", STORAGE_FILE, SOUND_SAMPLE_MODE), 0);
+    EXPECT_EQ(SoundSample::load(sample.get(), "missing.wav", kStorageFile, kSoundSampleMode), 0);
     EXPECT_EQ(sample->play(255, 128, false), -1);
     EXPECT_EQ(sample->lengthMs(), 0u);
     SoundManager::destroy();

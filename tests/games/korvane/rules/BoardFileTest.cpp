@@ -36,7 +36,7 @@ int32_t integer(const Node& node, const std::string& id)
     return node.getValue(id)->toInt();
 }
 
-class BoardFile : public ::testing::Test {
+class BoardFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,7 +60,7 @@ struct Game : PathFinderContext {
 
 } // namespace
 
-TEST_F(BoardFile, HoldsTheSeventyThreeSquaresInIdOrder)
+TEST_F(BoardFileTest, HoldsTheSeventyThreeSquaresInIdOrder)
 {
     const Vector& positions = list(*file, "positions");
     ASSERT_EQ(positions.count(), 73);
@@ -70,7 +70,7 @@ TEST_F(BoardFile, HoldsTheSeventyThreeSquaresInIdOrder)
     }
 }
 
-TEST_F(BoardFile, KindsAndCategoriesAreTheGames)
+TEST_F(BoardFileTest, KindsAndCategoriesAreTheGames)
 {
     int32_t rollSquares = 0;
     for (int32_t id = 1; id <= 73; ++id) {
@@ -93,7 +93,7 @@ TEST_F(BoardFile, KindsAndCategoriesAreTheGames)
         EXPECT_EQ(graph->getPosition(order[category])->getCategory(), category) << order[category];
 }
 
-TEST_F(BoardFile, LinksNameRealSquaresAtMostSixTimesEachAndJoinTheBoard)
+TEST_F(BoardFileTest, LinksNameRealSquaresAtMostSixTimesEachAndJoinTheBoard)
 {
     std::array<int32_t, 74> links{};
     std::set<std::pair<int32_t, int32_t>> pairs;
@@ -120,7 +120,7 @@ TEST_F(BoardFile, LinksNameRealSquaresAtMostSixTimesEachAndJoinTheBoard)
         EXPECT_LT(finder.getDistance(id), PathFinder::kUnreached) << id << " cannot be reached";
 }
 
-TEST_F(BoardFile, GivesTheBoardViewItsPointsOnTheScreen)
+TEST_F(BoardFileTest, GivesTheBoardViewItsPointsOnTheScreen)
 {
     const Vector& positions = list(*file, "positions");
     for (int32_t i = 0; i < positions.count(); ++i) {
@@ -152,7 +152,7 @@ TEST_F(BoardFile, GivesTheBoardViewItsPointsOnTheScreen)
     }
 }
 
-TEST_F(BoardFile, MovesOnOurBoard)
+TEST_F(BoardFileTest, MovesOnOurBoard)
 {
     Game game;
     game.board = graph;

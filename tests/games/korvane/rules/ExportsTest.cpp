@@ -27,7 +27,7 @@ namespace platform = tessaly2::platform;
 
 namespace {
 
-class Exports : public ::testing::Test {
+class ExportsTest : public ::testing::Test {
 protected:
     void TearDown() override { ReleaseVantuGame(); }
 
@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-TEST_F(Exports, CreateStartReleaseWorksTwiceInOneProcess)
+TEST_F(ExportsTest, CreateStartReleaseWorksTwiceInOneProcess)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -72,7 +72,7 @@ TEST_F(Exports, CreateStartReleaseWorksTwiceInOneProcess)
     }
 }
 
-TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
+TEST_F(ExportsTest, StartUpMakesTheManagersAndTeardownReleasesThemAll)
 {
     ASSERT_NE(create(), nullptr);
     EXPECT_TRUE(tessaly2::MediaArchive::exists());
@@ -90,7 +90,7 @@ TEST_F(Exports, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_EQ(tessaly2::FrameTimer::instance(), nullptr);
 }
 
-TEST_F(Exports, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
+TEST_F(ExportsTest, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
 {
     soundCard.output().setAvailable(false);
     ASSERT_NE(create(), nullptr);
@@ -100,7 +100,7 @@ TEST_F(Exports, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
     EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u);
 }
 
-TEST_F(Exports, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
+TEST_F(ExportsTest, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
 {
     void* first = create();
     ASSERT_NE(first, nullptr);
@@ -111,7 +111,7 @@ TEST_F(Exports, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
     EXPECT_TRUE(GameApplication::current()->isRunning());
 }
 
-TEST_F(Exports, ReleaseRightAfterStartWaitsForTheThread)
+TEST_F(ExportsTest, ReleaseRightAfterStartWaitsForTheThread)
 {
     for (int i = 0; i < 20; ++i) {
         ASSERT_NE(create(), nullptr);
@@ -121,14 +121,14 @@ TEST_F(Exports, ReleaseRightAfterStartWaitsForTheThread)
     }
 }
 
-TEST_F(Exports, ReleaseWithoutStartTearsDownAtOnce)
+TEST_F(ExportsTest, ReleaseWithoutStartTearsDownAtOnce)
 {
     ASSERT_NE(create(), nullptr);
     ReleaseVantuGame();
     EXPECT_EQ(GameApplication::current(), nullptr);
 }
 
-TEST_F(Exports, FailedStartUpLeavesNoGameAndReleaseDoesNothing)
+TEST_F(ExportsTest, FailedStartUpLeavesNoGameAndReleaseDoesNothing)
 {
     GameApplication::failNextInitForTesting();
     EXPECT_EQ(create(), nullptr);
@@ -139,7 +139,7 @@ TEST_F(Exports, FailedStartUpLeavesNoGameAndReleaseDoesNothing)
     EXPECT_NE(create(), nullptr); // and a following start-up works
 }
 
-TEST_F(Exports, MessagesReachTheListenersInOrder)
+TEST_F(ExportsTest, MessagesReachTheListenersInOrder)
 {
     intptr_t result = 123;
     EXPECT_FALSE(ProcessVantuMsg(platform::WM_MOUSEMOVE, 0, 0, &result)); // no display yet
@@ -161,7 +161,7 @@ TEST_F(Exports, MessagesReachTheListenersInOrder)
     listeners->remove(&second);
 }
 
-TEST_F(Exports, CloseGoesToTheWindowsDefaultHandling)
+TEST_F(ExportsTest, CloseGoesToTheWindowsDefaultHandling)
 {
     ASSERT_NE(create(), nullptr);
     ASSERT_TRUE(StartVantuGame());
@@ -170,15 +170,15 @@ TEST_F(Exports, CloseGoesToTheWindowsDefaultHandling)
     EXPECT_TRUE(window.isClosed());
 }
 
-TEST_F(Exports, GameThreadSetsTheArrowCursorAndNotificationsChangeNothing)
+TEST_F(ExportsTest, GameThreadSetsTheArrowCursorAndNotificationsChangeNothing)
 {
     ASSERT_NE(create(), nullptr);
-    EXPECT_EQ(window.cursorShape(), tessaly2::CursorAppStarting);
+    EXPECT_EQ(window.cursorShape(), tessaly2::CursorShape::AppStarting);
     ReceiveVantuNotification(1, 2);
     ASSERT_TRUE(StartVantuGame());
-    for (int i = 0; i < 2000 && window.cursorShape() != tessaly2::CursorArrow; ++i)
+    for (int i = 0; i < 2000 && window.cursorShape() != tessaly2::CursorShape::Arrow; ++i)
         platform::sleepMs(1);
-    EXPECT_EQ(window.cursorShape(), tessaly2::CursorArrow);
+    EXPECT_EQ(window.cursorShape(), tessaly2::CursorShape::Arrow);
     ReceiveVantuNotification(3, 4);
     EXPECT_TRUE(GameApplication::current()->isRunning());
 }

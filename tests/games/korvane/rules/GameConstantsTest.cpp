@@ -22,7 +22,7 @@ namespace {
 
 // Starts the game in a folder of the test's own, where start-up finds
 // "media/properties/".
-class GameConstantsStartUp : public ::testing::Test {
+class GameConstantsStartUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -30,7 +30,7 @@ protected:
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
         tessaly2::ConstantRegistry::resetGameNameForTesting();
-        gameConstants = GameConstants{};
+        s_gameConstants = GameConstants{};
     }
 
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
         ReleaseVantuGame();
         tessaly2::ConstantRegistry::resetGameNameForTesting();
         fs::current_path(m_previous);
-        gameConstants = GameConstants{};
+        s_gameConstants = GameConstants{};
     }
 
     void writeProperties(const std::string& name, const std::string& entries)
@@ -57,7 +57,7 @@ protected:
     fs::path m_previous;
 };
 
-TEST_F(GameConstantsStartUp, StartUpCopiesTheConstantsOfTheirOwnKindLaterFilesWinning)
+TEST_F(GameConstantsStartUpTest, StartUpCopiesTheConstantsOfTheirOwnKindLaterFilesWinning)
 {
     writeProperties("default.xml", "<Integer id=\"DIALOG_FADE_TIME\" value=\"300\"/>"
                                    "<Integer id=\"BOARD_ANCHOR_X\" value=\"1\"/>"
@@ -65,16 +65,16 @@ TEST_F(GameConstantsStartUp, StartUpCopiesTheConstantsOfTheirOwnKindLaterFilesWi
                                    "<Integer id=\"LEVELEND_SOUND_SCORE_INTERVAL\" value=\"75\"/>");
     writeProperties("dynamic.xml", "<Integer id=\"DIALOG_FADE_TIME\" value=\"200\"/>");
     start();
-    EXPECT_EQ(gameConstants.dialogFadeTime, 200);
+    EXPECT_EQ(s_gameConstants.dialogFadeTime, 200);
     // An Integer is not among the Float constants.
-    EXPECT_EQ(gameConstants.boardAnchorX, 0.0f);
-    EXPECT_EQ(gameConstants.boardAnchorY, 0.25f);
-    EXPECT_EQ(gameConstants.levelEndSoundScoreInterval, 75);
+    EXPECT_EQ(s_gameConstants.boardAnchorX, 0.0f);
+    EXPECT_EQ(s_gameConstants.boardAnchorY, 0.25f);
+    EXPECT_EQ(s_gameConstants.levelEndSoundScoreInterval, 75);
     // No file defines it.
-    EXPECT_EQ(gameConstants.tokenSpeed, 0);
+    EXPECT_EQ(s_gameConstants.tokenSpeed, 0);
 }
 
-TEST_F(GameConstantsStartUp, TheGamesOwnPropertyFilesSetEveryConstant)
+TEST_F(GameConstantsStartUpTest, TheGamesOwnPropertyFilesSetEveryConstant)
 {
     const char* testData = std::getenv("KORVANE_TEST_DATA");
     ASSERT_NE(testData, nullptr);
@@ -82,11 +82,11 @@ TEST_F(GameConstantsStartUp, TheGamesOwnPropertyFilesSetEveryConstant)
     for (const char* name : {"default.xml", "dynamic.xml", "text.xml"})
         fs::copy_file(sources / name, m_folder / "media/properties" / name);
     start();
-    for (const GameConstantEntry& entry : gameConstantTable) {
+    for (const GameConstantEntry& entry : kGameConstantTable) {
         if (entry.integer)
-            EXPECT_GT(gameConstants.*entry.integer, 0) << entry.key;
+            EXPECT_GT(s_gameConstants.*entry.integer, 0) << entry.key;
         else
-            EXPECT_GT(gameConstants.*entry.real, 0.0f) << entry.key;
+            EXPECT_GT(s_gameConstants.*entry.real, 0.0f) << entry.key;
     }
     // A fast answer scores the most; the slowest still scores.
     const tessaly2::ConstantRegistry* registry = tessaly2::ConstantRegistry::instance();

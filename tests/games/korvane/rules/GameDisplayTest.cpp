@@ -20,7 +20,7 @@ namespace platform = tessaly2::platform;
 
 namespace {
 
-class GameDisplay : public ::testing::Test {
+class GameDisplayTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameDisplay, StartUpFailsWhenTheDisplayCannotBeMade)
+TEST_F(GameDisplayTest, StartUpFailsWhenTheDisplayCannotBeMade)
 {
     const platform::DisplayResult refusals[] = {platform::DDERR_GENERIC, platform::DDERR_OUTOFMEMORY};
     for (const platform::DisplayResult refusal : refusals) {
@@ -55,7 +55,7 @@ TEST_F(GameDisplay, StartUpFailsWhenTheDisplayCannotBeMade)
     EXPECT_NE(create(), nullptr);
 }
 
-TEST_F(GameDisplay, TheRunningGamePresentsItsScreenCanvasInTheHostWindow)
+TEST_F(GameDisplayTest, TheRunningGamePresentsItsScreenCanvasInTheHostWindow)
 {
     window.setClientSize(400, 300);
     ASSERT_NE(create(), nullptr);
@@ -74,7 +74,7 @@ TEST_F(GameDisplay, TheRunningGamePresentsItsScreenCanvasInTheHostWindow)
     EXPECT_EQ(height, 300);
 }
 
-TEST_F(GameDisplay, CloseGoesToTheCloseRequestWhenOneIsSet)
+TEST_F(GameDisplayTest, CloseGoesToTheCloseRequestWhenOneIsSet)
 {
     ASSERT_NE(create(), nullptr);
     int asked = 0;

@@ -67,10 +67,10 @@ private:
     std::string m_name;
 };
 
-class EventHub : public testing::Test {
+class EventHubTest : public testing::Test {
 protected:
-    EventHub() : hub(GameEventHub::create()) {}
-    ~EventHub() override { GameEventHub::destroy(); }
+    EventHubTest() : hub(GameEventHub::create()) {}
+    ~EventHubTest() override { GameEventHub::destroy(); }
 
     void sendGame(GameEventId id) { hub->sendGameEvent(std::make_unique<GameEvent>(id)); }
     void sendPlayer(PlayerEventId id) { hub->sendPlayerEvent(std::make_unique<PlayerEventData>(id)); }
@@ -79,7 +79,7 @@ protected:
     GameEventHub* hub;
 };
 
-TEST_F(EventHub, EachIdReachesItsOperationAndOthersReachNone)
+TEST_F(EventHubTest, EachIdReachesItsOperationAndOthersReachNone)
 {
     Recorder r(log, "r");
     hub->addGameListener(&r);
@@ -115,20 +115,20 @@ TEST_F(EventHub, EachIdReachesItsOperationAndOthersReachNone)
     EXPECT_EQ(log, "");
 }
 
-TEST_F(EventHub, AWrongAnswerCarriesNoScoreAndNoWedge)
+TEST_F(EventHubTest, AWrongAnswerCarriesNoScoreAndNoWedge)
 {
     Recorder r(log, "r");
     hub->addPlayerListener(&r);
     auto event = std::make_unique<PlayerEventData>(PlayerEventId::QUESTION_ANSWERED);
     event->answerTime = 5200;
-    event->result = PlayerEventData::Wrong;
+    event->result = korvane::AnswerResult::Wrong;
     EXPECT_EQ(event->score, 0);
     EXPECT_FALSE(event->wedgeWon);
     hub->sendPlayerEvent(std::move(event));
     EXPECT_EQ(log, "r:answered1/0 ");
 }
 
-TEST_F(EventHub, ListenersAreCalledInOrderOncePerEntry)
+TEST_F(EventHubTest, ListenersAreCalledInOrderOncePerEntry)
 {
     Recorder a(log, "a");
     Recorder b(log, "b");
@@ -146,7 +146,7 @@ TEST_F(EventHub, ListenersAreCalledInOrderOncePerEntry)
     EXPECT_EQ(log, "b:started ");
 }
 
-TEST_F(EventHub, ChangesDuringADispatchTakeEffectFromTheNextSend)
+TEST_F(EventHubTest, ChangesDuringADispatchTakeEffectFromTheNextSend)
 {
     Recorder a(log, "a");
     Recorder b(log, "b");
@@ -166,7 +166,7 @@ TEST_F(EventHub, ChangesDuringADispatchTakeEffectFromTheNextSend)
     EXPECT_EQ(log, "late:resumed ");
 }
 
-TEST_F(EventHub, AListenerDestroyedDuringADispatchIsNeverCalled)
+TEST_F(EventHubTest, AListenerDestroyedDuringADispatchIsNeverCalled)
 {
     Recorder a(log, "a");
     auto doomed = std::make_unique<Recorder>(log, "doomed");
@@ -184,7 +184,7 @@ TEST_F(EventHub, AListenerDestroyedDuringADispatchIsNeverCalled)
     EXPECT_EQ(log, "a:roll c:roll ");
 }
 
-TEST_F(EventHub, ADestroyedListenerLeavesEveryHubEvenWithoutRemovingItself)
+TEST_F(EventHubTest, ADestroyedListenerLeavesEveryHubEvenWithoutRemovingItself)
 {
     Recorder a(log, "a");
     {
@@ -198,7 +198,7 @@ TEST_F(EventHub, ADestroyedListenerLeavesEveryHubEvenWithoutRemovingItself)
     EXPECT_EQ(log, "a:started ");
 }
 
-TEST_F(EventHub, NestedSendsAreDispatchedBeforeTheOuterOneGoesOn)
+TEST_F(EventHubTest, NestedSendsAreDispatchedBeforeTheOuterOneGoesOn)
 {
     Recorder a(log, "a");
     Recorder b(log, "b");
@@ -209,7 +209,7 @@ TEST_F(EventHub, NestedSendsAreDispatchedBeforeTheOuterOneGoesOn)
     EXPECT_EQ(log, "a:started a:refresh b:refresh b:started ");
 }
 
-TEST_F(EventHub, AListenerReleasingTheHubDuringADispatchIsSurvived)
+TEST_F(EventHubTest, AListenerReleasingTheHubDuringADispatchIsSurvived)
 {
     Recorder a(log, "a");
     Recorder b(log, "b");
@@ -226,7 +226,7 @@ TEST(GameEventHubGlobal, CreatePublishesOneCountedHubAndReplacesAnEarlierOne)
     GameEventHub* first = GameEventHub::create();
     EXPECT_EQ(GameEventHub::instance(), first);
     EXPECT_EQ(first->refCount(), 1);
-    EXPECT_TRUE(first->isKindOf(tessaly2::GameNode::classInfo));
+    EXPECT_TRUE(first->isKindOf(tessaly2::GameNode::kClassInfo));
     tessaly2::Ref<GameEventHub> kept = first;
     GameEventHub* second = GameEventHub::create();
     EXPECT_EQ(GameEventHub::instance(), second);

@@ -52,11 +52,11 @@ protected:
     }
 
     // Players in turn order, as the setup dialog makes them.
-    Ref<PlayerList> players(std::initializer_list<std::pair<const char*, int32_t>> namesAndColours)
+    Ref<PlayerList> players(std::initializer_list<std::pair<const char*, int32_t>> namesAndColors)
     {
         Ref<PlayerList> list = new PlayerList;
-        for (const auto& [name, colour] : namesAndColours) {
-            auto* player = new GamePlayer(name, colour);
+        for (const auto& [name, color] : namesAndColors) {
+            auto* player = new GamePlayer(name, color);
             player->questionSet = 0;
             list->add(player);
         }
@@ -85,7 +85,7 @@ protected:
                 if (!square->isRoll() && !square->isHub()) {
                     turn.roll(die);
                     turn.moveTo(target);
-                    turn.answer(GamePlayer::Wrong, 0);
+                    turn.answer(AnswerResult::Wrong, 0);
                     return;
                 }
             }
@@ -103,7 +103,7 @@ TEST_F(GameFlowTest, TimeAttackGameRunsFromSetupToGameOverAtTheFifthLostLife)
     Ref<PlayerList> list = players({{"Ann", 6}});
     start(GameMode::TIME_ATTACK, 6, list);
     EXPECT_EQ(flowState(), GameFlowState::SETUP);
-    EXPECT_EQ(player(0).colour, 0);
+    EXPECT_EQ(player(0).color, 0);
     // The game scene, once its views are set up.
     m_flow->post(GameFlowEvent::BEGIN);
     const TurnDriver turn{*m_flow};
@@ -111,12 +111,12 @@ TEST_F(GameFlowTest, TimeAttackGameRunsFromSetupToGameOverAtTheFifthLostLife)
     // Turn 1: a wedge won on square 4, a roll-again square, then a wrong answer.
     turn.roll(4);
     turn.moveTo(4);
-    turn.answer(GamePlayer::Right, 250, 0, 2000);
+    turn.answer(AnswerResult::Right, 250, 0, 2000);
     turn.roll(2);
     turn.moveTo(2);
     turn.roll(1);
     turn.moveTo(1);
-    turn.answer(GamePlayer::Wrong, 0);
+    turn.answer(AnswerResult::Wrong, 0);
     EXPECT_EQ(m_log->take(), (Lines{
                                  "GAME_SETUP",
                                  "GAME_STARTED",
@@ -144,7 +144,7 @@ TEST_F(GameFlowTest, TimeAttackGameRunsFromSetupToGameOverAtTheFifthLostLife)
 
     // Three more lost lives, one a timeout, between squares 1 and 3: each
     // ends the turn and the round.
-    for (int32_t result : {GamePlayer::Wrong, GamePlayer::TimedOut, GamePlayer::Wrong}) {
+    for (int32_t result : {AnswerResult::Wrong, AnswerResult::TimedOut, AnswerResult::Wrong}) {
         turn.roll(2);
         turn.moveTo(m_log->lastTargets.front());
         turn.answer(result, 0);
@@ -159,7 +159,7 @@ TEST_F(GameFlowTest, TimeAttackGameRunsFromSetupToGameOverAtTheFifthLostLife)
     turn.moveTo(2);
     turn.roll(1);
     turn.moveTo(1);
-    turn.answer(GamePlayer::Wrong, 0);
+    turn.answer(AnswerResult::Wrong, 0);
     EXPECT_EQ(m_log->take(), (Lines{
                                  "ROLL_STARTED",
                                  "ROLL_FINISHED 1 from 3 to 2 4",
@@ -216,17 +216,17 @@ protected:
         ASSERT_EQ(m_log->lastTargets, (std::vector<int32_t>{2, 73}));
         turn.moveTo(73);
         EXPECT_EQ(turn.player().getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
-        turn.answer(GamePlayer::Right, 100, 2);
+        turn.answer(AnswerResult::Right, 100, 2);
     }
 
     Ref<PlayerList> m_list;
 };
 
-TEST_F(CustomGameTest, ColoursAreGivenFromTheLowestFree)
+TEST_F(CustomGameTest, ColorsAreGivenFromTheLowestFree)
 {
-    EXPECT_EQ(player(0).colour, 0);
-    EXPECT_EQ(player(1).colour, 2);
-    EXPECT_EQ(player(2).colour, 1);
+    EXPECT_EQ(player(0).color, 0);
+    EXPECT_EQ(player(1).color, 2);
+    EXPECT_EQ(player(2).color, 1);
 }
 
 TEST_F(CustomGameTest, HubWinInTheFirstRoundFinishesTheRoundFirst)
@@ -265,7 +265,7 @@ TEST_F(CustomGameTest, HubWinInALaterRoundEndsTheGameAtOnce)
     // B misses its first chance, from square 1 straight onto the hub.
     turn.roll(1);
     turn.moveTo(73);
-    turn.answer(GamePlayer::Wrong, 0);
+    turn.answer(AnswerResult::Wrong, 0);
     wrongTurn(turn);
     EXPECT_EQ(m_flow->getProgress()->round, 1);
     wrongTurn(turn);

@@ -65,7 +65,7 @@ TEST_F(GamePlayerTest, HubWithoutTheWedgesNeededAsksForACategoryFirst)
     EXPECT_EQ(m_log->lines.back(), "CATEGORY_CHOSEN");
 
     // With the two wedges needed the hub asks the deciding question at once.
-    turn.answer(GamePlayer::Wrong, 0);
+    turn.answer(AnswerResult::Wrong, 0);
     m_player->setWedge(0, true);
     m_player->setWedge(4, true);
     m_player->square = 1;
@@ -81,7 +81,7 @@ TEST_F(GamePlayerTest, RightAnswerOnTheSquareOfAHeldWedgeWinsNothing)
     m_player->square = 3;
     turn.roll(2);
     turn.moveTo(5);
-    turn.answer(GamePlayer::Right, 50, 1);
+    turn.answer(AnswerResult::Right, 50, 1);
     EXPECT_EQ(m_log->lines.end()[-2], "QUESTION_ANSWERED result 0 score 50 time 1500");
     EXPECT_EQ(m_player->wedgeCount(), 1);
     EXPECT_EQ(state(), PlayerState::WAIT_ROLL);
@@ -89,7 +89,7 @@ TEST_F(GamePlayerTest, RightAnswerOnTheSquareOfAHeldWedgeWinsNothing)
     // The wedge of the question's category, not the square's.
     turn.roll(1);
     turn.moveTo(4);
-    turn.answer(GamePlayer::Right, 50, 3);
+    turn.answer(AnswerResult::Right, 50, 3);
     EXPECT_TRUE(m_player->hasWedge(3));
     EXPECT_FALSE(m_player->hasWedge(0));
 }
@@ -111,9 +111,9 @@ TEST_F(GamePlayerTest, BonusRoundIdlesThePlayerAndCountsItsAnswersQuietly)
     m_flow->post(GameFlowEvent::BONUS_ROUND);
     EXPECT_EQ(state(), PlayerState::IDLE);
     EXPECT_EQ(m_log->take(), (Lines{"BONUS_ROUND_STARTED"}));
-    m_player->recordBonusAnswer(300, GamePlayer::Right);
-    m_player->recordBonusAnswer(300, GamePlayer::Right);
-    m_player->recordBonusAnswer(0, GamePlayer::TimedOut);
+    m_player->recordBonusAnswer(300, AnswerResult::Right);
+    m_player->recordBonusAnswer(300, AnswerResult::Right);
+    m_player->recordBonusAnswer(0, AnswerResult::TimedOut);
     m_player->recordBonusAnswer(0, 7);
     EXPECT_EQ(m_player->rightCount[1], 2);
     EXPECT_EQ(m_player->timeoutCount[1], 1);
@@ -130,10 +130,10 @@ TEST_F(GamePlayerTest, AnswersBeforeAQuestionSetIsChosenCountInNoSet)
     m_player->questionSet = -1;
     turn.roll(1);
     turn.moveTo(1);
-    turn.answer(GamePlayer::Right, 40);
+    turn.answer(AnswerResult::Right, 40);
     turn.roll(2);
     turn.moveTo(3);
-    turn.answer(GamePlayer::TimedOut, 0);
+    turn.answer(AnswerResult::TimedOut, 0);
     EXPECT_EQ(m_player->rightCount, (std::array<int32_t, 2>{}));
     EXPECT_EQ(m_player->timeoutCount, (std::array<int32_t, 2>{}));
     EXPECT_EQ(m_player->rightAnswerRatio(2), -1.0);
@@ -148,16 +148,16 @@ TEST_F(GamePlayerTest, PlayTimeCountsTheUpdatesOfThePlayersNode)
     EXPECT_EQ(m_player->playTime, 33);
 }
 
-TEST(GamePlayerColour, OutsideTheRangeCountsAsNone)
+TEST(GamePlayerColor, OutsideTheRangeCountsAsNone)
 {
     for (const auto& [given, kept] : {std::pair{-1, 6}, std::pair{7, 6}, std::pair{1000, 6}, std::pair{6, 6},
                                       std::pair{0, 0}, std::pair{5, 5}}) {
         Ref<GamePlayer> player = new GamePlayer("P", given);
-        EXPECT_EQ(player->colour, kept) << given;
+        EXPECT_EQ(player->color, kept) << given;
     }
 }
 
-TEST(GamePlayerState, ResetKeepsNameAndColour)
+TEST(GamePlayerState, ResetKeepsNameAndColor)
 {
     Ref<GamePlayer> player = new GamePlayer("Ann", 3);
     EXPECT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::IDLE);
@@ -169,7 +169,7 @@ TEST(GamePlayerState, ResetKeepsNameAndColour)
     player->setWedge(2, true);
     player->reset();
     EXPECT_EQ(player->getName(), "Ann");
-    EXPECT_EQ(player->colour, 3);
+    EXPECT_EQ(player->color, 3);
     EXPECT_EQ(player->square, 73);
     EXPECT_EQ(player->lives, 5);
     EXPECT_EQ(player->questionSet, -1);

@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const gameSections[] = {"preloading", "default", "dialogs", "questions",
+const char* const kGameSections[] = {"preloading", "default", "dialogs", "questions",
                                     "scenegame",  "sounds",  "music",   "advert"};
 
 // Games started in a folder of the test's own, the current folder, where
 // start-up finds "media/properties/resources.xml".
-class GameResources : public ::testing::Test {
+class GameResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameResources, TheGamesOwnDescriptionGivesEverySection)
+TEST_F(GameResourcesTest, TheGamesOwnDescriptionGivesEverySection)
 {
     const char* testData = std::getenv("KORVANE_TEST_DATA");
     ASSERT_NE(testData, nullptr);
@@ -75,7 +75,7 @@ TEST_F(GameResources, TheGamesOwnDescriptionGivesEverySection)
     ASSERT_NE(create(), nullptr);
     ResourceManager* manager = ResourceManager::instance();
     ASSERT_NE(manager, nullptr);
-    for (const char* name : gameSections)
+    for (const char* name : kGameSections)
         EXPECT_TRUE(manager->findSection(name)) << name;
     EXPECT_TRUE(manager->isOggToWav());
     // The queued sections finish (the question list's file is not in the
@@ -88,7 +88,7 @@ TEST_F(GameResources, TheGamesOwnDescriptionGivesEverySection)
     EXPECT_EQ(ResourceManager::instance(), nullptr);
 }
 
-TEST_F(GameResources, StartUpWaitsForPreloadingAndQueuesTheRest)
+TEST_F(GameResourcesTest, StartUpWaitsForPreloadingAndQueuesTheRest)
 {
     writeDescription("<resources><Vector id=\"Sections\">"
                      "<Section name=\"preloading\">"
@@ -113,7 +113,7 @@ TEST_F(GameResources, StartUpWaitsForPreloadingAndQueuesTheRest)
     EXPECT_EQ(loadRecorder().started(), (std::vector<std::string>{"a.dat", "b.dat", "s.dat", "v.dat"}));
 }
 
-TEST_F(GameResources, AMissingDescriptionOrAnEmptyPreloadingDoesNotHoldStartUp)
+TEST_F(GameResourcesTest, AMissingDescriptionOrAnEmptyPreloadingDoesNotHoldStartUp)
 {
     ASSERT_NE(create(), nullptr) << "no description file";
     ASSERT_NE(ResourceManager::instance(), nullptr);

@@ -31,7 +31,7 @@ using korvane::testing::writeBytes;
 
 // Starts games in a folder of the test's own, which becomes the current
 // folder, so that "media/properties/" is found the way start-up finds it.
-class GameStartUp : public ::testing::Test {
+class GameStartUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameStartUp, PropertyFilesFillTheRegistryLaterFilesWinning)
+TEST_F(GameStartUpTest, PropertyFilesFillTheRegistryLaterFilesWinning)
 {
     writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>"
                                    "<Integer id=\"DIALOG_FADE_TIME\" value=\"300\"/>"
@@ -83,7 +83,7 @@ TEST_F(GameStartUp, PropertyFilesFillTheRegistryLaterFilesWinning)
     EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
 }
 
-TEST_F(GameStartUp, TeardownReleasesTheRegistryAndFactoryAndAGameStartsAgain)
+TEST_F(GameStartUpTest, TeardownReleasesTheRegistryAndFactoryAndAGameStartsAgain)
 {
     writeProperties("default.xml", "<Integer id=\"N\" value=\"0x10\"/>");
     for (int round = 0; round < 3; ++round) {
@@ -98,13 +98,13 @@ TEST_F(GameStartUp, TeardownReleasesTheRegistryAndFactoryAndAGameStartsAgain)
     }
 }
 
-TEST_F(GameStartUp, MissingPropertyFilesAreNoFailure)
+TEST_F(GameStartUpTest, MissingPropertyFilesAreNoFailure)
 {
     ASSERT_NE(create(), nullptr);
     EXPECT_EQ(ConstantRegistry::instance()->getString("GAME_NAME"), "");
 }
 
-TEST_F(GameStartUp, AFailedStartUpLeavesNoRegistryOrFactory)
+TEST_F(GameStartUpTest, AFailedStartUpLeavesNoRegistryOrFactory)
 {
     writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>");
     GameApplication::failNextInitForTesting();
@@ -113,7 +113,7 @@ TEST_F(GameStartUp, AFailedStartUpLeavesNoRegistryOrFactory)
     EXPECT_EQ(ObjectFactory::instance(), nullptr);
 }
 
-TEST_F(GameStartUp, TheGamesOwnPropertyFilesLoad)
+TEST_F(GameStartUpTest, TheGamesOwnPropertyFilesLoad)
 {
     const char* testData = std::getenv("KORVANE_TEST_DATA");
     ASSERT_NE(testData, nullptr);

@@ -136,7 +136,7 @@ protected:
         const fs::path file = dataHome.path() / "record.xml";
         std::ofstream(file, std::ios::binary) << "<root>" << record << "</root>";
         Ref<DataFile> data = new DataFile();
-        data->setStorageMode(STORAGE_FILE);
+        data->setStorageMode(kStorageFile);
         if (!data->loadFile(file.string()))
             return nullptr;
         Abstract* entry = data->getChild("r");
@@ -252,7 +252,7 @@ TEST_F(KorvanePlayerTest, DecksWithoutRecordsGetClockSeedsAndShortListsGetZeros)
     korvane::testing::FakeClock clock(3000000000u);
     Ref<KorvanePlayer> fresh = fromXml("<KorvanePlayer id=\"r\" name=\"P\"/>");
     ASSERT_TRUE(fresh);
-    for (int32_t c = 0; c < KorvanePlayer::categoryCount; ++c) {
+    for (int32_t c = 0; c < korvane::kCategoryCount; ++c) {
         EXPECT_EQ(fresh->deckSeeds[c], 3000000000LL) << c;
         EXPECT_EQ(fresh->deckIndexes[c], 0) << c;
     }
@@ -265,7 +265,7 @@ TEST_F(KorvanePlayerTest, DecksWithoutRecordsGetClockSeedsAndShortListsGetZeros)
     EXPECT_EQ(shortList->deckIndexes[0], 4);
     EXPECT_EQ(shortList->deckSeeds[1], 0);
     EXPECT_EQ(shortList->deckIndexes[1], 2);
-    for (int32_t c = 2; c < KorvanePlayer::categoryCount; ++c) {
+    for (int32_t c = 2; c < korvane::kCategoryCount; ++c) {
         EXPECT_EQ(shortList->deckSeeds[c], 0) << c;
         EXPECT_EQ(shortList->deckIndexes[c], 0) << c;
     }

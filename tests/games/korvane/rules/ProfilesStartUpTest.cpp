@@ -30,7 +30,7 @@ using korvane::testing::writeBytes;
 
 // Games started in a current folder of the test's own, with the game's name
 // and a profile version, and a data folder of their own.
-class ProfilesStartUp : public ::testing::Test {
+class ProfilesStartUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -78,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProfilesStartUp, AFirstStartMakesTheDefaultPlayerAndALaterStartAddsNone)
+TEST_F(ProfilesStartUpTest, AFirstStartMakesTheDefaultPlayerAndALaterStartAddsNone)
 {
     expectOneDefaultPlayer();
     auto* player = static_cast<KorvanePlayer*>(PlayerProfiles::instance()->getCurrentPlayer());
@@ -98,7 +98,7 @@ TEST_F(ProfilesStartUp, AFirstStartMakesTheDefaultPlayerAndALaterStartAddsNone)
     EXPECT_EQ(current->color, 4);
 }
 
-TEST_F(ProfilesStartUp, ACorruptListIsKeptAndTheGameStartsWithOneDefaultPlayer)
+TEST_F(ProfilesStartUpTest, ACorruptListIsKeptAndTheGameStartsWithOneDefaultPlayer)
 {
     const std::string corrupt = "not a list at all";
     writeBytes(playersFolder() / "players.plrs.!", corrupt);
@@ -108,7 +108,7 @@ TEST_F(ProfilesStartUp, ACorruptListIsKeptAndTheGameStartsWithOneDefaultPlayer)
     EXPECT_EQ(readBytes(playersFolder() / "players.plrs.!.bak"), corrupt);
 }
 
-TEST_F(ProfilesStartUp, ProfilesOfAnotherVersionAreDroppedForTheDefaultPlayer)
+TEST_F(ProfilesStartUpTest, ProfilesOfAnotherVersionAreDroppedForTheDefaultPlayer)
 {
     {
         ConstantRegistry::create();

@@ -196,7 +196,7 @@ TEST_F(QuestionManagerTest, AReloadedProfileRestoresEveryDecksOrderAndPosition)
     m_profile->deckIndexes = {5, 0, 0, 0, 0, 0};
     m_manager->buildDecks();
     std::vector<std::vector<int32_t>> orders;
-    for (int32_t c = 0; c < categoryCount; ++c)
+    for (int32_t c = 0; c < kCategoryCount; ++c)
         orders.push_back(numbers(m_manager->getDeck(QuestionSet::Adult, Category{c})));
     std::vector<int32_t> childOrder = numbers(m_manager->getDeck(QuestionSet::Child, Category{0}));
     Question* asked = m_manager->getQuestion(QuestionSet::Adult, Category{0});
@@ -212,7 +212,7 @@ TEST_F(QuestionManagerTest, AReloadedProfileRestoresEveryDecksOrderAndPosition)
     Ref<QuestionManager> next = new QuestionManager;
     next->setSource(m_source.get());
     next->buildDecks();
-    for (int32_t c = 0; c < categoryCount; ++c)
+    for (int32_t c = 0; c < kCategoryCount; ++c)
         EXPECT_EQ(numbers(next->getDeck(QuestionSet::Adult, Category{c})), orders[static_cast<size_t>(c)]) << c;
     EXPECT_EQ(numbers(next->getDeck(QuestionSet::Child, Category{0})), childOrder);
     EXPECT_EQ(next->getQuestion(QuestionSet::Adult, Category{0}), asked);

@@ -130,7 +130,7 @@ TEST_F(QuestionResultRecorderTest, AnswersGoIntoTheCurrentPlayersHistory)
     auto answered = std::make_unique<PlayerEventData>(PlayerEventId::QUESTION_ANSWERED);
     answered->question = question.get();
     answered->answerTime = 3100;
-    answered->result = PlayerEventData::TimedOut;
+    answered->result = AnswerResult::TimedOut;
     GameEventHub::instance()->sendPlayerEvent(std::move(answered));
 
     const Statistics& statistics = statisticsOf("Bo");

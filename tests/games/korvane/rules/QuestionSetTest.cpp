@@ -69,7 +69,7 @@ protected:
         tessaly2::ConstantRegistry::create();
         tessaly2::ObjectFactory* factory = tessaly2::ObjectFactory::create();
         Ref<tessaly2::DataFile> properties = new tessaly2::DataFile();
-        properties->setStorageMode(tessaly2::STORAGE_FILE);
+        properties->setStorageMode(tessaly2::kStorageFile);
         properties->fileList().push_back(KORVANE_PROPERTIES_DIR "/default.xml");
         properties->fileList().push_back(KORVANE_PROPERTIES_DIR "/dynamic.xml");
         properties->load();
@@ -91,7 +91,7 @@ protected:
 TEST_F(QuestionSetTest, EveryDeckHoldsItsMinimum)
 {
     for (const DeckMinimum& row : kMinimums) {
-        for (int32_t c = 0; c < categoryCount; ++c) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             const size_t size = m_store.getDeck(row.set, Category{c}).size();
             EXPECT_GT(size, 0u) << "set " << toIndex(row.set) << " category " << c;
             if (size > row.fixtureSize) {
@@ -103,10 +103,10 @@ TEST_F(QuestionSetTest, EveryDeckHoldsItsMinimum)
 
 TEST_F(QuestionSetTest, NoQuestionRepeatsWithinASet)
 {
-    for (int32_t s = 0; s < questionSetCount; ++s) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
         // Letter case and spacing do not make a question new.
         std::map<std::wstring, int32_t> seen;
-        for (int32_t c = 0; c < categoryCount; ++c) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             for (const auto& question : m_store.getDeck(QuestionSet{s}, Category{c})) {
                 const auto [at, inserted] = seen.emplace(folded(question->getText()), c);
                 EXPECT_TRUE(inserted) << "set " << s << ": \"" << narrow(question->getText())
@@ -121,11 +121,11 @@ TEST_F(QuestionSetTest, NoQuestionAppearsInBothSets)
     // Players of both sets can sit at one game, where a question in both
     // sets could come up twice.
     std::map<std::wstring, int32_t> adult;
-    for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t c = 0; c < kCategoryCount; ++c) {
         for (const auto& question : m_store.getDeck(QuestionSet::Adult, Category{c}))
             adult.emplace(folded(question->getText()), c);
     }
-    for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t c = 0; c < kCategoryCount; ++c) {
         for (const auto& question : m_store.getDeck(QuestionSet::Child, Category{c})) {
             const auto at = adult.find(folded(question->getText()));
             EXPECT_TRUE(at == adult.end()) << "\"" << narrow(question->getText()) << "\" in adult category "
@@ -136,8 +136,8 @@ TEST_F(QuestionSetTest, NoQuestionAppearsInBothSets)
 
 TEST_F(QuestionSetTest, EveryQuestionHasFourDifferentAnswersInDrawableText)
 {
-    for (int32_t s = 0; s < questionSetCount; ++s) {
-        for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             for (const auto& question : m_store.getDeck(QuestionSet{s}, Category{c})) {
                 const std::string where = "set " + std::to_string(s) + " category " + std::to_string(c) +
                                           " question " + std::to_string(question->getNumber());

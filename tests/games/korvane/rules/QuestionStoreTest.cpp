@@ -38,8 +38,8 @@ std::vector<uint8_t> utf16(const std::wstring& text)
 std::wstring dump(const QuestionStore& store)
 {
     std::wstring out;
-    for (int32_t s = 0; s < questionSetCount; ++s) {
-        for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             for (const auto& question : store.getDeck(QuestionSet{s}, Category{c})) {
                 if (!out.empty())
                     out += L"; ";
@@ -149,7 +149,7 @@ TEST(Question, RightAnswerIsShownEvenWithALeadingDot)
     EXPECT_EQ(question.getAnswer(-1), L"");
 }
 
-class QuestionFile : public ::testing::Test {
+class QuestionFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -174,7 +174,7 @@ protected:
     std::filesystem::path m_oldFolder;
 };
 
-TEST_F(QuestionFile, ReadsTheScrambledTextFromDisk)
+TEST_F(QuestionFileTest, ReadsTheScrambledTextFromDisk)
 {
     const std::string path = writeScrambled(L"Q_ADULT_SPORT_1 a\nA_ADULT_SPORT_1_1 x\n");
     QuestionStore store;
@@ -186,7 +186,7 @@ TEST_F(QuestionFile, ReadsTheScrambledTextFromDisk)
     EXPECT_EQ(dump(missing), L"");
 }
 
-TEST_F(QuestionFile, QuestionListLoadsItsStoreOrFlagsTheError)
+TEST_F(QuestionFileTest, QuestionListLoadsItsStoreOrFlagsTheError)
 {
     // Without the constants no identifier is known, so nothing is kept:
     // what counts here is the payload and the flags.

@@ -26,7 +26,7 @@ protected:
         tessaly2::ConstantRegistry::create();
         tessaly2::ObjectFactory* factory = tessaly2::ObjectFactory::create();
         Ref<tessaly2::DataFile> properties = new tessaly2::DataFile();
-        properties->setStorageMode(tessaly2::STORAGE_FILE);
+        properties->setStorageMode(tessaly2::kStorageFile);
         properties->fileList().push_back(KORVANE_PROPERTIES_DIR "/default.xml");
         properties->fileList().push_back(KORVANE_PROPERTIES_DIR "/dynamic.xml");
         properties->load();
@@ -44,12 +44,12 @@ protected:
 
 TEST_F(QuestionTextTest, ThePropertiesNameEveryDeckAndCategory)
 {
-    for (int32_t s = 0; s < questionSetCount; ++s) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
         EXPECT_FALSE(questionSetQuestionId(QuestionSet{s}).empty()) << s;
         EXPECT_FALSE(questionSetIdString(QuestionSet{s}).empty()) << s;
         EXPECT_FALSE(questionSetString(QuestionSet{s}, false).empty()) << s;
     }
-    for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t c = 0; c < kCategoryCount; ++c) {
         EXPECT_FALSE(categoryQuestionId(Category{c}).empty()) << c;
         EXPECT_FALSE(Question(QuestionSet::Adult, Category{c}, 1, L"").getCategoryName().empty()) << c;
     }
@@ -63,8 +63,8 @@ TEST_F(QuestionTextTest, TheBuiltTextFillsEveryDeckWithFourAnswersEach)
     ASSERT_TRUE(store.readText(KORVANE_QUESTION_FILE, QuestionStore::Identifiers::fromConstants()));
     bool sawAccent = false;
     bool sawHidden = false;
-    for (int32_t s = 0; s < questionSetCount; ++s) {
-        for (int32_t c = 0; c < categoryCount; ++c) {
+    for (int32_t s = 0; s < kQuestionSetCount; ++s) {
+        for (int32_t c = 0; c < kCategoryCount; ++c) {
             const QuestionStore::Deck& deck = store.getDeck(QuestionSet{s}, Category{c});
             EXPECT_GE(deck.size(), 2u) << s << " " << c;
             for (size_t i = 0; i < deck.size(); ++i) {

@@ -64,13 +64,13 @@ struct EventCase {
     std::string log;
 };
 
-constexpr int32_t Any = StateMachine::AnyState;
-constexpr int32_t Stay = StateMachine::KeepState;
-constexpr int32_t Back = StateMachine::ReturnToPrevious;
+constexpr int32_t kAny = StateMachine::kAnyState;
+constexpr int32_t kStay = StateMachine::kKeepState;
+constexpr int32_t kBack = StateMachine::kReturnToPrevious;
 
-class StateMachineEvent : public testing::TestWithParam<EventCase> {};
+class StateMachineEventTest : public testing::TestWithParam<EventCase> {};
 
-TEST_P(StateMachineEvent, RunsTheMatchingRow)
+TEST_P(StateMachineEventTest, RunsTheMatchingRow)
 {
     const EventCase& c = GetParam();
     Owner owner;
@@ -85,26 +85,26 @@ TEST_P(StateMachineEvent, RunsTheMatchingRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, StateMachineEvent,
+    Table, StateMachineEventTest,
     testing::Values(
         EventCase{"noRowAnywhere", {{1, 4, &Owner::a, 2}}, {1}, 5, false, 1, -1, ""},
         EventCase{"eventBeyondEveryTable", {{1, 2, &Owner::a, 2}}, {1}, 40, false, 1, -1, ""},
         EventCase{"negativeEvent", {{1, 0, &Owner::a, 2}}, {1}, -1, false, 1, -1, ""},
         EventCase{"targetWithoutHandlerChangesState", {{1, 5, nullptr, 2}}, {1}, 5, true, 2, 1, ""},
-        EventCase{"handlerAloneKeepsState", {{1, 5, &Owner::a, Stay}}, {1}, 5, true, 1, -1, "a@1 "},
+        EventCase{"handlerAloneKeepsState", {{1, 5, &Owner::a, kStay}}, {1}, 5, true, 1, -1, "a@1 "},
         EventCase{"handlerSeesTheNewState", {{1, 5, &Owner::a, 2}}, {1}, 5, true, 2, 1, "a@2 "},
         EventCase{"emptyRowFallsThroughToAnyState",
-                  {{1, 5, nullptr, Stay}, {Any, 5, &Owner::b, 3}},
+                  {{1, 5, nullptr, kStay}, {kAny, 5, &Owner::b, 3}},
                   {1},
                   5,
                   true,
                   3,
                   1,
                   "b@3 "},
-        EventCase{"ownRowBeatsAnyState", {{1, 5, &Owner::a, 2}, {Any, 5, &Owner::b, 3}}, {1}, 5, true, 2, 1, "a@2 "},
-        EventCase{"anyStateRowInAStateWithoutRows", {{Any, 5, &Owner::b, Stay}}, {1}, 5, true, 1, -1, "b@1 "},
+        EventCase{"ownRowBeatsAnyState", {{1, 5, &Owner::a, 2}, {kAny, 5, &Owner::b, 3}}, {1}, 5, true, 2, 1, "a@2 "},
+        EventCase{"anyStateRowInAStateWithoutRows", {{kAny, 5, &Owner::b, kStay}}, {1}, 5, true, 1, -1, "b@1 "},
         EventCase{"unsetEntryBelowASetOne", {{1, 7, &Owner::a, 2}}, {1}, 3, false, 1, -1, ""},
-        EventCase{"returnToPrevious", {{3, 7, nullptr, Back}}, {2, 3}, 7, true, 2, 3, ""},
+        EventCase{"returnToPrevious", {{3, 7, nullptr, kBack}}, {2, 3}, 7, true, 2, 3, ""},
         EventCase{"laterRowReplacesEarlier", {{1, 5, &Owner::a, 2}, {1, 5, &Owner::b, 4}}, {1}, 5, true, 4, 1, "b@4 "}),
     [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.title); });
 
@@ -113,8 +113,8 @@ TEST(StateMachine, PausingThroughTheAnyStateRowAndReturningRunsNoEnter)
     Owner owner;
     Owner::Machine& machine = *owner.machine;
     machine.addTransition(0, 1, nullptr, 2);
-    machine.addTransition(Any, 9, &Owner::pause, 3);
-    machine.addTransition(3, 10, &Owner::resume, Back);
+    machine.addTransition(kAny, 9, &Owner::pause, 3);
+    machine.addTransition(3, 10, &Owner::resume, kBack);
     machine.findState(2).enter = &Owner::enter;
     machine.findState(2).exit = &Owner::exit;
     machine.setState(0);
@@ -174,7 +174,7 @@ TEST(StateMachine, PerFrameRunsInTheCurrentStateAndTheClockRestartsOnAChange)
 TEST(StateMachine, HandlersDispatchToADerivedOwnersOverride)
 {
     DerivedOwner owner;
-    owner.machine->addTransition(0, 1, &Owner::replaceable, Stay);
+    owner.machine->addTransition(0, 1, &Owner::replaceable, kStay);
     owner.machine->setState(0);
     owner.machine->handleEvent(1);
     EXPECT_EQ(owner.log, "derived@0 ");
@@ -196,10 +196,10 @@ TEST(StateMachine, AskingForAnUnnamedStateMakesAnEmptyRecord)
 TEST(StateMachine, EachOwnerTypeHasItsOwnClassRecord)
 {
     Owner owner;
-    EXPECT_TRUE(owner.machine->isKindOf(StateMachine::classInfo));
-    EXPECT_TRUE(owner.machine->isKindOf(tessaly2::GameNode::classInfo));
-    EXPECT_NE(&OwnerStateMachine<Owner>::classInfo, &OwnerStateMachine<DerivedOwner>::classInfo);
-    EXPECT_FALSE(owner.machine->isKindOf(OwnerStateMachine<DerivedOwner>::classInfo));
+    EXPECT_TRUE(owner.machine->isKindOf(StateMachine::kClassInfo));
+    EXPECT_TRUE(owner.machine->isKindOf(tessaly2::GameNode::kClassInfo));
+    EXPECT_NE(&OwnerStateMachine<Owner>::kClassInfo, &OwnerStateMachine<DerivedOwner>::kClassInfo);
+    EXPECT_FALSE(owner.machine->isKindOf(OwnerStateMachine<DerivedOwner>::kClassInfo));
 }
 
 } // namespace

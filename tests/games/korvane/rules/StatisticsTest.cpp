@@ -56,12 +56,12 @@ Ref<Node> roundTrip(const Node& record)
     const korvane::testing::ScratchFolder folder{"statistics"};
     const fs::path path = folder / "record.xml";
     Ref<tessaly2::DataFile> out = new tessaly2::DataFile();
-    out->setStorageMode(tessaly2::STORAGE_FILE);
+    out->setStorageMode(tessaly2::kStorageFile);
     out->setPath(path.string());
     out->add(const_cast<Node*>(&record));
     EXPECT_TRUE(out->save());
     Ref<tessaly2::DataFile> in = new tessaly2::DataFile();
-    in->setStorageMode(tessaly2::STORAGE_FILE);
+    in->setStorageMode(tessaly2::kStorageFile);
     EXPECT_TRUE(in->loadFile(path.string()));
     Ref<Node> loaded = &tessaly2::asNode(in->getChild("r"));
     return loaded;
@@ -158,7 +158,7 @@ TEST(Statistics, SaveAndLoadRestoreEverySlotAndWhereTheNextRecordGoes)
     Statistics loaded;
     loaded.load(*loadedRecord);
     EXPECT_EQ(loaded.getQIdx(), 1030);
-    for (int32_t slot = 0; slot < Statistics::recordCount; ++slot) {
+    for (int32_t slot = 0; slot < Statistics::kRecordCount; ++slot) {
         for (const char* key : {"rnd", "questionset", "pid", "qid", "cid", "qrs", "qt", "wwd", "dow"})
             ASSERT_EQ(text(loaded.getRecord(slot), key), text(statistics.getRecord(slot), key)) << slot << key;
     }
@@ -241,7 +241,7 @@ TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
         std::fclose(file);
     }
     Ref<tessaly2::DataFile> in = new tessaly2::DataFile();
-    in->setStorageMode(tessaly2::STORAGE_FILE);
+    in->setStorageMode(tessaly2::kStorageFile);
     ASSERT_TRUE(in->loadFile(path.string()));
 
     Statistics statistics;

@@ -100,7 +100,7 @@ cairo_surface_t* redAsAlpha(cairo_surface_t* sheet)
 
 // Sets a Latin-1 text with the font's own records, as the game does.
 void setText(cairo_t* cr, const Font& font, cairo_surface_t* sheet, cairo_surface_t* mask, const std::u16string& text,
-             double x, double y, const Rgb& colour)
+             double x, double y, const Rgb& color)
 {
     double pen = x;
     bool first = true;
@@ -121,7 +121,7 @@ void setText(cairo_t* cr, const Font& font, cairo_surface_t* sheet, cairo_surfac
         cairo_rectangle(cr, gx, y, g.w, g.h);
         cairo_clip(cr);
         if (mask) {
-            korvane::art::setSource(cr, colour);
+            korvane::art::setSource(cr, color);
             cairo_mask_surface(cr, mask, gx - g.x, y - g.y);
         } else {
             cairo_set_source_surface(cr, sheet, gx - g.x, y - g.y);

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     // Read as start-up reads them: one data file, later entries replacing
     // earlier ones of the same id.
     tessaly2::Ref<tessaly2::DataFile> properties = new tessaly2::DataFile();
-    properties->setStorageMode(tessaly2::STORAGE_FILE);
+    properties->setStorageMode(tessaly2::kStorageFile);
     int failures = 0;
     for (const std::string& file : files) {
         if (!properties->loadFile(file)) {
@@ -65,9 +65,9 @@ int main(int argc, char** argv)
             ++failures;
         }
     };
-    for (const korvane::GameConstantEntry& constant : korvane::gameConstantTable)
+    for (const korvane::GameConstantEntry& constant : korvane::kGameConstantTable)
         require(constant.integer ? "Integer" : "Float", constant.key);
-    for (const korvane::RequiredConstant& constant : korvane::otherRequiredConstants)
+    for (const korvane::RequiredConstant& constant : korvane::kOtherRequiredConstants)
         require(constant.element, constant.key);
 
     if (failures)

@@ -24,18 +24,18 @@
 
 namespace {
 
-struct Colour {
+struct Color {
     double r = 0.0;
     double g = 0.0;
     double b = 0.0;
 };
 
-bool parseColour(const std::string& text, Colour& colour)
+bool parseColor(const std::string& text, Color& color)
 {
     if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
         return false;
     const unsigned long value = std::stoul(text.substr(1), nullptr, 16);
-    colour = {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
+    color = {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
     return true;
 }
 
@@ -44,10 +44,10 @@ struct FontSpec {
     std::string faceFile;
     int pixelSize = 0;
     bool mask = true;
-    Colour top;
-    Colour bottom;
+    Color top;
+    Color bottom;
     bool outline = false;
-    Colour outlineColour;
+    Color outlineColor;
     bool shadow = false;
 };
 
@@ -89,10 +89,10 @@ bool parseSpecs(const std::string& path, std::vector<FontSpec>& specs, std::stri
                 error = where + "a mask font takes no colours";
                 return false;
             }
-        } else if (w[4] == "colour" && w.size() >= 7 && parseColour(w[5], spec.top) && parseColour(w[6], spec.bottom)) {
+        } else if (w[4] == "colour" && w.size() >= 7 && parseColor(w[5], spec.top) && parseColor(w[6], spec.bottom)) {
             spec.mask = false;
             for (size_t i = 7; i < w.size(); ++i) {
-                if (w[i] == "outline" && i + 1 < w.size() && parseColour(w[i + 1], spec.outlineColour)) {
+                if (w[i] == "outline" && i + 1 < w.size() && parseColor(w[i + 1], spec.outlineColor)) {
                     spec.outline = true;
                     ++i;
                 } else if (w[i] == "shadow") {
@@ -339,25 +339,25 @@ private:
         }
         for (int y = 0; y < h; ++y) {
             const double t = h > 1 ? std::clamp((y - m_pad) / std::max(1.0, m_ascent + m_descent - 1.0), 0.0, 1.0) : 0.0;
-            const Colour fill{m_spec.top.r + (m_spec.bottom.r - m_spec.top.r) * t,
+            const Color fill{m_spec.top.r + (m_spec.bottom.r - m_spec.top.r) * t,
                               m_spec.top.g + (m_spec.bottom.g - m_spec.top.g) * t,
                               m_spec.top.b + (m_spec.bottom.b - m_spec.top.b) * t};
             for (int x = 0; x < w; ++x) {
                 // Layers bottom up, in straight alpha: shadow, outline, fill.
                 double a = 0.0;
-                Colour c;
-                auto over = [&](const Colour& colour, double alpha) {
+                Color c;
+                auto over = [&](const Color& color, double alpha) {
                     const double outA = alpha + a * (1.0 - alpha);
                     if (outA <= 0.0)
                         return;
-                    c.r = (colour.r * alpha + c.r * a * (1.0 - alpha)) / outA;
-                    c.g = (colour.g * alpha + c.g * a * (1.0 - alpha)) / outA;
-                    c.b = (colour.b * alpha + c.b * a * (1.0 - alpha)) / outA;
+                    c.r = (color.r * alpha + c.r * a * (1.0 - alpha)) / outA;
+                    c.g = (color.g * alpha + c.g * a * (1.0 - alpha)) / outA;
+                    c.b = (color.b * alpha + c.b * a * (1.0 - alpha)) / outA;
                     a = outA;
                 };
-                over(Colour{}, at(shadow, x, y));
+                over(Color{}, at(shadow, x, y));
                 if (m_spec.outline)
-                    over(m_spec.outlineColour, at(grown, x, y));
+                    over(m_spec.outlineColor, at(grown, x, y));
                 over(fill, at(cover, x, y));
                 auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
                 cell.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
