@@ -115,6 +115,17 @@ void announceRunning()
     std::fflush(stdout);
 }
 
+// The last frame the window showed, as PNG, when --screenshot asks for it.
+template <typename Window>
+bool writeScreenshotIfAsked(const Window& window, const HostOptions& options)
+{
+    if (options.screenshot.empty())
+        return true;
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels = window.lastFrame(width, height);
+    return saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height);
+}
+
 int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
     // No sound card: the game's mixer plays into SDL's silent driver.
@@ -144,13 +155,7 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     game.release();
     for (const std::string& box : window.messageBoxes())
         std::printf("message box: %s\n", box.c_str());
-    if (!options.screenshot.empty()) {
-        int32_t width = 0, height = 0;
-        std::vector<uint32_t> pixels = window.lastFrame(width, height);
-        if (!saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height))
-            return 1;
-    }
-    return 0;
+    return writeScreenshotIfAsked(window, options) ? 0 : 1;
 }
 
 int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
@@ -171,13 +176,7 @@ int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
         script.play(deliver);
     window.stopServing();
     game.release();
-    if (!options.screenshot.empty()) {
-        int32_t width = 0, height = 0;
-        std::vector<uint32_t> pixels = window.lastFrame(width, height);
-        if (!saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height))
-            return 1;
-    }
-    return 0;
+    return writeScreenshotIfAsked(window, options) ? 0 : 1;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "ScratchFolder.h"
+#include "PresetResource.h"
 #include "SurfaceFixtures.h"
 #include "core/InputManager.h"
 #include "core/Node.h"
@@ -37,6 +38,8 @@ using tessaly2::platform::WM_LBUTTONDOWN;
 using tessaly2::platform::WM_LBUTTONUP;
 using tessaly2::platform::WM_MOUSEMOVE;
 using korvane::testing::pixel32;
+
+using korvane::testing::PresetResource;
 
 namespace {
 
@@ -116,17 +119,6 @@ public:
 
 private:
     int32_t m_width, m_height;
-};
-
-// A resource whose payload is there without a load.
-class PresetResource : public tessaly2::Resource {
-public:
-    explicit PresetResource(tessaly2::Object* payload) : Resource(std::string("preset")), m_payload(payload) {}
-    void load() override {}
-    tessaly2::Object* getData() override { return m_payload.get(); }
-
-private:
-    Ref<tessaly2::Object> m_payload;
 };
 
 // The scene's side of disposal: a cache by name and a record of closings.

@@ -1,3 +1,4 @@
+#include "PresetResource.h"
 #include "SurfaceFixtures.h"
 #include "core/Node.h"
 #include "core/ResourceManager.h"
@@ -26,18 +27,9 @@ using tessaly2::Value;
 using korvane::testing::makeSurface32;
 using korvane::testing::pixel32;
 
+using korvane::testing::PresetResource;
+
 namespace {
-
-// A resource whose payload is there without a load.
-class PresetResource : public tessaly2::Resource {
-public:
-    explicit PresetResource(tessaly2::Object* payload) : Resource(std::string("preset")), m_payload(payload) {}
-    void load() override {}
-    tessaly2::Object* getData() override { return m_payload.get(); }
-
-private:
-    Ref<tessaly2::Object> m_payload;
-};
 
 class CountingPainter : public Painter {
 public:

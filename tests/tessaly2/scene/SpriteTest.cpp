@@ -1,3 +1,4 @@
+#include "PresetResource.h"
 #include "SurfaceFixtures.h"
 #include "core/Node.h"
 #include "core/ResourceManager.h"
@@ -25,6 +26,8 @@ using tessaly2::Sprite;
 using tessaly2::Value;
 using tessaly2::WrapStyle;
 namespace SpriteAnchor = tessaly2::SpriteAnchor;
+
+using korvane::testing::PresetResource;
 
 namespace {
 
@@ -281,16 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
 // a payload that is not a surface.
 class SpriteDataTest : public testing::Test {
 protected:
-    class PresetResource : public tessaly2::Resource {
-    public:
-        explicit PresetResource(tessaly2::Object* payload) : Resource(std::string("preset")), m_payload(payload) {}
-        void load() override {}
-        tessaly2::Object* getData() override { return m_payload.get(); }
-
-    private:
-        Ref<tessaly2::Object> m_payload;
-    };
-
     SpriteDataTest()
     {
         tessaly2::ResourceManager* manager = tessaly2::ResourceManager::create();
