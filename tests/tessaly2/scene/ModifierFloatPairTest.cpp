@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+using korvane::testing::rotationAndScale;
 using korvane::testing::runOn;
 using korvane::testing::Trace;
 using tessaly2::Ref;
@@ -12,13 +11,6 @@ using tessaly2::Size;
 using tessaly2::Sprite;
 
 namespace {
-
-std::string rotationAndScale(const Sprite& sprite)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f/%.2f", sprite.getRotation(), sprite.getScale());
-    return text;
-}
 
 TEST(ModifierFloatPair, TurnsAndScalesTogetherAndAZeroDurationEndsAtOnce)
 {

@@ -5,6 +5,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundSample.h"
 
+#include "NullSoundCard.h"
 #include "ScratchFolder.h"
 #include "SoundFixtures.h"
 
@@ -24,14 +25,12 @@ class ModifierPlaySoundTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setSoundOutputOverride(&output);
         SoundManager::create(44100, 32);
         ASSERT_TRUE(soundAvailable);
     }
     void TearDown() override
     {
         SoundManager::destroy();
-        platform::setSoundOutputOverride(nullptr);
     }
 
     // 100 ms of a mono tone.
@@ -53,7 +52,9 @@ protected:
     }
 
     ScratchFolder folder;
-    NullSoundOutput output;
+    // Made before SetUp and let go after TearDown: it outlives the manager.
+    korvane::testing::NullSoundCard card;
+    NullSoundOutput& output = card.output();
 };
 
 TEST_F(ModifierPlaySoundTest, PlaysOnceAndFinishesWhenTheSoundsLengthHasPassed)

@@ -5,6 +5,7 @@
 #include "scene/Modifier.h"
 #include "scene/Sprite.h"
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,15 @@ struct Trace {
 inline void PrintTo(const Trace& trace, std::ostream* os)
 {
     *os << "\"" << trace.values << "\" finished at " << trace.finishedAt;
+}
+
+// The sprite's rotation and scale, as the turning and scaling kinds' traces
+// record them.
+inline std::string rotationAndScale(const tessaly2::Sprite& sprite)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f/%.2f", sprite.getRotation(), sprite.getScale());
+    return text;
 }
 
 // Holds a reference of its own: the node's list lets a finished modifier go.
