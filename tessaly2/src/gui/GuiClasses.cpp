@@ -4,6 +4,7 @@
 #include "gui/Label.h"
 #include "gui/ToolTip.h"
 #include "gui/ToolTipLabel.h"
+#include "gui/StyleLabel.h"
 
 namespace tessaly2 {
 
@@ -12,6 +13,7 @@ void registerGuiClasses()
     ObjectFactory::registerCreator("Label", &Label::create);
     ObjectFactory::registerCreator("ToolTipLabel", &ToolTipLabel::create);
     ObjectFactory::registerCreator("ToolTip", &ToolTip::create);
+    ObjectFactory::registerCreator("StyleLabel", &StyleLabel::create);
 }
 
 } // namespace tessaly2
