@@ -1,6 +1,7 @@
 #include "gui/GuiClasses.h"
 
 #include "core/ObjectFactory.h"
+#include "gui/InputLabel.h"
 #include "gui/Label.h"
 
 namespace tessaly2 {
@@ -8,6 +9,7 @@ namespace tessaly2 {
 void registerGuiClasses()
 {
     ObjectFactory::registerCreator("Label", &Label::create);
+    ObjectFactory::registerCreator("InputLabel", &InputLabel::create);
 }
 
 } // namespace tessaly2
