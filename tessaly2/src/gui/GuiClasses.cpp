@@ -1,6 +1,7 @@
 #include "gui/GuiClasses.h"
 
 #include "core/ObjectFactory.h"
+#include "gui/InputLabel.h"
 #include "gui/Label.h"
 #include "gui/ToolTip.h"
 #include "gui/ToolTipLabel.h"
@@ -14,6 +15,7 @@ void registerGuiClasses()
     ObjectFactory::registerCreator("ToolTipLabel", &ToolTipLabel::create);
     ObjectFactory::registerCreator("ToolTip", &ToolTip::create);
     ObjectFactory::registerCreator("StyleLabel", &StyleLabel::create);
+    ObjectFactory::registerCreator("InputLabel", &InputLabel::create);
 }
 
 } // namespace tessaly2
