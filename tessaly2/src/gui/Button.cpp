@@ -2,15 +2,11 @@
 
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "core/Value.h"
-#include "graphics/RasterGeometry.h"
 #include "graphics/Surface.h"
 #include "gui/HitMask.h"
 #include "gui/WidgetSound.h"
 #include "platform/WindowMessages.h"
-
-#include <cmath>
 
 namespace tessaly2 {
 
@@ -34,11 +30,7 @@ Button::Button(const Node& data) : Sprite(data)
 {
     if (data.hasChild("enabled"))
         m_enabled = data.getValue("enabled")->toBool();
-    if (data.hasChild("hitmask")) {
-        if (const ResourceManager* resources = ResourceManager::instance())
-            m_hitMask = kindCast<Surface>(
-                resources->getResource(data.getValue("hitmask")->toString(), textAt(data, "section")).get());
-    }
+    m_hitMask = readHitMask(data);
     if (data.hasChild("hitmaskthreshold"))
         m_hitMaskThreshold = data.getValue("hitmaskthreshold")->toInt();
     m_clickSound = textAt(data, "clicksound");
@@ -75,22 +67,7 @@ void Button::setCurrentFrame(int32_t frame)
 
 bool Button::hitTest(int32_t x, int32_t y) const
 {
-    const PointF anchor = getAnchorPoint();
-    const int32_t left = saturateToInt32(std::trunc(static_cast<double>(getAbsoluteX()) - anchor.x));
-    const int32_t top = saturateToInt32(std::trunc(static_cast<double>(getAbsoluteY()) - anchor.y));
-    const int64_t localX = int64_t{x} - left;
-    const int64_t localY = int64_t{y} - top;
-    if (localX < 0 || localY < 0 || localX >= getWidth() || localY >= getHeight())
-        return false;
-    const auto lx = static_cast<int32_t>(localX);
-    const auto ly = static_cast<int32_t>(localY);
-    if (m_hitMask)
-        return isMaskHit(*m_hitMask, lx, ly);
-    if (m_hitMaskThreshold >= 0) {
-        Surface* image = getImage();
-        return image && isAlphaHit(*image, lx, ly, m_hitMaskThreshold);
-    }
-    return true;
+    return isWidgetHit(*this, m_hitMask.get(), m_hitMaskThreshold, x, y);
 }
 
 void Button::setImage(Surface* image)

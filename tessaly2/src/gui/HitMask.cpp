@@ -1,8 +1,14 @@
 #include "gui/HitMask.h"
 
+#include "core/Node.h"
+#include "core/ResourceManager.h"
+#include "core/Value.h"
 #include "graphics/MemorySurface16.h"
+#include "graphics/RasterGeometry.h"
 #include "graphics/Surface.h"
+#include "scene/Sprite.h"
 
+#include <cmath>
 #include <optional>
 
 namespace tessaly2 {
@@ -32,6 +38,35 @@ std::optional<uint32_t> readPixel(Surface& surface, int32_t x, int32_t y)
 }
 
 } // namespace
+
+Ref<Surface> readHitMask(const Node& data)
+{
+    const ResourceManager* resources = ResourceManager::instance();
+    if (!data.hasChild("hitmask") || !resources)
+        return nullptr;
+    const std::string section = data.hasChild("section") ? data.getValue("section")->toString() : std::string();
+    // Only a surface is a mask: an id that names a sound is none.
+    return kindCast<Surface>(resources->getResource(data.getValue("hitmask")->toString(), section).get());
+}
+
+bool isWidgetHit(const Sprite& widget, Surface* mask, int32_t threshold, int32_t x, int32_t y)
+{
+    const PointF anchor = widget.getAnchorPoint();
+    const int32_t left = saturateToInt32(std::trunc(static_cast<double>(widget.getAbsoluteX()) - anchor.x));
+    const int32_t top = saturateToInt32(std::trunc(static_cast<double>(widget.getAbsoluteY()) - anchor.y));
+    const int64_t localX = int64_t{x} - left;
+    const int64_t localY = int64_t{y} - top;
+    if (localX < 0 || localY < 0 || localX >= widget.getWidth() || localY >= widget.getHeight())
+        return false;
+    const auto lx = static_cast<int32_t>(localX);
+    const auto ly = static_cast<int32_t>(localY);
+    if (mask)
+        return isMaskHit(*mask, lx, ly);
+    if (threshold < 0)
+        return true;
+    Surface* image = widget.getImage();
+    return image && isAlphaHit(*image, lx, ly, threshold);
+}
 
 bool isMaskHit(Surface& mask, int32_t x, int32_t y)
 {
