@@ -2,12 +2,14 @@
 
 #include "core/ObjectFactory.h"
 #include "gui/Button.h"
+#include "gui/Switch.h"
 
 namespace tessaly2 {
 
 void registerGuiClasses()
 {
     ObjectFactory::registerCreator("Button", &Button::create);
+    ObjectFactory::registerCreator("Switch", &Switch::create);
 }
 
 } // namespace tessaly2

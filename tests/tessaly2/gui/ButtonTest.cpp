@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+using korvane::testing::Act;
 using korvane::testing::Behind;
 using korvane::testing::element;
 using korvane::testing::stackedImage;
+using korvane::testing::perform;
+using korvane::testing::Step;
 using tessaly2::Button;
 using tessaly2::GameNode;
 using tessaly2::Ref;
-using tessaly2::platform::MK_LBUTTON;
 using tessaly2::platform::VK_RETURN;
 using tessaly2::platform::VK_SPACE;
 namespace ButtonState = tessaly2::ButtonState;
@@ -48,16 +50,6 @@ protected:
     }
 
     Ref<GameNode> m_parent = new GameNode;
-};
-
-enum class Act { Move, Drag, Down, Up, KeyDown, KeyUp };
-
-struct Step {
-    Act act;
-    int32_t x; // the key for the key steps
-    int32_t y;
-    bool taken;
-    int32_t frame; // shown after the step
 };
 
 struct Script {
@@ -156,26 +148,7 @@ TEST_F(ButtonTest, EventScriptsShowTheStatesPlayTheSoundsAndFireOnlyOnACompleted
             const Step& step = script.steps[i];
             SCOPED_TRACE("step " + std::to_string(i));
             behind.offered = false;
-            switch (step.act) {
-            case Act::Move:
-                input->dispatchMouseMove(step.x, step.y, 0);
-                break;
-            case Act::Drag:
-                input->dispatchMouseMove(step.x, step.y, MK_LBUTTON);
-                break;
-            case Act::Down:
-                input->dispatchLeftButtonDown(step.x, step.y, MK_LBUTTON, false);
-                break;
-            case Act::Up:
-                input->dispatchLeftButtonUp(step.x, step.y, 0);
-                break;
-            case Act::KeyDown:
-                input->dispatchKeyDown(step.x);
-                break;
-            case Act::KeyUp:
-                input->dispatchKeyUp(step.x);
-                break;
-            }
+            perform(*input, step);
             EXPECT_EQ(!behind.offered, step.taken);
             EXPECT_EQ(button->getCurrentFrame(), step.frame);
         }

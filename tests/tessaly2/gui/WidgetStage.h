@@ -9,13 +9,16 @@
 #include "SoundFixtures.h"
 #include "SurfaceFixtures.h"
 #include "core/InputListener.h"
+#include "core/InputManager.h"
 #include "core/Node.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
 #include "core/Value.h"
+#include "core/Vector.h"
 #include "graphics/MemorySurface32.h"
 #include "gui/GuiClasses.h"
 #include "platform/SoundOutput.h"
+#include "platform/WindowMessages.h"
 #include "scene/SceneClasses.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundSample.h"
@@ -44,6 +47,14 @@ inline tessaly2::Node* element(const char* typeName, const char* id, Attributes 
     return node;
 }
 
+inline tessaly2::Vector* list(const char* id, std::initializer_list<tessaly2::Abstract*> entries)
+{
+    auto* vector = new tessaly2::Vector(id);
+    for (tessaly2::Abstract* entry : entries)
+        vector->add(entry);
+    return vector;
+}
+
 // `frames` frames of w x h stacked, every pixel of frame f opaque grey f.
 inline tessaly2::Ref<tessaly2::MemorySurface32> stackedImage(int32_t w, int32_t h, int32_t frames)
 {
@@ -66,6 +77,43 @@ public:
     bool onLeftButtonUp(int32_t, int32_t, uint32_t) override { return offered = true; }
     bool offered = false;
 };
+
+// One step of an input script, offered through an input manager's dispatch
+// as a frame delivers it. A drag is a move with the left button held.
+enum class Act { Move, Drag, Down, Up, KeyDown, KeyUp };
+
+struct Step {
+    Act act;
+    int32_t x; // the key of the key steps
+    int32_t y;
+    bool taken;    // the widget took it: the listener behind was not offered it
+    int32_t frame; // shown after the step
+};
+
+inline void perform(tessaly2::InputManager& input, const Step& step)
+{
+    using tessaly2::platform::MK_LBUTTON;
+    switch (step.act) {
+    case Act::Move:
+        input.dispatchMouseMove(step.x, step.y, 0);
+        break;
+    case Act::Drag:
+        input.dispatchMouseMove(step.x, step.y, MK_LBUTTON);
+        break;
+    case Act::Down:
+        input.dispatchLeftButtonDown(step.x, step.y, MK_LBUTTON, false);
+        break;
+    case Act::Up:
+        input.dispatchLeftButtonUp(step.x, step.y, 0);
+        break;
+    case Act::KeyDown:
+        input.dispatchKeyDown(step.x);
+        break;
+    case Act::KeyUp:
+        input.dispatchKeyUp(step.x);
+        break;
+    }
+}
 
 class WidgetStage : public ::testing::Test {
 protected:
