@@ -2,6 +2,7 @@
 
 #include "core/ObjectFactory.h"
 #include "gui/Button.h"
+#include "gui/FullScreenHandler.h"
 #include "gui/Switch.h"
 
 namespace tessaly2 {
@@ -10,6 +11,7 @@ void registerGuiClasses()
 {
     ObjectFactory::registerCreator("Button", &Button::create);
     ObjectFactory::registerCreator("Switch", &Switch::create);
+    ObjectFactory::registerCreator("FullScreenHandler", &FullScreenHandler::create);
 }
 
 } // namespace tessaly2

@@ -155,6 +155,8 @@ protected:
         m_section->addResource(id, new PresetResource(payload));
     }
 
+    tessaly2::platform::NullSoundOutput& soundOutput() { return m_card.output(); }
+
     // The ids of the sounds started since the last call, in order.
     std::vector<std::string> takePlayed()
     {
