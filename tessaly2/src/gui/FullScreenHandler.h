@@ -25,7 +25,7 @@ public:
     // The node's keys; then it listens to the display's messages, its input
     // manager runs in the frame timer and hears the window too, and the
     // buttons are made: a child that is missing or makes no button is
-    // skipped. Game thread, with the display and the frame timer made.
+    // skipped. Without a display or a frame timer it registers nowhere.
     explicit FullScreenHandler(const Node& data);
     FullScreenHandler(const FullScreenHandler&) = delete;
     FullScreenHandler& operator=(const FullScreenHandler&) = delete;

@@ -33,6 +33,9 @@ public:
     // sounds "onsound", "offsound" and "disabledsound" (in "soundsection"),
     // "enabled" and "checked".
     explicit Switch(const Node& data);
+    // A copy would be missing from the list of live switches.
+    Switch(const Switch&) = delete;
+    Switch& operator=(const Switch&) = delete;
     ~Switch() override;
 
     // The factory's creator for "Switch".

@@ -37,7 +37,8 @@ protected:
     // (60, 30), so that the hit test has an ancestor to add.
     Ref<Button> placedButton(std::initializer_list<std::pair<const char*, std::string>> keys)
     {
-        Ref<tessaly2::Node> data = element("Button", "", {{"image", "BUTTON"}, {"section", "gui"}, {"x", "40"}, {"y", "20"}});
+        Ref<tessaly2::Node> data =
+            element("Button", "", {{"image", "BUTTON"}, {"section", "gui"}, {"x", "40"}, {"y", "20"}});
         for (const auto& [key, text] : keys)
             data->add(new tessaly2::Value(key, text, true));
         Ref<Button> button = tessaly2::ObjectFactory::createObjectOfKind<Button>(*data);
@@ -199,7 +200,8 @@ TEST_F(ButtonTest, HitsFollowTheMaskByItsOwnWidthOrTheAlphaAboveTheThreshold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<tessaly2::Node> data = element("Button", "", {{"image", "RAMP"}, {"section", "gui"}, {"x", "40"}, {"y", "20"}});
+        Ref<tessaly2::Node> data =
+            element("Button", "", {{"image", "RAMP"}, {"section", "gui"}, {"x", "40"}, {"y", "20"}});
         if (c.threshold)
             data->add(new tessaly2::Value("hitmaskthreshold", c.threshold, true));
         if (c.withMask)

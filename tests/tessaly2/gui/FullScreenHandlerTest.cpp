@@ -90,8 +90,10 @@ TEST_F(FullScreenHandlerTest, TheButtonsStandInARowEndingAtTheOriginAndAMissingO
     };
     // The hosted display never switches modes, so no restore button is made.
     const Case cases[] = {
-        {"all three children", {{"button_quit", "QUIT"}, {"button_restore", "RESTORE"}, {"button_minimize", "MINIMIZE"}},
-         -30, -54},
+        {"all three children",
+         {{"button_quit", "QUIT"}, {"button_restore", "RESTORE"}, {"button_minimize", "MINIMIZE"}},
+         -30,
+         -54},
         {"no quit child", {{"button_minimize", "MINIMIZE"}}, 1, -24},
         {"a quit child that makes no button", {{"button_quit", nullptr}, {"button_minimize", "MINIMIZE"}}, 1, -24},
         {"no minimize child", {{"button_quit", "QUIT"}}, -30, 1},

@@ -231,7 +231,12 @@ TEST_F(SliderTest, TheTrackComesFromTheSizesOrTheDataAndTheKnobFromTheValue)
          0,
          0},
         {"explicit ends", {{"minx", "3"}, {"miny", "4"}, {"maxx", "50"}, {"maxy", "6"}}, {3, 4}, {50, 6}, 3, 4},
-        {"explicit ends give way to an offset", {{"minx", "3"}, {"maxy", "6"}, {"offset2", "2"}}, {0, 0}, {80, 2}, 0, 0},
+        {"explicit ends give way to an offset",
+         {{"minx", "3"}, {"maxy", "6"}, {"offset2", "2"}},
+         {0, 0},
+         {80, 2},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

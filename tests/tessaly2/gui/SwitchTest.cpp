@@ -67,9 +67,10 @@ TEST_F(SwitchTest, ARadioGroupSpansDialogsAndOnlyAPlayersChangeFires)
 {
     // Group 1 has a member in each dialog; group 2 and the loose switch
     // stand beside it.
-    Ref<tessaly2::Node> first = element(
-        "Dialog", "", {{"x", "0"}}, {list("components", {switchAt("A1", 10, 10, {{"groupid", "1"}, {"checked", "true"}}),
-                                                         switchAt("A2", 40, 10, {{"groupid", "2"}, {"checked", "true"}})})});
+    Ref<tessaly2::Node> first =
+        element("Dialog", "", {{"x", "0"}},
+                {list("components", {switchAt("A1", 10, 10, {{"groupid", "1"}, {"checked", "true"}}),
+                                     switchAt("A2", 40, 10, {{"groupid", "2"}, {"checked", "true"}})})});
     Ref<tessaly2::Node> second = element(
         "Dialog", "", {{"x", "100"}},
         {list("components", {switchAt("B1", 10, 10, {{"groupid", "1"}}), switchAt("LOOSE", 40, 10, {})})});

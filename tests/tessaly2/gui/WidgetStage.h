@@ -137,8 +137,9 @@ protected:
             const std::string path = m_folder.file(id);
             ASSERT_TRUE(writeBytes(path, wavBytes(std::vector<int16_t>(441, 8000), 1, 44100)));
             tessaly2::Ref<tessaly2::SoundSample> sample = new tessaly2::SoundSample;
-            ASSERT_EQ(tessaly2::SoundSample::load(sample.get(), path, tessaly2::kStorageFile, tessaly2::kSoundSampleMode),
-                      0);
+            const int32_t loaded =
+                tessaly2::SoundSample::load(sample.get(), path, tessaly2::kStorageFile, tessaly2::kSoundSampleMode);
+            ASSERT_EQ(loaded, 0);
             addResource(id, sample.get());
         }
         m_card.output().clearEvents();
