@@ -178,11 +178,11 @@ void InputManager::offer(const Offer& call)
             const std::vector<InputListener*>& members = group->members();
             for (size_t m = 0; m < members.size(); ++m) {
                 InputListener* listener = members[m];
-                if (listener->isEnabled() && call(listener))
+                if (listener->isListenerEnabled() && call(listener))
                     return;
             }
         } else if (InputListener* single = group->getSingleListener()) {
-            if (single->isEnabled() && call(single))
+            if (single->isListenerEnabled() && call(single))
                 return;
         }
         if (group->isExclusive())
