@@ -16,6 +16,14 @@ std::atomic<bool> s_failNextThreadStart{false};
 
 constexpr size_t kResumeHeaderSize = 8;
 
+bool isHttpScheme(const std::string& scheme)
+{
+    std::string lower = scheme;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "http";
+}
+
 std::string withCode(const char* text, int32_t code)
 {
     return std::string(text) + ": " + std::to_string(code);
@@ -167,8 +175,11 @@ bool HttpDownload::start(const std::string& url, const std::string& localPath, u
         std::lock_guard<std::mutex> guard(m_resultLock);
         m_completed = false;
     }
+    // Only plain http is spoken: an https address is refused rather than
+    // fetched without its protection.
     const size_t scheme = url.find("://");
-    const size_t hostStart = scheme == std::string::npos ? scheme : scheme + 3;
+    const bool isHttp = scheme == 4 && isHttpScheme(url.substr(0, 4));
+    const size_t hostStart = isHttp ? scheme + 3 : std::string::npos;
     const size_t slash = hostStart == std::string::npos ? hostStart : url.find('/', hostStart);
     if (slash == std::string::npos) {
         stop();

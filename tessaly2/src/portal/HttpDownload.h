@@ -28,7 +28,7 @@ public:
     virtual ~HttpDownload();
 
     // Splits "http://host/object" (the host may name a port) and begins;
-    // "Bad URL" and false when it does not split. An empty local path keeps
+    // "Bad URL" and false when it does not split or names another scheme. An empty local path keeps
     // nothing of the answer (and cannot resume).
     bool start(const std::string& url, const std::string& localPath, uint32_t expectedSize, bool resume);
     // Stops a running transfer, then starts the worker. "Bad URL" and false

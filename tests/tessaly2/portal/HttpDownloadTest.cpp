@@ -117,12 +117,14 @@ TEST_F(HttpDownloadTest, TheRequestIsAGetWithTheUserAgentToThePortTheAddressName
     EXPECT_EQ(request.headers.at("host"), server.host());
 }
 
-TEST_F(HttpDownloadTest, AnAddressThatDoesNotSplitOrNamesNoPlainHostIsABadUrlAndStartsNothing)
+TEST_F(HttpDownloadTest, AnAddressThatIsNotPlainHttpToAPlainHostIsABadUrlAndStartsNothing)
 {
     const std::string port = std::to_string(server.port());
     for (const std::string& url : std::vector<std::string>{
              "http://127.0.0.1:" + port,              // no "/" after the host
              "127.0.0.1:" + port + "/x",              // no scheme
+             "https://127.0.0.1:" + port + "/x",      // not fetched without its protection
+             "ftp://127.0.0.1:" + port + "/x",
              "http:///x",                              // no host
              "http://user@127.0.0.1:" + port + "/x",  // a user part
              "http://127.0.0.1:" + port + "\r\nX-Injected: 1/x",
