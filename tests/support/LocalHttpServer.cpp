@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <stdexcept>
 
@@ -69,6 +70,9 @@ void sendAll(int connection, const std::string& bytes)
 
 LocalHttpServer::LocalHttpServer()
 {
+    // A proxy set in the environment would take the requests elsewhere.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         throw std::runtime_error("no socket for the test server");
