@@ -6,7 +6,9 @@
 #include "scene/SceneUpdateTask.h"
 #include "scene/Transition.h"
 
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace tessaly2 {
 
@@ -20,6 +22,10 @@ SceneManager* SceneManager::create()
 SceneManager::~SceneManager()
 {
     withdraw(this);
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        m_closeTarget = nullptr;
+    }
     m_previous = nullptr;
     m_current = nullptr;
     m_next = nullptr;
@@ -62,6 +68,27 @@ Scene* SceneManager::getActiveScene() const
     if (Transition* transition = kindCast<Transition>(m_current.get()))
         return transition->getTargetScene();
     return m_current.get();
+}
+
+bool SceneManager::onCloseRequest() const
+{
+    Ref<Scene> scene;
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        scene = m_closeTarget;
+    }
+    // Asked outside the lock, so that a scene's answer may take its time.
+    return scene && scene->onCloseRequest();
+}
+
+void SceneManager::publishActiveScene()
+{
+    Ref<Scene> active = getActiveScene();
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        std::swap(active, m_closeTarget);
+    }
+    // The old target is let go outside the lock.
 }
 
 void SceneManager::update(uint32_t elapsedMs)
@@ -113,6 +140,7 @@ void SceneManager::performChange()
     }
     m_previous = old;
     m_next = nullptr;
+    publishActiveScene();
     if (show)
         m_current->show();
     m_current->setState(SceneState::Current);
