@@ -5,10 +5,24 @@
 #include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
-#include "core/ConstantRegistry.h"
-#include "core/ObjectFactory.h"
-#include "tessaly2/GameExports.h"
 #include "FileBytes.h"
+#include "core/ConstantRegistry.h"
+#include "core/FrameTimer.h"
+#include "core/InputManager.h"
+#include "core/MediaArchive.h"
+#include "core/ObjectFactory.h"
+#include "core/PlayerProfiles.h"
+#include "core/ResourceManager.h"
+#include "display/DisplayWindow.h"
+#include "graphics/Canvas.h"
+#include "rules/HintManager.h"
+#include "rules/QuestionManager.h"
+#include "rules/Random.h"
+#include "scene/DialogLibrary.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "sound/SoundManager.h"
+#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using korvane::GameApplication;
 using korvane::testing::HeadlessWindow;
@@ -64,7 +80,79 @@ protected:
     fs::path m_previous;
 };
 
+// The process-wide objects that a game leaves, by name.
+std::vector<std::string> globalsLeft()
+{
+    using namespace tessaly2;
+    const std::pair<const char*, bool> globals[] = {
+        {"game", GameApplication::current() != nullptr},
+        {"constant registry", ConstantRegistry::instance() != nullptr},
+        {"object factory", ObjectFactory::instance() != nullptr},
+        {"media archive", MediaArchive::exists()},
+        {"display", DisplayWindow::instance() != nullptr},
+        {"input area", InputArea::current() != nullptr},
+        {"scene manager", SceneManager::instance() != nullptr},
+        {"dialog library", DialogLibrary::instance() != nullptr},
+        {"random generator", korvane::Random::instance() != nullptr},
+        {"sound manager", SoundManager::instance() != nullptr},
+        {"resource manager", ResourceManager::instance() != nullptr},
+        {"frame timer", FrameTimer::instance() != nullptr},
+        {"hint manager", korvane::HintManager::instance() != nullptr},
+        {"question manager", korvane::QuestionManager::instance() != nullptr},
+        {"player profiles", PlayerProfiles::instance() != nullptr},
+    };
+    std::vector<std::string> left;
+    for (const auto& [name, there] : globals) {
+        if (there)
+            left.push_back(name);
+    }
+    return left;
+}
+
+// Notes what was still there when teardown hid it.
+class WatchedScene : public tessaly2::Scene {
+public:
+    void hide() override
+    {
+        ++hides;
+        const tessaly2::DisplayWindow* display = tessaly2::DisplayWindow::instance();
+        everythingThereWhenHidden = display && display->getCanvas() && globalsLeft().size() == 15;
+        Scene::hide();
+    }
+
+    int hides = 0;
+    bool everythingThereWhenHidden = false;
+};
+
 } // namespace
+
+TEST_F(GameStartUpTest, AStartUpFailingAtAnyStepLeavesNoGlobalBehind)
+{
+    const std::vector<std::string_view> steps = GameApplication::startUpStepNames();
+    ASSERT_FALSE(steps.empty());
+    for (const std::string_view step : steps) {
+        SCOPED_TRACE(std::string(step));
+        GameApplication::failStartUpForTesting(step);
+        EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(globalsLeft(), std::vector<std::string>{});
+    }
+    ASSERT_NE(create(), nullptr) << "the failure is used up: the next start-up runs through";
+    EXPECT_EQ(globalsLeft().size(), 15u);
+    ReleaseVantuGame();
+    EXPECT_EQ(globalsLeft(), std::vector<std::string>{});
+}
+
+TEST_F(GameStartUpTest, TeardownHidesTheCurrentSceneBeforeItLetsGoOfAnything)
+{
+    ASSERT_NE(create(), nullptr);
+    tessaly2::Ref<WatchedScene> scene = new WatchedScene();
+    tessaly2::SceneManager::instance()->requestScene(scene.get());
+    tessaly2::SceneManager::instance()->update(16);
+    ASSERT_EQ(tessaly2::SceneManager::instance()->getCurrentScene(), scene.get());
+    ReleaseVantuGame();
+    EXPECT_EQ(scene->hides, 1);
+    EXPECT_TRUE(scene->everythingThereWhenHidden);
+}
 
 TEST_F(GameStartUpTest, PropertyFilesFillTheRegistryLaterFilesWinning)
 {
@@ -102,15 +190,6 @@ TEST_F(GameStartUpTest, MissingPropertyFilesAreNoFailure)
 {
     ASSERT_NE(create(), nullptr);
     EXPECT_EQ(ConstantRegistry::instance()->getString("GAME_NAME"), "");
-}
-
-TEST_F(GameStartUpTest, AFailedStartUpLeavesNoRegistryOrFactory)
-{
-    writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>");
-    GameApplication::failNextInitForTesting();
-    EXPECT_EQ(create(), nullptr);
-    EXPECT_EQ(ConstantRegistry::instance(), nullptr);
-    EXPECT_EQ(ObjectFactory::instance(), nullptr);
 }
 
 TEST_F(GameStartUpTest, TheGamesOwnPropertyFilesLoad)
