@@ -1,5 +1,6 @@
 #include "rules/GameApplication.h"
 
+#include "GameGlobals.h"
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
@@ -59,7 +60,7 @@ TEST_F(GameDisplayTest, StartUpFailsWhenTheDisplayCannotBeMade)
             return refusal;
         });
         EXPECT_EQ(create(), nullptr);
-        EXPECT_EQ(DisplayWindow::instance(), nullptr);
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
         EXPECT_EQ(window.framesPresented(), 0u);
     }
     platform::setDisplayDeviceMaker(nullptr);

@@ -6,22 +6,13 @@
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "FileBytes.h"
+#include "GameGlobals.h"
 #include "core/ConstantRegistry.h"
-#include "core/FrameTimer.h"
-#include "core/InputManager.h"
-#include "core/MediaArchive.h"
 #include "core/ObjectFactory.h"
-#include "core/PlayerProfiles.h"
-#include "core/ResourceManager.h"
 #include "display/DisplayWindow.h"
 #include "graphics/Canvas.h"
-#include "rules/HintManager.h"
-#include "rules/QuestionManager.h"
-#include "rules/Random.h"
-#include "scene/DialogLibrary.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "sound/SoundManager.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -80,35 +71,6 @@ protected:
     fs::path m_previous;
 };
 
-// The process-wide objects that a game leaves, by name.
-std::vector<std::string> globalsLeft()
-{
-    using namespace tessaly2;
-    const std::pair<const char*, bool> globals[] = {
-        {"game", GameApplication::current() != nullptr},
-        {"constant registry", ConstantRegistry::instance() != nullptr},
-        {"object factory", ObjectFactory::instance() != nullptr},
-        {"media archive", MediaArchive::exists()},
-        {"display", DisplayWindow::instance() != nullptr},
-        {"input area", InputArea::current() != nullptr},
-        {"scene manager", SceneManager::instance() != nullptr},
-        {"dialog library", DialogLibrary::instance() != nullptr},
-        {"random generator", korvane::Random::instance() != nullptr},
-        {"sound manager", SoundManager::instance() != nullptr},
-        {"resource manager", ResourceManager::instance() != nullptr},
-        {"frame timer", FrameTimer::instance() != nullptr},
-        {"hint manager", korvane::HintManager::instance() != nullptr},
-        {"question manager", korvane::QuestionManager::instance() != nullptr},
-        {"player profiles", PlayerProfiles::instance() != nullptr},
-    };
-    std::vector<std::string> left;
-    for (const auto& [name, there] : globals) {
-        if (there)
-            left.push_back(name);
-    }
-    return left;
-}
-
 // Notes what was still there when teardown hid it.
 class WatchedScene : public tessaly2::Scene {
 public:
@@ -116,7 +78,7 @@ public:
     {
         ++hides;
         const tessaly2::DisplayWindow* display = tessaly2::DisplayWindow::instance();
-        everythingThereWhenHidden = display && display->getCanvas() && globalsLeft().size() == 15;
+        everythingThereWhenHidden = display && display->getCanvas() && korvane::testing::globalsLeft().size() == korvane::testing::kGameGlobals;
         Scene::hide();
     }
 
@@ -134,12 +96,12 @@ TEST_F(GameStartUpTest, AStartUpFailingAtAnyStepLeavesNoGlobalBehind)
         SCOPED_TRACE(std::string(step));
         GameApplication::failStartUpForTesting(step);
         EXPECT_EQ(create(), nullptr);
-        EXPECT_EQ(globalsLeft(), std::vector<std::string>{});
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
     }
     ASSERT_NE(create(), nullptr) << "the failure is used up: the next start-up runs through";
-    EXPECT_EQ(globalsLeft().size(), 15u);
+    EXPECT_EQ(korvane::testing::globalsLeft().size(), korvane::testing::kGameGlobals);
     ReleaseVantuGame();
-    EXPECT_EQ(globalsLeft(), std::vector<std::string>{});
+    EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
 }
 
 TEST_F(GameStartUpTest, TeardownHidesTheCurrentSceneBeforeItLetsGoOfAnything)
