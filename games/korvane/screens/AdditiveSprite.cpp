@@ -36,8 +36,9 @@ inline uint32_t addSaturated32(uint32_t d, uint32_t s)
     return (d & 0xFF000000u) | redBlue | green;
 }
 
-// floor(channel x a / 256) in every lane: a product of a byte and a weight
-// below 256 stays within 16 bits, so red and blue share one multiply.
+// floor(channel x a / 256) in every lane for a weight up to 256: a product
+// of a byte and the weight stays within its lane's 16 bits, so red and blue
+// share one multiply.
 inline uint32_t weighted32(uint32_t s, uint32_t a)
 {
     return ((((s & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu) | ((((s & 0x0000FF00u) * a) >> 8) & 0x0000FF00u);
@@ -113,17 +114,16 @@ void blitAdditive32(const Surface& source, Rect from, Surface& target, Point to,
         uint32_t* d = target.row32(to.y + row) + to.x;
         int32_t x = 0;
         for (; x + 1 < from.w; x += 2) {
-            const uint32_t a0 = weightOf(s[x] >> 24, weight);
-            const uint32_t a1 = weightOf(s[x + 1] >> 24, weight);
+            uint32_t a0 = weightOf(s[x] >> 24, weight);
+            uint32_t a1 = weightOf(s[x + 1] >> 24, weight);
             if ((a0 | a1) == 0)
                 continue;
-            if (a0 == kOpaqueWeight && a1 == kOpaqueWeight) {
-                d[x] = addSaturated32(d[x], s[x] & 0x00FFFFFFu);
-                d[x + 1] = addSaturated32(d[x + 1], s[x + 1] & 0x00FFFFFFu);
-            } else {
-                d[x] = addWeighted32(d[x], s[x], a0);
-                d[x + 1] = addWeighted32(d[x + 1], s[x + 1], a1);
-            }
+            // An opaque pair adds its full colour: a weight of 256 is the
+            // source itself.
+            if (a0 == kOpaqueWeight && a1 == kOpaqueWeight)
+                a0 = a1 = 256;
+            d[x] = addSaturated32(d[x], weighted32(s[x], a0));
+            d[x + 1] = addSaturated32(d[x + 1], weighted32(s[x + 1], a1));
         }
         if (x < from.w)
             d[x] = addWeighted32(d[x], s[x], weightOf(s[x] >> 24, weight));
