@@ -282,11 +282,12 @@ TEST_F(UIBoardTest, EmptyStepListsShowTheBoardAfterItsPopAndReportTheOtherEffect
     frame(10);
     EXPECT_FALSE(board->getEdgesSprite()->isVisible());
 
-    for (auto play : {&UIBoard::playWonWedgeAnimation, &UIBoard::playShowTokenAnimation}) {
-        s_calls.clear();
-        (board->*play)(recorder());
-        EXPECT_EQ(runUntil([] { return !s_calls.empty(); }, 100), 10);
-    }
+    s_calls.clear();
+    board->playWonWedgeAnimation(recorder());
+    EXPECT_EQ(runUntil([] { return !s_calls.empty(); }, 100), 10);
+    s_calls.clear();
+    board->playShowTokenAnimation(recorder());
+    EXPECT_EQ(runUntil([] { return !s_calls.empty(); }, 100), 10);
 }
 
 TEST_F(UIBoardTest, WithoutAnimationTheBoardShowsAndReportsAtOnceAndSilently)
