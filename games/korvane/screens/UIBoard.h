@@ -113,8 +113,9 @@ public:
     // The board dims to the hub and the wedge squares, a light runs round
     // the wedge squares, slowing down, and stops on the square of a
     // category drawn from the game's generator, which then flashes and is
-    // reported. Without a scene nothing runs but the draw. A running wheel
-    // ends with the board or with a new wheel and reports nothing then.
+    // reported. Without a scene the board dims and the category is drawn,
+    // but no light runs and nothing is reported. A running wheel ends with
+    // the board or with a new wheel and reports nothing then.
     void startCategoryWheel(tessaly2::Scene* scene, NodeCallback::Handler handler);
     // The squares faded out for the wheel come back, then the normal board.
     void fadeInHiddenSquares();
