@@ -1,5 +1,6 @@
 #include "rules/GameClasses.h"
 #include "screens/AdditiveSprite.h"
+#include "screens/UIRoll.h"
 
 #include "core/ObjectFactory.h"
 
@@ -8,6 +9,7 @@ namespace korvane {
 void registerScreenClasses()
 {
     tessaly2::ObjectFactory::registerCreator("AdditiveSprite", &AdditiveSprite::create);
+    tessaly2::ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
 }
 
 } // namespace korvane
