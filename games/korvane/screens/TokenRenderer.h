@@ -1,0 +1,57 @@
+#pragma once
+// Draws every player's token in an order that gives the board depth: the
+// tokens of squares nearer the top of the screen first, so that nearer ones
+// cover farther ones, each square's in its list order (the later token of a
+// stack over the earlier), and a walking token between those it passes
+// behind and those it passes in front of. The tokens draw nothing of their
+// own. One exists per game, made by the game scene once the board view
+// exists and kept under its node "GAMENODE_TOKENRENDERER", which stands
+// where GAMENODE_TOKEN does; instance() names it meanwhile. Game thread only.
+
+#include "rules/GameEventHub.h"
+
+#include "core/Service.h"
+#include "scene/Sprite.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane {
+
+class UIBoardPosition;
+class UIToken;
+
+class TokenRenderer : public tessaly2::Sprite, public GameListener, public tessaly2::Service<TokenRenderer> {
+    TESSALY2_CLASS_INFO
+public:
+    // A new renderer published as the current one (the pointer holds one
+    // reference; destroy() lets it go). The board view must exist.
+    static TokenRenderer* create();
+    using Service::destroy;
+
+    // Listens for GAME_SETUP (once, however often made) and takes the board
+    // view's squares sorted by their y, top first, equal ones by id.
+    TokenRenderer();
+    ~TokenRenderer() override;
+
+    // The drawing order again, every frame.
+    void update(int32_t elapsedMs) override;
+    void onGameSetup(const GameEvent& event) override;
+
+    // Without a game (settings, progress and players) the order stays as it
+    // was. Hidden tokens are never drawn, also during a walk: a square counts
+    // as occupied when one of its tokens shows, and its first showing token
+    // is the one compared with the walker's height.
+    void rebuild();
+    const std::vector<UIToken*>& getDrawList() const { return m_drawList; }
+
+protected:
+    // The tokens of the list, each as a plain sprite.
+    void drawSelf(tessaly2::Canvas& canvas) override;
+
+private:
+    std::vector<UIBoardPosition*> m_squares; // the board view's, top first
+    std::vector<UIToken*> m_drawList;        // not owned
+};
+
+} // namespace korvane
