@@ -1,5 +1,6 @@
 // The playing pieces: tokens (a round piece with six wedge slots), their
-// wedges, the wedge pieces of the question card and the flags, and the die.
+// wedges, the wedge pieces of the question card and the flags, and the die
+// with its tray.
 
 #include "Art.h"
 
@@ -349,6 +350,99 @@ void die(ArtOutput& out)
         strip.paint(frame, 0.0, 64.0 * i);
     }
     out.write(strip, "images/die_roll.png");
+
+    // The die waiting for the click: 24 frames stacked, rocking on its edge
+    // and back while it bobs, the face of five up.
+    const int idleFrames = 24;
+    ArtCanvas idle(64, 64 * idleFrames);
+    for (int i = 0; i < idleFrames; ++i) {
+        ArtCanvas frame(64, 64);
+        const double phase = 2.0 * kPi * i / idleFrames;
+        const double lift = 2.5 * (1.0 - std::cos(phase));
+        dieFace(frame, 32.0, 32.0 - lift, 44.0, 0.2 * std::sin(phase), 5, ink);
+        idle.paint(frame, 0.0, 64.0 * i);
+    }
+    out.write(idle, "images/die_roll_loop.png");
+}
+
+enum class TrayLook { Normal, Over, Pressed, Disabled };
+
+// One frame of the tray the die rolls in: felt inside a gold rim, like the
+// board's.
+void trayFrame(ArtCanvas& canvas, const Palette& palette, double top, double w, double h, TrayLook look)
+{
+    cairo_t* cr = canvas.cr();
+    const double margin = 4.0;
+    const double x = margin;
+    const double y = top + margin - 1.0 + (look == TrayLook::Pressed ? 1.0 : 0.0);
+    const double tw = w - 2.0 * margin;
+    const double th = h - 2.0 * margin - 1.0;
+    const double radius = 14.0;
+    const double greyed = look == TrayLook::Disabled ? 0.6 : 0.0;
+    auto tint = [greyed](const Rgb& color) { return color.mix(Rgb{0.55, 0.57, 0.62}, greyed); };
+    auto shape = [&](cairo_t* c) { roundedRect(c, x, y, tw, th, radius); };
+
+    // Shadows and glows stay inside the frame: the next starts right below.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0.0, top, w, h);
+    cairo_clip(cr);
+    if (look != TrayLook::Pressed) {
+        ArtCanvas shadow(canvas.width(), canvas.height());
+        shadow.softShadow(shape, 0.0, 2.0, 2.5, Rgb{}, 0.55);
+        canvas.paint(shadow, 0.0, 0.0);
+    }
+    if (look == TrayLook::Over) {
+        ArtCanvas glow(canvas.width(), canvas.height());
+        glow.softShadow(shape, 0.0, 0.0, 3.5, palette["gold"].shade(0.4), 0.9);
+        canvas.paint(glow, 0.0, 0.0);
+    }
+    cairo_restore(cr);
+
+    // The rim.
+    shape(cr);
+    cairo_pattern_t* rim = cairo_pattern_create_linear(0.0, y, 0.0, y + th);
+    addStop(rim, 0.0, tint(palette["rim"].shade(look == TrayLook::Over ? 0.45 : 0.3)));
+    addStop(rim, 0.5, tint(palette["rim"]));
+    addStop(rim, 1.0, tint(palette["rimdark"]));
+    cairo_set_source(cr, rim);
+    cairo_fill(cr);
+    cairo_pattern_destroy(rim);
+
+    // The felt, sunk a little below the rim.
+    const double inset = 5.0;
+    auto felt = [&](cairo_t* c) { roundedRect(c, x + inset, y + inset, tw - 2 * inset, th - 2 * inset, radius - 4.0); };
+    felt(cr);
+    cairo_pattern_t* cloth = cairo_pattern_create_radial(w / 2.0, y + th * 0.35, 4.0, w / 2.0, y + th * 0.5, tw * 0.7);
+    const double darker = look == TrayLook::Pressed ? -0.25 : 0.0;
+    addStop(cloth, 0.0, tint(palette["felt"].shade(0.15 + darker)));
+    addStop(cloth, 1.0, tint(palette["feltdark"].shade(darker)));
+    cairo_set_source(cr, cloth);
+    cairo_fill(cr);
+    cairo_pattern_destroy(cloth);
+    cairo_save(cr);
+    felt(cr);
+    cairo_clip(cr);
+    roundedRect(cr, x + inset, y + inset + 2.5, tw - 2 * inset, th - 2 * inset, radius - 4.0);
+    setSource(cr, Rgb{}, 0.4);
+    cairo_set_line_width(cr, 5.0);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+
+    shape(cr);
+    setSource(cr, tint(palette["rimdark"].shade(-0.3)), 0.9);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+}
+
+void dieTray(ArtOutput& out)
+{
+    const int w = 150;
+    const int h = 118;
+    ArtCanvas canvas(w, 4 * h);
+    const TrayLook looks[4] = {TrayLook::Normal, TrayLook::Over, TrayLook::Pressed, TrayLook::Disabled};
+    for (int frame = 0; frame < 4; ++frame)
+        trayFrame(canvas, out.palette, frame * h, w, h, looks[frame]);
+    out.write(canvas, "images/die_tray.png");
 }
 
 } // namespace
@@ -369,6 +463,7 @@ void drawPieces(ArtOutput& out)
     }
     wedgeExtras(out);
     die(out);
+    dieTray(out);
 }
 
 } // namespace korvane::art
