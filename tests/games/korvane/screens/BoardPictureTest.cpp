@@ -4,68 +4,19 @@
 
 #include "screens/UIBoard.h"
 
-#include "BoardViewFixture.h"
-#include "core/ObjectFactory.h"
-#include "graphics/Canvas.h"
-#include "graphics/ImageDecoding.h"
-#include "platform/PngWriter.h"
+#include "MediaBoardFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 using namespace korvane;
-using korvane::testing::BoardViewTest;
-using korvane::testing::makeSurface32;
 using tessaly2::Ref;
 
 namespace {
 
-const std::string kImages = std::string(KORVANE_GENERATED_MEDIA_DIR) + "/images/";
-
-class BoardPictureTest : public BoardViewTest {
-protected:
-    BoardPictureTest()
-    {
-        tessaly2::registerEngineClasses();
-        tessaly2::ObjectFactory::create();
-        tessaly2::ConstantRegistry::create();
-        Ref<tessaly2::DataFile> properties = new tessaly2::DataFile(KORVANE_PROPERTIES_DIR "/default.xml");
-        properties->load();
-        tessaly2::ObjectFactory::instance()->createObjects(*properties);
-        loadGameConstants();
-        for (const char* id : {"BOARD", "BOARD_EMPTY", "BOARD_EDGES", "BOARD_MAP", "BOARD_HIGHLIGHT"}) {
-            std::string name = id;
-            std::transform(name.begin(), name.end(), name.begin(), [](char c) { return std::tolower(c); });
-            m_images[id] = tessaly2::loadPngFile(kImages + name + ".png");
-        }
-        std::map<std::string, tessaly2::Surface*> given;
-        for (const auto& [id, image] : m_images)
-            given[id] = image.get();
-        giveImages(given);
-        board = UIBoard::create(KORVANE_BOARD_XML);
-        // Where the game scene puts it: the 500-pixel board centred on the screen.
-        boardNode->setPosition(150, 0);
-        boardNode->addChild(board);
-    }
-    ~BoardPictureTest() override { tessaly2::ObjectFactory::destroy(); }
-
-    Ref<tessaly2::MemorySurface32> screenshot(uint32_t background = 0xFF000000u)
-    {
-        Ref<tessaly2::MemorySurface32> screen = makeSurface32(800, 600, background);
-        if (Ref<tessaly2::MemorySurface32> back = tessaly2::loadPngFile(kImages + "background_game.png")) {
-            Ref<tessaly2::Canvas> canvas = screen->createCanvas();
-            canvas->copyImage(back.get(), {0, 0}, back->bounds());
-        }
-        Ref<tessaly2::Canvas> canvas = screen->createCanvas();
-        scene->getRootLayer()->draw(*canvas);
-        return screen;
-    }
-
-    std::map<std::string, Ref<tessaly2::MemorySurface32>> m_images;
-};
+using BoardPictureTest = korvane::testing::MediaBoardTest;
 
 TEST_F(BoardPictureTest, EverySquaresCentreHitsItAndTheHubPlacesAndMarkersLieOnTheHub)
 {
@@ -122,10 +73,8 @@ TEST_F(BoardPictureTest, TheBoardBuildsUpAndItsTargetsPulseForThePlayerToSee)
     board->playShowAnimation(true, {scene.get(), [](tessaly2::GameNode*, tessaly2::GameNode*) { shown = true; }});
     // Half built: the spokes are up, the ring's glows flash.
     run(880);
-    const std::string folder = KORVANE_TEST_OUTPUT_FOLDER;
     const Ref<tessaly2::MemorySurface32> building = screenshot();
-    EXPECT_TRUE(tessaly2::platform::writePng(folder + "/board-view-building.png", building->row32(0), 800, 600,
-                                             building->getPitch()));
+    EXPECT_TRUE(writeScreenshot("board-view-building.png", *building));
     ASSERT_GT(runUntil([] { return shown; }, 3000), 0);
     run(20);
     board->addTargets({4, 34, 40, 73});
@@ -140,7 +89,7 @@ TEST_F(BoardPictureTest, TheBoardBuildsUpAndItsTargetsPulseForThePlayerToSee)
     const uint32_t plain = unlit->row32(target.getCenterY())[150 + target.getCenterX()];
     const auto brightness = [](uint32_t p) { return ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu); };
     EXPECT_GT(brightness(lit), brightness(plain) + 30);
-    EXPECT_TRUE(tessaly2::platform::writePng(folder + "/board-view.png", screen->row32(0), 800, 600, screen->getPitch()));
+    EXPECT_TRUE(writeScreenshot("board-view.png", *screen));
 }
 
 } // namespace
