@@ -127,8 +127,11 @@ TEST_F(TokenPictureTest, ATokenWalksAlongTheRingPastAnotherOneGoingFromBehindItT
     const UIBoardPosition& target = *board->getSquare(6);
     EXPECT_EQ(a.getX(), target.getPassThroughX());
     EXPECT_EQ(a.getY(), target.getPassThroughY());
-    EXPECT_FLOAT_EQ(a.getScale(), 1.0f + 0.375f * static_cast<float>(target.getPassThroughY() - target.getCenterY()) /
-                                             static_cast<float>(target.getCenterY() - board->getSquare(24)->getCenterY()));
+    // Level with square 6, all but the pixel between its centre and its
+    // pass-through point.
+    const float depth = static_cast<float>(target.getCenterY() - board->getSquare(24)->getCenterY());
+    EXPECT_FLOAT_EQ(a.getScale(),
+                    1.0f + 0.375f * static_cast<float>(target.getPassThroughY() - target.getCenterY()) / depth);
     const Ref<tessaly2::MemorySurface32> after = screenshot();
     EXPECT_TRUE(writeScreenshot("token-walk-after.png", *after));
     // The red body of A's token is where it landed, and gone from where it stood.
