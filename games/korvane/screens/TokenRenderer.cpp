@@ -41,9 +41,10 @@ TokenRenderer::TokenRenderer() : Sprite(tessaly2::Point{0, 0}, static_cast<tessa
         if (std::find(listeners.begin(), listeners.end(), this) == listeners.end())
             hub->addGameListener(this);
     }
-    if (const UIBoard* board = UIBoard::instance()) {
+    m_board = UIBoard::instance();
+    if (m_board) {
         for (int32_t id = 1; id <= UIBoard::kSquareCount; ++id)
-            m_squares.push_back(board->getSquare(id));
+            m_squares.push_back(m_board->getSquare(id));
     }
     // Squares of one height in id order, so that the order is the same on
     // every run.
@@ -70,6 +71,10 @@ void TokenRenderer::onGameSetup(const GameEvent&)
 
 void TokenRenderer::rebuild()
 {
+    if (!m_board || UIBoard::instance() != m_board.get()) {
+        m_drawList.clear();
+        return;
+    }
     const GameFlow* const flow = GameFlow::current();
     if (!flow || !flow->getSettings() || !flow->getProgress() || !flow->getPlayers())
         return;
@@ -92,8 +97,8 @@ void TokenRenderer::rebuild()
         }
         occupied.push_back({square, std::move(tokens)});
     }
-    const UIBoard* const board = UIBoard::instance();
-    if (!walker || !board)
+    const UIBoard* const board = m_board.get();
+    if (!walker)
         return;
 
     // The walker started from its player's square, which changes only when
@@ -137,6 +142,7 @@ void TokenRenderer::rebuild()
 
 void TokenRenderer::drawSelf(tessaly2::Canvas& canvas)
 {
+    rebuild();
     for (UIToken* token : m_drawList)
         token->drawToken(canvas);
 }

@@ -10,6 +10,7 @@
 
 #include "rules/GameEventHub.h"
 
+#include "core/Ref.h"
 #include "core/Service.h"
 #include "scene/Sprite.h"
 
@@ -18,6 +19,7 @@
 
 namespace korvane {
 
+class UIBoard;
 class UIBoardPosition;
 class UIToken;
 
@@ -39,17 +41,21 @@ public:
     void onGameSetup(const GameEvent& event) override;
 
     // Without a game (settings, progress and players) the order stays as it
-    // was. Hidden tokens are never drawn, also during a walk: a square counts
-    // as occupied when one of its tokens shows, and its first showing token
-    // is the one compared with the walker's height.
+    // was; once the board view it was made for is no longer the current one
+    // it is empty. Hidden tokens are never drawn, also during a walk: a
+    // square counts as occupied when one of its tokens shows, and its first
+    // showing token is the one compared with the walker's height.
     void rebuild();
     const std::vector<UIToken*>& getDrawList() const { return m_drawList; }
 
 protected:
-    // The tokens of the list, each as a plain sprite.
+    // The tokens of a list rebuilt on the spot, each as a plain sprite: a
+    // token that went since the update is on no square any more.
     void drawSelf(tessaly2::Canvas& canvas) override;
 
 private:
+    // Held, so that its squares outlive the renderer's pointers to them.
+    tessaly2::Ref<UIBoard> m_board;
     std::vector<UIBoardPosition*> m_squares; // the board view's, top first
     std::vector<UIToken*> m_drawList;        // not owned
 };

@@ -221,7 +221,7 @@ void UIToken::moveAlongPath(const BoardPosition* target)
     const BoardGraph* const graph = flow ? flow->getBoard() : nullptr;
     PathFinder* const finder = flow ? flow->getPathFinder() : nullptr;
     const BoardPosition* const start = graph && m_player ? graph->getPosition(m_player->square) : nullptr;
-    if (!target || !board || !finder || !start)
+    if (!target || !board || !finder || !start || isWalking())
         return;
     playSound("SOUND_GAME_TOKEN_MOVE");
     m_target = target;

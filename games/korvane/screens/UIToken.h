@@ -51,7 +51,7 @@ public:
     // covers; the tokens it passes step aside. 100 ms after the last segment
     // the token moves to the target's list, the player's square changes and
     // the player hears MOVE_DONE. Nothing without a game, a board view or a
-    // target.
+    // target, nor while a walk runs.
     void moveAlongPath(const BoardPosition* target);
     // The walk's target; null while the token stands.
     const BoardPosition* getTarget() const { return m_target; }

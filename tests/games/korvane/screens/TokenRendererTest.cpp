@@ -112,4 +112,20 @@ TEST_F(TokenRendererTest, HiddenTokensAreNeverDrawnAndTheTokensShowAtTheirPlaces
     EXPECT_EQ(screen->row32(token(0).getY())[hiddenX], 0xFF000000u);
 }
 
+TEST_F(TokenRendererTest, ARendererThatOutlivesItsBoardViewDrawsNothing)
+{
+    startGame({2, 4});
+    makeRenderer();
+    frame(10);
+    ASSERT_EQ(renderer->getDrawList().size(), 2u);
+    // The game's end takes the board view down first.
+    dropBoard();
+    frame(10);
+    EXPECT_TRUE(renderer->getDrawList().empty());
+    Ref<tessaly2::MemorySurface32> screen = korvane::testing::makeSurface32(800, 600, 0xFF000000u);
+    Ref<tessaly2::Canvas> canvas = screen->createCanvas();
+    scene->getRootLayer()->draw(*canvas);
+    EXPECT_TRUE(renderer->getDrawList().empty());
+}
+
 } // namespace
