@@ -146,7 +146,8 @@ inline constexpr GameConstantEntry kGameConstantTable[] = {
     {"LEVELEND_SOUND_SCORE_INTERVAL", &GameConstants::levelEndSoundScoreInterval, nullptr},
 };
 
-// Further constants the rules read, with the element each must be written as.
+// Further constants the rules and the screens read, with the element each
+// must be written as.
 struct RequiredConstant {
     const char* element;
     const char* key;
@@ -158,6 +159,9 @@ inline constexpr RequiredConstant kOtherRequiredConstants[] = {
     {"Vector", "CATEGORY"},
     {"Vector", "QUESTIONSET"},
     {"Vector", "GLOBAL_CATEGORY_NAMES"},
+    {"String", "GAME_KEY_RESTART"},
+    {"String", "GAME_KEY_PAUSE"},
+    {"String", "GAME_KEY_SOUND"},
 };
 
 // Fills s_gameConstants from the constant registry; a key no file defines
