@@ -20,6 +20,8 @@ SceneManager* SceneManager::create()
 SceneManager::~SceneManager()
 {
     withdraw(this);
+    // Overlays go first: a tooltip lets go of the scene it follows.
+    m_overlays = nullptr;
     m_previous = nullptr;
     m_current = nullptr;
     m_next = nullptr;
@@ -62,6 +64,19 @@ Scene* SceneManager::getActiveScene() const
     if (Transition* transition = kindCast<Transition>(m_current.get()))
         return transition->getTargetScene();
     return m_current.get();
+}
+
+void SceneManager::addOverlay(Task* task)
+{
+    // Once: the list would run a task added twice twice a frame.
+    if (task && !task->isRegistered())
+        m_overlays->add(task);
+}
+
+void SceneManager::removeOverlay(Task* task)
+{
+    if (task)
+        m_overlays->remove(task);
 }
 
 void SceneManager::update(uint32_t elapsedMs)
@@ -125,6 +140,7 @@ void SceneManager::runCurrent(uint32_t elapsedMs)
     scene->update(static_cast<int32_t>(elapsedMs));
     scene->getUpdateTask()->update(elapsedMs);
     scene->getDrawTask()->update(elapsedMs);
+    m_overlays->run(elapsedMs);
     scene->getRemovalTask()->update(elapsedMs);
 }
 

@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/Service.h"
 #include "core/Task.h"
+#include "core/TaskManager.h"
 
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,14 @@ public:
     // one, or a transition's target.
     Scene* getActiveScene() const;
 
+    // Tasks run in every frame after the current scene's drawing and before
+    // its removal pass, so that what they draw lies over the finished frame
+    // (a tooltip); in the order added, each held by one reference. A task
+    // that is in a task list already is not added.
+    void addOverlay(Task* task);
+    void removeOverlay(Task* task);
+    const TaskManager& getOverlays() const { return *m_overlays; }
+
     void update(uint32_t elapsedMs) override;
 
 private:
@@ -58,6 +67,7 @@ private:
     Ref<Scene> m_current;
     Ref<Scene> m_next;
     Ref<Transition> m_transition;
+    Ref<TaskManager> m_overlays{new TaskManager()};
 };
 
 } // namespace tessaly2
