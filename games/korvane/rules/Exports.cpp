@@ -30,6 +30,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
     try {
         // The creators outlive every game; registering again changes nothing.
         korvane::registerGameClasses();
+        korvane::registerScreenClasses();
         tessaly2::registerEngineClasses();
         tessaly2::registerSceneClasses();
         tessaly2::registerGraphicsClasses();

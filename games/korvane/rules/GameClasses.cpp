@@ -8,8 +8,8 @@ namespace korvane {
 
 void registerGameClasses()
 {
-    // Each screen, dialog and rules class adds its name here when it lands,
-    // e.g. ObjectFactory::registerCreator("SceneGame", &createFromNode<SceneGame>).
+    // Each rules class adds its name here when it lands; the screens' names
+    // are in registerScreenClasses.
     using tessaly2::ObjectFactory;
     using tessaly2::createFromNode;
     ObjectFactory::registerCreator("KorvanePlayer", &createFromNode<KorvanePlayer>);

@@ -6,5 +6,9 @@ namespace korvane {
 // Registers every creatable class of the game; idempotent. CreateVantuGame
 // calls it before each start-up, so the names survive a released factory.
 void registerGameClasses();
+// The same for the classes of the screens, defined there
+// (screens/ScreenClasses.cpp): declared here so that start-up calls it
+// without including a folder above the rules.
+void registerScreenClasses();
 
 } // namespace korvane

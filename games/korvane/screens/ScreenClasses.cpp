@@ -1,0 +1,18 @@
+#include "rules/GameClasses.h"
+#include "screens/SceneGame.h"
+#include "screens/SceneKorvane.h"
+#include "screens/SceneTitle.h"
+
+#include "core/ObjectFactory.h"
+
+namespace korvane {
+
+void registerScreenClasses()
+{
+    using tessaly2::ObjectFactory;
+    ObjectFactory::registerCreator("SceneKorvane", &SceneKorvane::create);
+    ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
+    ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
+}
+
+} // namespace korvane
