@@ -64,7 +64,7 @@ void SceneTitle::load()
     m_loadingBar = kindCast<Sprite>(findComponent("LOADING_BAR"));
     m_playText = kindCast<Sprite>(findComponent("PLAY_TEXT"));
     m_linkLabel = kindCast<Label>(findComponent("VANTU_URL"));
-    setBarProgress(0.0);
+    showProgress(0.0);
     if (m_linkLabel) {
         m_linkLabel->setText(toWideString(hostParameter("localURL", kDefaultLinkText)));
         // The label's own colour is the default, so that without the
@@ -79,12 +79,12 @@ bool SceneTitle::isLoadingFinished()
     return resources && resources->isEnabled() && !resources->isLoading();
 }
 
-void SceneTitle::setBarProgress(double progress)
+void SceneTitle::showProgress(double progress)
 {
     if (!m_loadingBar)
         return;
     // A progress that is no number, or out of range, would make a width
-    // beyond any int: it shows as nothing or as all of the bar.
+    // beyond any int.
     const double share = std::isnan(progress) ? 0.0 : std::fmin(std::fmax(progress, 0.0), 1.0);
     const int32_t left = m_loadingBar->getX() - static_cast<int32_t>(m_loadingBar->getAnchorPoint().x);
     m_loadingBar->setClipRect(Rect{left, m_loadingBar->getY(),
@@ -110,7 +110,7 @@ void SceneTitle::update(int32_t elapsedMs)
     }
     platform::sleepMs(kLoadingSleepMs);
     const ResourceManager* resources = ResourceManager::instance();
-    setBarProgress(resources ? resources->getProgress() : 0.0);
+    showProgress(resources ? resources->getProgress() : 0.0);
 }
 
 void SceneTitle::showLoaded()

@@ -44,6 +44,11 @@ public:
     // cross-fade of 1000 ms.
     void goToGame();
 
+    // The bar shows that share of itself: the clip's width is the share of
+    // the bar's width. A share that is no number shows nothing; one beyond
+    // 0 to 1 is held to it.
+    void showProgress(double progress);
+
     bool isLoaded() const { return m_loaded; }
     bool isStartRequested() const { return m_startRequested; }
 
@@ -58,7 +63,6 @@ public:
 
 private:
     void showLoaded();
-    void setBarProgress(double progress);
 
     // Components of the scene, which owns them; null until load.
     tessaly2::GameNode* m_startButton = nullptr;
