@@ -41,8 +41,13 @@ public:
     {
         return (void)x, (void)y, (void)keyFlags, false;
     }
-    virtual void setEnabled(bool enabled) { m_enabled = enabled; }
-    virtual bool isEnabled() const { return m_enabled; }
+    // The listener part's own flag, the one the dispatch reads. A widget
+    // whose enabled state is its own (a disabled button still hears a press,
+    // to play its disabled sound) overrides the two virtual forms.
+    void setListenerEnabled(bool enabled) { m_enabled = enabled; }
+    bool isListenerEnabled() const { return m_enabled; }
+    virtual void setEnabled(bool enabled) { setListenerEnabled(enabled); }
+    virtual bool isEnabled() const { return isListenerEnabled(); }
 
 private:
     bool m_enabled = true;

@@ -190,11 +190,11 @@ void InputManager::offer(const Offer& call)
                 const std::vector<InputListener*>& current = group->members();
                 if (std::find(current.begin(), current.end(), listener) == current.end())
                     continue;
-                if (listener->isEnabled() && call(listener))
+                if (listener->isListenerEnabled() && call(listener))
                     return;
             }
         } else if (InputListener* single = group->getSingleListener()) {
-            if (single->isEnabled() && call(single))
+            if (single->isListenerEnabled() && call(single))
                 return;
         }
         if (listed(group) && group->isExclusive())

@@ -16,6 +16,14 @@ ModifierCycle::ModifierCycle(int32_t low, int32_t high, int32_t rampUpMs, int32_
         m_rampUp = 1;
 }
 
+void ModifierCycle::setHoldTimes(int32_t holdHighMs, int32_t holdLowMs)
+{
+    m_holdHigh = static_cast<uint32_t>(holdHighMs);
+    m_holdLow = static_cast<uint32_t>(holdLowMs);
+    if (uint64_t{m_rampUp} + m_rampDown + m_holdHigh + m_holdLow == 0)
+        m_rampUp = 1;
+}
+
 uint32_t ModifierCycle::durationOf(uint32_t phase) const
 {
     switch (phase) {

@@ -22,6 +22,8 @@ public:
                   int32_t holdLowMs, int32_t loops);
 
     void update(int32_t elapsedMs) override;
+    // New holds for the phases to come; the phase under way keeps its own.
+    void setHoldTimes(int32_t holdHighMs, int32_t holdLowMs);
     // Not owned: the caller keeps the sprites alive while this runs.
     void addSprite(Sprite* sprite) { m_sprites.push_back(sprite); }
 

@@ -1,6 +1,7 @@
 #include "scene/ModifierPlaySound.h"
 
 #include "core/ResourceManager.h"
+#include "scene/SoundNode.h"
 #include "sound/SoundSample.h"
 
 #include <algorithm>
@@ -43,12 +44,19 @@ void ModifierPlaySound::update(int32_t elapsedMs)
 {
     if (!m_started) {
         m_started = true;
-        if (!m_sample) {
+        uint32_t lengthMs = 0;
+        if (m_sample) {
+            m_sample->play(kFullVolume, kCentrePan, false);
+            lengthMs = m_sample->lengthMs();
+        } else if (SoundNode* node = kindCast<SoundNode>(getTarget())) {
+            // The node's own volume, pan, restart and loop settings.
+            node->play(node->getVolume(), node->getPan());
+            lengthMs = node->lengthMs();
+        } else {
             setFinished();
             return;
         }
-        m_sample->play(kFullVolume, kCentrePan, false);
-        m_remainingMs = static_cast<int32_t>(std::min<uint32_t>(m_sample->lengthMs(), INT32_MAX));
+        m_remainingMs = static_cast<int32_t>(std::min<uint32_t>(lengthMs, INT32_MAX));
     }
     if (m_atOnce) {
         setFinished();

@@ -9,6 +9,7 @@
 #include "scene/ModifierFrame.h"
 #include "scene/Panel.h"
 #include "scene/Scene.h"
+#include "scene/SoundNode.h"
 #include "scene/Sprite.h"
 
 namespace tessaly2 {
@@ -24,6 +25,7 @@ void registerSceneClasses()
     ObjectFactory::registerCreator("Scene", &Scene::create);
     ObjectFactory::registerCreator("FadeBlackTransition", &FadeBlackTransition::create);
     ObjectFactory::registerCreator("AlphaTransition", &AlphaTransition::create);
+    ObjectFactory::registerCreator("SoundNode", &SoundNode::create);
 }
 
 } // namespace tessaly2

@@ -117,6 +117,8 @@ void SoundManager::advance(StreamData& stream, uint32_t elapsedMs)
 void SoundManager::update(uint32_t elapsedMs)
 {
     std::lock_guard lock(m_lock);
+    if (const int8_t request = m_mutedRequest.exchange(kNoMuteRequest); request != kNoMuteRequest)
+        setMuted(request != 0);
     if (!soundAvailable)
         return;
     // An absent current stream is skipped, not the end of the walk: the
@@ -282,6 +284,11 @@ void SoundManager::setMuted(bool muted)
                 setStreamVolume(stream.get(), stream->volume);
         }
     }
+}
+
+void SoundManager::requestMuted(bool muted)
+{
+    m_mutedRequest.store(muted ? 1 : 0);
 }
 
 bool SoundManager::isMuted() const

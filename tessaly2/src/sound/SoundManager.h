@@ -54,6 +54,11 @@ public:
     void setStreamVolume(StreamData* stream, uint8_t volume);
     void startFade(StreamData* stream, float from, float to, int32_t durationMs);
     void setMuted(bool muted);
+    // Any thread: the mute that the window's focus notifications ask for on
+    // the host's thread. The next update applies it on the game thread, so
+    // that the host's thread never drives the library while a frame does;
+    // of two requests before an update the later wins.
+    void requestMuted(bool muted);
 
     // The fields the option screens and the full-screen controls use.
     bool isMuted() const;
@@ -102,6 +107,9 @@ private:
     int32_t m_startDelay = 0;
     bool m_pausePending = false;
     bool m_paused = false;
+    // kNoMuteRequest, or the muted flag asked for; not under m_lock.
+    static constexpr int8_t kNoMuteRequest = -1;
+    std::atomic<int8_t> m_mutedRequest{kNoMuteRequest};
 };
 
 } // namespace tessaly2

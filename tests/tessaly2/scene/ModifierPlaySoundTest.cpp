@@ -1,5 +1,7 @@
 #include "scene/ModifierPlaySound.h"
 
+#include "scene/SoundNode.h"
+
 #include "platform/Fsound.h"
 #include "platform/SoundOutput.h"
 #include "sound/SoundManager.h"
@@ -92,6 +94,29 @@ TEST_F(ModifierPlaySoundTest, WithoutASoundFinishesAtTheFirstUpdateSilently)
     EXPECT_TRUE(missing->isFinished());
     EXPECT_TRUE(unloaded->isFinished());
     EXPECT_EQ(starts(), 0u);
+}
+
+TEST_F(ModifierPlaySoundTest, WithoutASoundOfItsOwnPlaysItsSoundNodeTargetAndWaitsForTheNodesSound)
+{
+    Ref<SoundNode> node = new SoundNode;
+    node->setSample(tenthOfASecond().get());
+    node->setMaxUsers(2);
+    node->setPan(40);
+    node->play(255, 128);
+    output.clearEvents();
+    Ref<ModifierPlaySound> step = new ModifierPlaySound("click", "sounds", Finish::AfterTheSound);
+    node->addModifier(step.get());
+
+    step->update(60);
+    const auto events = output.events();
+    ASSERT_EQ(starts(), 1u);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& event) {
+        return event.kind == SoundEventKind::Pan && event.value == 40;
+    }));
+    EXPECT_EQ(node->getUsers(), 2);
+    EXPECT_FALSE(step->isFinished());
+    step->update(40);
+    EXPECT_TRUE(step->isFinished());
 }
 
 } // namespace

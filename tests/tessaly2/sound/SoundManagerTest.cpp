@@ -282,6 +282,37 @@ TEST_F(MusicTest, TheHostThreadMayMuteWhileTheGameThreadFades)
     EXPECT_FALSE(manager->isMuted());
 }
 
+TEST_F(MusicTest, AMuteRequestedOnAnotherThreadWaitsForTheNextUpdateAndTheLastRequestWins)
+{
+    manager->setEffectsVolume(128);
+    ASSERT_TRUE(manager->playStream(tune.get(), nullptr, kLoopingMusic));
+    const int32_t playing = volumesOf(tune->channel).back();
+    ASSERT_GT(playing, 0);
+    output.clearEvents();
+    std::thread([this] { manager->requestMuted(true); }).join();
+    EXPECT_FALSE(manager->isMuted());
+    EXPECT_TRUE(output.events().empty());
+    manager->update(10);
+    EXPECT_TRUE(manager->isMuted());
+    EXPECT_EQ(volumesOf(tune->channel).back(), 0);
+
+    manager->requestMuted(false);
+    manager->requestMuted(true);
+    manager->requestMuted(false);
+    manager->update(10);
+    EXPECT_FALSE(manager->isMuted());
+    EXPECT_EQ(volumesOf(tune->channel).back(), playing);
+    // Applied once: a further update asks nothing of the library's master volume.
+    const auto masterVolumes = [this] {
+        const auto events = output.events();
+        return std::count_if(events.begin(), events.end(),
+                             [](const SoundEvent& e) { return e.kind == SoundEventKind::MasterVolume; });
+    };
+    const auto before = masterVolumes();
+    manager->update(10);
+    EXPECT_EQ(masterVolumes(), before);
+}
+
 TEST(MusicWithoutSound, EveryOperationDoesNothing)
 {
     NullSoundOutput output;
