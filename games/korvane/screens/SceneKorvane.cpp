@@ -4,6 +4,7 @@
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
 #include "display/DisplayWindow.h"
+#include "gui/Button.h"
 #include "rules/GameConstants.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierWait.h"
@@ -60,7 +61,8 @@ void ButtonResetter::resetButtons(GameNode* node)
 {
     if (!node)
         return;
-    // Button state reset: comes with the push button's class.
+    if (Button* button = kindCast<Button>(node))
+        button->setState(ButtonState::Normal);
     for (GameNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
         if (!child->isSuspended() && !child->isRemoved())
             resetButtons(child);

@@ -2,6 +2,7 @@
 
 #include "ScreenStage.h"
 #include "core/InputManager.h"
+#include "gui/Button.h"
 #include "rules/GameConstants.h"
 #include "scene/Sprite.h"
 
@@ -16,7 +17,17 @@ using tessaly2::Scene;
 namespace {
 
 const char* const kDefinitions = R"(
-  <SceneKorvane id="SCENE_OTHER"/>
+  <SceneKorvane id="SCENE_OTHER">
+    <Vector id="scenecomponents">
+      <Button name="PLAIN" width="20" height="80"/>
+      <Panel name="PANEL">
+        <Vector id="components"><Button name="NESTED" width="20" height="80"/></Vector>
+      </Panel>
+      <GameNode name="HELD" suspended="true">
+        <Vector id="children"><Button name="FROZEN" width="20" height="80"/></Vector>
+      </GameNode>
+    </Vector>
+  </SceneKorvane>
   <Scene id="SCENE_GAME"/>
   <Dialog id="DIALOG_PAUSE"/>
 )";
@@ -131,6 +142,24 @@ TEST_F(SceneKorvaneTest, WhileShownItListensToTheWindowAndTheRestartKeyAsksOverT
     stage.enter(stage.manager->getScene("SCENE_GAME"));
     stage.frame();
     EXPECT_FALSE(listeners.contains(scene));
+}
+
+TEST_F(SceneKorvaneTest, LeavingPutsItsButtonsBackToNormalButThoseUnderASuspendedNode)
+{
+    auto button = [this](const char* name) { return tessaly2::kindCast<tessaly2::Button>(scene->findComponent(name)); };
+    tessaly2::Button* frozen = tessaly2::kindCast<tessaly2::Button>(scene->findComponent("HELD")->getFirstChild());
+    ASSERT_TRUE(button("PLAIN") && button("NESTED") && frozen);
+    for (const int32_t look : {tessaly2::ButtonState::Over, tessaly2::ButtonState::Pressed}) {
+        SCOPED_TRACE(look);
+        for (tessaly2::Button* b : {button("PLAIN"), button("NESTED"), frozen})
+            b->setState(look);
+        stage.enter(stage.manager->getScene("SCENE_GAME"));
+        stage.frame(); // the old scene is left a frame after the change
+        EXPECT_EQ(button("PLAIN")->getState(), tessaly2::ButtonState::Normal);
+        EXPECT_EQ(button("NESTED")->getState(), tessaly2::ButtonState::Normal);
+        EXPECT_EQ(frozen->getState(), look) << "a suspended subtree keeps its look";
+        stage.enter(scene);
+    }
 }
 
 } // namespace
