@@ -1,5 +1,6 @@
 #include "dialogs/GameScenes.h"
 
+#include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "scene/DialogLibrary.h"
 #include "scene/Scene.h"
@@ -12,8 +13,8 @@ namespace {
 
 std::string advertisementAddress()
 {
-    const GameApplication* game = GameApplication::current();
-    return game ? game->getParameter("adUrl", "") : std::string();
+    const tessaly2::PortalContext* portal = tessaly2::PortalContext::instance();
+    return portal ? portal->getAdUrl() : std::string();
 }
 
 } // namespace

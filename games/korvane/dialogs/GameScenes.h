@@ -17,8 +17,9 @@ tessaly2::Scene* getGameScene();
 // The next change of scene goes to "SCENE_TITLE" through a new
 // "TRANSITION_DEFAULT", replacing any change still pending.
 void returnToTitle();
-// "goAmpliva" and "restartGame", each with the advertisement address (the
-// host parameter "adUrl") as its text; the host decides what they do.
+// "goAmpliva" and "restartGame", each with the portal context's
+// advertisement address (the host parameter "adUrl") as its text, empty
+// without a context; the host decides what they do.
 void sendGoAmplivaCommand();
 void sendRestartGameCommand();
 

@@ -9,6 +9,7 @@
 #include "core/ResourceManager.h"
 #include "display/HostedDisplayWindow.h"
 #include "platform/Clock.h"
+#include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionManager.h"
@@ -94,6 +95,50 @@ void releaseDisplayResources()
 {
     if (DisplayWindow* display = DisplayWindow::instance())
         display->releaseDisplay();
+}
+
+// The host parameters in the order the portal expects to be asked for them.
+// A context that memory could not hold leaves the game without reports.
+void makePortalContext(const GameApplication& game)
+{
+    const std::string adUrl = game.getParameter("adUrl", "");
+    const std::string errorPage = game.getParameter("errorPage", "");
+    const std::string codebaseHost = game.getParameter("codebaseHost", "");
+    const std::string documentBase = game.getParameter("documentbase", "");
+    const std::string visitId = game.getParameter("visitID", "");
+    const std::string gameSetId = game.getParameter("gameSetID", "");
+    const std::string skinnedGameId = game.getParameter("skinnedGameID", "");
+    const std::string gameId = game.getParameter("gameID", "");
+    const std::string workingDir = game.getParameter("workingDir", "");
+    const std::string lookAndFeel = game.getParameter("lookandfeel", "NORMAL");
+    const std::string country = game.getParameter("country", "NL");
+    const std::string language = game.getParameter("language", "nl");
+    const bool scoresOn = !game.getBoolParameter("noscores", false);
+    const bool dataGatheringOn = !game.getBoolParameter("nodatagathering", false);
+    PortalContext::create(language, country, lookAndFeel, workingDir, dataGatheringOn, scoresOn, gameId,
+                          skinnedGameId, gameSetId, visitId, documentBase, codebaseHost, errorPage, adUrl,
+                          "/servlet/DataGathering", "/servlet/GameInfo", sendHostCommand, platform::timeGetTime());
+}
+
+// Absent or empty "comInterval" leaves the interval off; the first look
+// starts its clock.
+void startContactInterval(const GameApplication& game)
+{
+    const std::string interval = game.getParameter("comInterval", "");
+    PortalContext* portal = PortalContext::instance();
+    if (interval.empty() || !portal)
+        return;
+    portal->setContactInterval(PortalContext::parseContactInterval(interval));
+    portal->isIntervalDue();
+}
+
+// The usage report goes out once, before the rest is released; the report
+// waits for its bounded transfer.
+void finishPortal()
+{
+    if (PortalContext* portal = PortalContext::instance())
+        portal->getPlayTimer().finish();
+    PortalContext::destroy();
 }
 
 void failIfATestAsks(const GameApplication&)
@@ -194,6 +239,8 @@ constexpr StartUpStep startUpSteps[] = {
     {"C random seed", seedCRandom, nullptr, nullptr},
     {"media archive", openMediaArchive, nullptr, MediaArchive::destroy},
     {"display", attachDisplay, releaseDisplayResources, DisplayWindow::destroy, Moved::Before, "resource manager"},
+    {"portal context", makePortalContext, nullptr, finishPortal, Moved::Before, "player profiles"},
+    {"contact interval", startContactInterval, nullptr, nullptr},
     {"test failure", failIfATestAsks, nullptr, nullptr},
     {"random generator", makeRandom, nullptr, Random::destroy},
     {"start-up cursor", showStartUpCursor, nullptr, nullptr},

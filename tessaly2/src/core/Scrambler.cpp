@@ -102,7 +102,12 @@ void ScramblePermutation::permutationFromText(const ByteString& keyText)
             total += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(keyText[i])));
         sum = static_cast<int32_t>(total);
     }
-    ScrambleRandom generator(static_cast<uint64_t>(static_cast<int64_t>(sum)));
+    permutationFromSeed(static_cast<uint64_t>(static_cast<int64_t>(sum)));
+}
+
+void ScramblePermutation::permutationFromSeed(uint64_t seed)
+{
+    ScrambleRandom generator(seed);
     uint8_t key[kTableSize];
     generator.nextBytes(key, kTableSize);
     keyScheduleWithKey(key);
@@ -119,7 +124,17 @@ uint32_t maskWordAt(const uint8_t* table, int32_t offset)
 
 ByteString MaskedValue::toText() const
 {
-    ByteString text = ByteString::fromInt(static_cast<int32_t>(get() ^ maskWordAt(getFilePermutation(), m_offset)));
+    return maskedText(getFilePermutation());
+}
+
+ByteString MaskedValue::toText(const ScramblePermutation& permutation) const
+{
+    return maskedText(permutation.table());
+}
+
+ByteString MaskedValue::maskedText(const uint8_t* table) const
+{
+    ByteString text = ByteString::fromInt(static_cast<int32_t>(get() ^ maskWordAt(table, m_offset)));
     text.append('i');
     text.appendInt(m_offset);
     return text;
@@ -156,6 +171,11 @@ void descrambleBuffer(void* buffer, size_t length)
 ByteString scrambleText(const ByteString& text, int32_t keyOffset)
 {
     return scrambleWith(getFilePermutation(), text, keyOffset);
+}
+
+ByteString scrambleText(const ScramblePermutation& permutation, const ByteString& text, int32_t keyOffset)
+{
+    return scrambleWith(permutation.table(), text, keyOffset);
 }
 
 ByteString hexEncode(const ByteString& text)

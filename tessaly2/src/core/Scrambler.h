@@ -51,6 +51,9 @@ public:
     void keyScheduleWithKey(const uint8_t* key);
     // Re-derives the table from a seed made of the text's byte sum ("0" gives seed 0).
     void permutationFromText(const ByteString& keyText);
+    // Re-derives the table from the seed as the process-wide one is built:
+    // the seed of kStorageSeed gives the table of getFilePermutation.
+    void permutationFromSeed(uint64_t seed);
 
     const uint8_t* table() const { return m_table.get(); }
     uint64_t seed() const { return m_seed; }
@@ -70,12 +73,16 @@ public:
 
     // The value XOR the process-wide mask word, "i", and the offset.
     virtual ByteString toText() const;
+    // The same with the mask word of another permutation.
+    ByteString toText(const ScramblePermutation& permutation) const;
     virtual uint32_t get() const;
     virtual void set(uint32_t value);
 
     int32_t offset() const { return m_offset; }
 
 private:
+    ByteString maskedText(const uint8_t* table) const;
+
     uint32_t m_masked = 0;
 };
 
@@ -102,6 +109,8 @@ void descrambleBuffer(void* buffer, size_t length);
 // Output byte i = (entry (|k| + i) mod 256 & 0x7F) XOR input byte i, with a
 // result of 0 stored as 0x80. Callable on any thread.
 ByteString scrambleText(const ByteString& text, int32_t keyOffset);
+// The same over another permutation.
+ByteString scrambleText(const ScramblePermutation& permutation, const ByteString& text, int32_t keyOffset);
 
 // Two upper-case hex digits per byte; 0x80 (the scramblers' zero) becomes "00".
 ByteString hexEncode(const ByteString& text);

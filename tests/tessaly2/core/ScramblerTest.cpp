@@ -283,3 +283,23 @@ TEST(Scrambler, KeyedScrambleMatchesAPlainRenderingOfItsAlgorithm)
         EXPECT_EQ(result.toStdString(), scrambled + "C1838944610") << c.key;
     }
 }
+
+TEST(Scrambler, APermutationOfTheStorageSeedScramblesAsTheProcessWideOne)
+{
+    ScramblePermutation seeded;
+    seeded.permutationFromSeed(kStoredSeed);
+    EXPECT_EQ(std::memcmp(seeded.table(), getFilePermutation(), 256), 0);
+
+    const ByteString text("visitID=7&sound=True");
+    EXPECT_EQ(scrambleText(seeded, text, 42), scrambleText(text, 42));
+    ScramblePermutation other;
+    other.permutationFromSeed(kStoredSeed + 1);
+    EXPECT_NE(scrambleText(other, text, 42), scrambleText(text, 42));
+
+    MaskedValue value;
+    value.set(1200);
+    EXPECT_EQ(value.toText(seeded), value.toText());
+    const std::string otherText = value.toText(other).toStdString();
+    const uint32_t sent = static_cast<uint32_t>(std::stol(otherText.substr(0, otherText.find('i'))));
+    EXPECT_EQ(sent ^ maskWordAt(other.table(), value.offset()), 1200u);
+}

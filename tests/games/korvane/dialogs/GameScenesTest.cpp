@@ -32,6 +32,7 @@ TEST(GameScenes, TheHostReceivesBothCommandsWithTheAdvertisementAddress)
     korvane::testing::HeadlessWindow window(800, 600);
     const std::string text;
     ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
+    host.setParameter("adUrl", "http://later.example/"); // the portal context keeps what start-up read
     korvane::sendGoAmplivaCommand();
     korvane::sendRestartGameCommand();
     ReleaseVantuGame();
