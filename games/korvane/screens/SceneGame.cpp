@@ -6,6 +6,7 @@
 #include "display/DisplayWindow.h"
 #include "platform/Fsound.h"
 #include "platform/WindowMessages.h"
+#include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/GameFlow.h"
 #include "scene/ModifierCycle.h"
@@ -246,7 +247,8 @@ void SceneGame::hide()
     SceneKorvane::hide();
     if (PlayerProfiles* profiles = PlayerProfiles::instance())
         profiles->save();
-    // The portal's play period closes: comes with the portal's play timer.
+    if (PortalContext* portal = PortalContext::instance())
+        portal->getPlayTimer().stopPlayPeriod();
 }
 
 void SceneGame::endGame()

@@ -5,6 +5,7 @@
 #include "core/ResourceManager.h"
 #include "display/DisplayWindow.h"
 #include "gui/Button.h"
+#include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierWait.h"
@@ -160,8 +161,12 @@ void SceneKorvane::togglePause()
 
 void SceneKorvane::setSoundMuted(bool muted)
 {
-    if (SoundManager* sound = SoundManager::instance())
+    SoundManager* sound = SoundManager::instance();
+    if (sound)
         sound->setMuted(muted);
+    // The usage report tells whether the sound was on: what the manager took.
+    if (PortalContext* portal = PortalContext::instance())
+        portal->getPlayTimer().setSoundMuted(sound && sound->isMuted());
     // Drawn above everything attached before it.
     getRootLayer()->addChild(m_speaker.get());
     m_speaker->setRemoved(false);

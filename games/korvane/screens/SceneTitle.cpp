@@ -7,6 +7,7 @@
 #include "display/DisplayWindow.h"
 #include "gui/Label.h"
 #include "platform/Clock.h"
+#include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/KorvanePlayer.h"
 #include "scene/AlphaTransition.h"
@@ -128,7 +129,9 @@ void SceneTitle::showLoaded()
         if (SoundSample* sample = kindCast<SoundSample>(sound.get()))
             sample->play(255, 128, false);
     }
-    // The play timer's end of loading: comes with the portal's play timer.
+    // Once a run: a later visit to the title finds loading done already.
+    if (PortalContext* portal = PortalContext::instance())
+        portal->getPlayTimer().markLoadingDone();
 }
 
 bool SceneTitle::onLeftButtonUp(int32_t, int32_t, uint32_t)

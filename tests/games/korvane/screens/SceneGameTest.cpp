@@ -169,6 +169,21 @@ TEST_F(SceneGameTest, LeavingWhilePausedLeavesNothingSuspendedAndNoTokenPanelOrP
     }
 }
 
+TEST_F(SceneGameTest, LeavingAddsTheOpenPlayPeriodOnceAndASecondExitWithoutANewOneNothing)
+{
+    tessaly2::PlayTimer& timer = ScreenStage::playTimer();
+    stay(game);
+    timer.startPlayPeriod();
+    stage.clock.advance(3000);
+    stay(title);
+    const int64_t played = timer.getPlayTimeMs();
+    EXPECT_GE(played, 3000);
+    EXPECT_LT(played, 3100);
+    stay(game);
+    stay(title);
+    EXPECT_EQ(timer.getPlayTimeMs(), played);
+}
+
 TEST_F(SceneGameTest, ThePauseButtonWinsOverTheMenuButtonInOneFrameAndBothRequestsAreCleared)
 {
     stay(game);

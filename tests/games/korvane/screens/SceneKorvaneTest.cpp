@@ -100,6 +100,7 @@ TEST_F(SceneKorvaneTest, TheSpeakerShowsEachSwitchFadingInFromNothingAndGoesAfte
 
     type('s');
     EXPECT_TRUE(sound.isMuted());
+    EXPECT_TRUE(ScreenStage::playTimer().isSoundMuted()) << "the usage report tells the sound was off";
     EXPECT_EQ(speaker->getImage(), stage.speakerOff.get());
     EXPECT_EQ(speaker->getParent(), scene->getRootLayer());
     EXPECT_EQ(speaker->getNextSibling(), nullptr) << "drawn above everything attached before it";
@@ -111,6 +112,7 @@ TEST_F(SceneKorvaneTest, TheSpeakerShowsEachSwitchFadingInFromNothingAndGoesAfte
     // when the frame began.
     type('s');
     EXPECT_FALSE(sound.isMuted());
+    EXPECT_FALSE(ScreenStage::playTimer().isSoundMuted());
     EXPECT_EQ(speaker->getImage(), stage.speakerOn.get());
     const struct {
         int32_t atMs;

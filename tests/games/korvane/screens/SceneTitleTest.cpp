@@ -112,7 +112,11 @@ TEST_F(SceneTitleTest, AClickDuringLoadingStartsTheGameOnceLoadingHasFinished)
     EXPECT_TRUE(tessaly2::kindCast<tessaly2::ModifierCycle>(component("BUTTON_START")->getModifiers().front().get()));
     ASSERT_EQ(component("PLAY_TEXT")->getModifiers().size(), 1u);
     EXPECT_TRUE(tessaly2::kindCast<tessaly2::ModifierFade>(component("PLAY_TEXT")->getModifiers().front().get()));
-    // The next one honours the click, without a second one, and only once.
+    // Loading is stamped as done for the usage report: its time stops growing.
+    const uint32_t loadSeconds = ScreenStage::playTimer().loadSeconds();
+    stage.clock.advance(5000);
+    EXPECT_EQ(ScreenStage::playTimer().loadSeconds(), loadSeconds);
+    // The next frame honours the click, without a second one, and only once.
     stage.frame();
     EXPECT_TRUE(goingToGame());
     EXPECT_FALSE(title->isStartRequested());

@@ -2,7 +2,8 @@
 // What the screens run on, made by hand the way start-up makes it: the
 // constants and texts, a dialog library on definitions of the test's own,
 // the scene manager, a headless display, the sound on the null output, a
-// resource manager with a few images, the player profiles, and a game object
+// resource manager with a few images, the player profiles, a portal context
+// that sends nothing, and a game object
 // that answers the host's parameters. The clock is a fake, so the title's
 // sleeps cost nothing. Frames run the scene manager as the frame timer would.
 
@@ -23,6 +24,7 @@
 #include "core/Value.h"
 #include "display/HostedDisplayWindow.h"
 #include "gui/GuiClasses.h"
+#include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/GameClasses.h"
 #include "scene/DialogLibrary.h"
@@ -61,6 +63,9 @@ public:
         addImages("default", {{"SPEAKER_ON", speakerOn.get()}, {"SPEAKER_OFF", speakerOff.get()}});
         addImages("scenegame", {{"GAMEMODE_TIMEATTACK", banner.get()}});
         tessaly2::PlayerProfiles::create("1", true);
+        // Without data gathering or scores: nothing is ever sent.
+        tessaly2::PortalContext::create("nl", "NL", "NORMAL", "", false, false, "", "", "", "", "", "", "", "",
+                                        "/servlet/DataGathering", "/servlet/GameInfo", sendHostCommand, clock.now());
         writeBytes(folder.path() / "dialogs.xml",
                    "<definitions><Node id=\"dialogs\">" + definitions + "</Node></definitions>");
         tessaly2::DialogLibrary::create(folder.file("dialogs.xml"));
@@ -71,6 +76,7 @@ public:
     {
         tessaly2::SceneManager::destroy();
         tessaly2::DialogLibrary::destroy();
+        tessaly2::PortalContext::destroy();
         tessaly2::PlayerProfiles::destroy();
         tessaly2::ResourceManager::destroy();
         tessaly2::SoundManager::destroy();
@@ -131,6 +137,8 @@ public:
     tessaly2::HostedDisplayWindow* display = nullptr;
     tessaly2::ResourceManager* resources = nullptr;
     tessaly2::SceneManager* manager = nullptr;
+
+    static tessaly2::PlayTimer& playTimer() { return tessaly2::PortalContext::instance()->getPlayTimer(); }
 
     // A section of payloads that are there without a load.
     void addImages(const char* sectionName, std::vector<std::pair<const char*, tessaly2::Object*>> images)
