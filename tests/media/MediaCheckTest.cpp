@@ -1,10 +1,13 @@
 // The default media set as the build made it: every resource that
 // resources.xml names is there and decodes, every font definition matches
-// its sheet, and the board images agree with board.xml.
+// its sheet, the board images agree with board.xml, and every hint has its
+// texts.
 
 #include "core/DataFile.h"
 #include "core/MediaArchive.h"
 #include "core/Node.h"
+#include "core/Value.h"
+#include "core/Vector.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageDecoding.h"
 
@@ -126,6 +129,37 @@ TEST(MediaCheck, EveryResourceOfTheDescriptionIsThereAndDecodes)
     }
     EXPECT_GT(images, 0);
     EXPECT_GT(fonts, 0);
+}
+
+TEST(MediaCheck, EveryHintHasItsTextsAndACornerAndTheSceneHintsComeFirst)
+{
+    Ref<DataFile> hints = readData(kSources / "properties/hints.xml");
+    Ref<DataFile> texts = readData(kSources / "properties/text.xml");
+    Abstract* list = hints->getChild("hints");
+    ASSERT_TRUE(list && list->isVector());
+    const std::set<std::string> corners = {"topleft", "topright", "bottomleft", "bottomright"};
+    bool eventHintSeen = false;
+    int index = 0;
+    for (const Ref<Abstract>& entry : static_cast<Vector*>(list)->children()) {
+        SCOPED_TRACE("hint " + std::to_string(index++));
+        const Node& hint = asNode(entry.get());
+        const std::string id = hint.getValue("textid")->toString();
+        for (const std::string& text : {id, id + "_HDR"})
+            EXPECT_FALSE(texts->getValue(text)->getText().empty()) << text;
+        if (hint.hasChild("arrow")) {
+            EXPECT_TRUE(corners.count(hint.getValue("arrow")->toString()));
+            EXPECT_TRUE(hint.hasChild("sprite")) << "an arrow points at a sprite";
+        }
+        if (hint.hasChild("sprite")) {
+            EXPECT_TRUE(hint.hasChild("scene") || hint.hasChild("dialog")) << "a sprite is found in one of them";
+        }
+        // Entering a scene looks no further than the first event hint.
+        if (hint.hasChild("scene") && !hint.hasChild("eventshowid")) {
+            EXPECT_FALSE(eventHintSeen) << "a scene hint after an event hint is never shown";
+        }
+        eventHintSeen = eventHintSeen || hint.hasChild("eventshowid");
+    }
+    EXPECT_GT(index, 0);
 }
 
 TEST(MediaCheck, EveryFontDefinitionMatchesItsSheet)

@@ -6,6 +6,7 @@
 #include "core/ObjectFactory.h"
 #include "display/DisplayWindow.h"
 #include "graphics/GraphicsClasses.h"
+#include "gui/GuiClasses.h"
 #include "scene/SceneClasses.h"
 #include "sound/SoundClasses.h"
 #include "tessaly2/GameExports.h"
@@ -33,6 +34,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
         korvane::registerScreenClasses();
         tessaly2::registerEngineClasses();
         tessaly2::registerSceneClasses();
+        tessaly2::registerGuiClasses();
         tessaly2::registerGraphicsClasses();
         tessaly2::registerSoundClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);

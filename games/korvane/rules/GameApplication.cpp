@@ -11,9 +11,13 @@
 #include "platform/Clock.h"
 #include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
+#include "rules/HintManager.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
+#include "scene/DialogLibrary.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "sound/SoundManager.h"
 #include "tessaly2/GameHost.h"
 #include "tessaly2/HostWindow.h"
@@ -22,8 +26,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -34,13 +38,16 @@ GameApplication* GameApplication::s_current = nullptr;
 
 namespace {
 
-bool s_failNextInit = false;
+// The step that a test makes fail in place of running it; empty for none.
+std::string s_failingStep;
 
 constexpr int32_t kFramesPerSecond = 60;
 // Read in this order: an entry of a later file replaces one of the same id.
 const char* const kPropertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
                                      "media/properties/text.xml"};
 const char* const kResourceDescriptionFile = "media/properties/resources.xml";
+// Missing, it gives a library without definitions: no failure.
+const char* const kDialogDefinitionFile = "media/properties/dialogs.xml";
 // Loaded behind the title scene, in this order, once "preloading" is in.
 const char* const kBackgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
@@ -141,10 +148,21 @@ void finishPortal()
     PortalContext::destroy();
 }
 
-void failIfATestAsks(const GameApplication&)
+// The window's close request goes to the scene active at the time.
+void makeSceneManager(const GameApplication&)
 {
-    if (std::exchange(s_failNextInit, false))
-        throw std::runtime_error("start-up failure requested by a test");
+    SceneManager::create();
+    if (DisplayWindow* display = DisplayWindow::instance()) {
+        display->setCloseRequestHandler([] {
+            const Ref<SceneManager> manager = SceneManager::hold();
+            return manager && manager->onCloseRequest();
+        });
+    }
+}
+
+void makeDialogLibrary(const GameApplication&)
+{
+    DialogLibrary::create(kDialogDefinitionFile);
 }
 
 void makeRandom(const GameApplication&)
@@ -188,12 +206,38 @@ void loadFirstResources(const GameApplication&)
         resources->requestSection(name);
 }
 
+// Stopped, with a load under way finished, before anything it may read
+// through is let go, the display's drawing resources first.
+void stopResourceLoader()
+{
+    if (ResourceManager* resources = ResourceManager::instance())
+        resources->stopLoader();
+}
+
+// The scene manager draws the frame that the display then presents.
 void startFrameTimer(const GameApplication&)
 {
     FrameTimer* timer = FrameTimer::create();
     timer->setRate(kFramesPerSecond);
+    timer->add(SceneManager::instance());
     timer->add(DisplayWindow::instance());
     timer->add(SoundManager::instance());
+}
+
+// The frames have stopped: the scene they ran leaves the screen first of
+// all, and stops listening to the window.
+void hideCurrentScene()
+{
+    const SceneManager* manager = SceneManager::instance();
+    if (Scene* scene = manager ? manager->getCurrentScene() : nullptr)
+        scene->hide();
+}
+
+// After the scenes: the game scene makes the event hub that the manager
+// listens to.
+void makeHintManager(const GameApplication&)
+{
+    HintManager::create();
 }
 
 void makeQuestionManager(const GameApplication&)
@@ -241,14 +285,23 @@ constexpr StartUpStep startUpSteps[] = {
     {"display", attachDisplay, releaseDisplayResources, DisplayWindow::destroy, Moved::Before, "resource manager"},
     {"portal context", makePortalContext, nullptr, finishPortal, Moved::Before, "player profiles"},
     {"contact interval", startContactInterval, nullptr, nullptr},
-    {"test failure", failIfATestAsks, nullptr, nullptr},
+    // The scenes and the dialogs they build are let go before the display
+    // they draw on.
+    {"scene manager", makeSceneManager, nullptr, SceneManager::destroy, Moved::Before, "display"},
+    {"dialog library", makeDialogLibrary, nullptr, DialogLibrary::destroy, Moved::Before, "display"},
     {"random generator", makeRandom, nullptr, Random::destroy},
     {"start-up cursor", showStartUpCursor, nullptr, nullptr},
     {"sound manager", startSound, nullptr, SoundManager::destroy},
-    // Its destroy stops the loader, which reads through everything above.
-    {"resource manager", loadFirstResources, nullptr, ResourceManager::destroy},
-    {"frame timer", startFrameTimer, nullptr, FrameTimer::destroy},
+    // The loader reads through everything above; its wind-down stops it
+    // before the display's drawing resources go.
+    {"resource manager", loadFirstResources, stopResourceLoader, ResourceManager::destroy},
+    // The title and game scenes' rows come here: made from the dialog
+    // library, registered with the scene manager, the title asked for as the
+    // first scene. Until then no scene is current and the frames stay black.
+    {"frame timer", startFrameTimer, hideCurrentScene, FrameTimer::destroy},
+    {"hint manager", makeHintManager, nullptr, HintManager::destroy},
     {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},
+    // The key-sequence recognizer's row comes here.
     {"player profiles", loadProfiles, nullptr, PlayerProfiles::destroy},
 };
 
@@ -301,9 +354,17 @@ std::vector<const StartUpStep*> teardownOrder()
 
 } // namespace
 
-void GameApplication::failNextInitForTesting()
+void GameApplication::failStartUpForTesting(std::string_view stepName)
 {
-    s_failNextInit = true;
+    s_failingStep = stepName;
+}
+
+std::vector<std::string_view> GameApplication::startUpStepNames()
+{
+    std::vector<std::string_view> names;
+    for (const StartUpStep& step : startUpSteps)
+        names.push_back(step.name);
+    return names;
 }
 
 bool GameApplication::init(GameHost* host, HostWindow* window, const std::string& parameterText, int32_t width,
@@ -311,8 +372,13 @@ bool GameApplication::init(GameHost* host, HostWindow* window, const std::string
 {
     try {
         Application::init(host, window, parameterText, width, height);
-        for (const StartUpStep& step : startUpSteps)
+        for (const StartUpStep& step : startUpSteps) {
+            if (!s_failingStep.empty() && step.name == s_failingStep) {
+                s_failingStep.clear();
+                throw std::runtime_error("start-up failure requested by a test");
+            }
             step.start(*this);
+        }
         return true;
     } catch (...) {
         return false;

@@ -3,6 +3,9 @@
 
 #include "core/Application.h"
 
+#include <string_view>
+#include <vector>
+
 namespace korvane {
 
 class GameApplication : public tessaly2::Application {
@@ -21,8 +24,10 @@ public:
     static GameApplication* current() { return s_current; }
     static void setCurrent(GameApplication* game) { s_current = game; }
 
-    // Test seam: makes the next start-up fail after its first steps.
-    static void failNextInitForTesting();
+    // Test seams: the next start-up fails in place of the named step (an
+    // unknown name fails nothing); the steps' names in start-up order.
+    static void failStartUpForTesting(std::string_view stepName);
+    static std::vector<std::string_view> startUpStepNames();
 
 protected:
     void onThreadStarted() override;

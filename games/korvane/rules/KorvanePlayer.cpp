@@ -1,6 +1,7 @@
 #include "rules/KorvanePlayer.h"
 
 #include "platform/Clock.h"
+#include "rules/HintManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -107,6 +108,26 @@ void KorvanePlayer::load(const Node& record)
         showHints = record.getValue("showHints")->toBool();
     if (record.hasChild(kExactHubRollKey))
         exactHubRollRequired = record.getValue(kExactHubRollKey)->toBool();
+}
+
+void KorvanePlayer::setHintShown(int32_t hintIndex, bool show)
+{
+    preferredShowHints[hintIndex] = show;
+    if (show) {
+        if (HintManager* hints = HintManager::instance())
+            hints->resetEventCount(hintIndex);
+    }
+}
+
+void KorvanePlayer::setShowHints(bool show)
+{
+    if (show != showHints) {
+        const HintManager* hints = HintManager::instance();
+        const int32_t count = hints ? hints->hintCount() : 0;
+        for (int32_t index = 0; index < count; ++index)
+            setHintShown(index, show);
+    }
+    showHints = show;
 }
 
 void KorvanePlayer::save(Node& record)

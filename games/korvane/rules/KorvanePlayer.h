@@ -29,6 +29,13 @@ public:
     void save(tessaly2::Node& record) override;
     std::string getRecordType() const override { return "KorvanePlayer"; }
 
+    // The player's choice for one hint; a hint switched back on counts its
+    // events afresh (HintManager::resetEventCount).
+    void setHintShown(int32_t hintIndex, bool show);
+    // The hints switch: a change applies to every hint of the hint manager,
+    // then is kept in showHints.
+    void setShowHints(bool show);
+
     // The fields are read and changed directly by the decks, the hint
     // manager and the game's dialogs (game thread).
     bool showHints = true;

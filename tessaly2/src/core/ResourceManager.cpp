@@ -206,6 +206,12 @@ bool ResourceManager::isLoading()
     return m_enabled.load() && nextPendingSection(m_requestQueue, true) != nullptr;
 }
 
+bool ResourceManager::isLoadingFinished()
+{
+    StateLock lock(*this);
+    return lock && m_enabled.load() && nextPendingSection(m_requestQueue, true) == nullptr;
+}
+
 Ref<Object> ResourceManager::getResource(const std::string& id, const std::string& sectionName) const
 {
     StateLock lock(*this);

@@ -91,6 +91,11 @@ public:
     // sections from the request queue. True when the lock wait ran out, so
     // that a caller waiting for a section waits on.
     bool isLoading();
+    // What the title screen waits for: the manager has been enabled and no
+    // requested section has a resource left to load. Drops completed
+    // sections from the request queue, counting them as loaded. False when
+    // the lock wait ran out. Does not wake the loader.
+    bool isLoadingFinished();
 
     // The payload of that resource of that section, or null for a missing
     // section or resource, or when the lock wait ran out. The reference keeps
@@ -101,6 +106,12 @@ public:
     // The first resource of any section (both in table order) that equals
     // the candidate, or null.
     Ref<Resource> findMatchingResource(const Resource& candidate) const;
+
+    // Ends the loader thread between two resources (a load under way
+    // finishes first) and joins it; nothing loads afterwards, and requests
+    // are only queued. Teardown calls it before it lets go of what the
+    // loader reads through. Host thread.
+    void stopLoader();
 
     // Tells the loader to look at its queues again; a wake is never lost,
     // even one that comes while the loader is busy. Takes no state lock.
@@ -127,7 +138,6 @@ private:
     // oldest incomplete section of a queue first. False when nothing is
     // pending.
     bool runPass();
-    void stopLoader();
 
     // Opened by name when the manager is made; the manager's fields below are
     // guarded by it.

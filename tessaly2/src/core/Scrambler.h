@@ -68,7 +68,9 @@ protected:
 // A 32-bit number kept XORed in memory so that scores do not sit in the clear.
 class MaskedValue : public ScramblePermutation {
 public:
-    MaskedValue() = default;
+    // Holds 0: a mask word alone is no value.
+    MaskedValue() : MaskedValue(0) {}
+    explicit MaskedValue(uint32_t value) { MaskedValue::set(value); }
     ~MaskedValue() override = default;
 
     // The value XOR the process-wide mask word, "i", and the offset.

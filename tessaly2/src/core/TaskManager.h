@@ -26,6 +26,8 @@ public:
     void run(uint32_t elapsedMs);
 
     size_t size() const { return m_tasks.size(); }
+    // In running order.
+    const std::vector<Ref<Task>>& tasks() const { return m_tasks; }
 
 private:
     std::vector<Ref<Task>> m_tasks;

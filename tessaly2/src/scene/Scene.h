@@ -51,7 +51,8 @@ public:
     // "scenebackground" (in its "section").
     virtual void load();
     // Asked when the window is to close while this scene is active; false
-    // lets the window close.
+    // lets the window close. Host thread, while the game thread may be
+    // running the scene: an answer touches only what it guards itself.
     virtual bool onCloseRequest() { return false; }
 
     // The cached dialog of the key (the definition name when empty), closed

@@ -6,7 +6,9 @@
 #include "scene/SceneUpdateTask.h"
 #include "scene/Transition.h"
 
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace tessaly2 {
 
@@ -22,6 +24,10 @@ SceneManager::~SceneManager()
     withdraw(this);
     // Overlays go first: a tooltip lets go of the scene it follows.
     m_overlays = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        m_closeTarget = nullptr;
+    }
     m_previous = nullptr;
     m_current = nullptr;
     m_next = nullptr;
@@ -79,6 +85,27 @@ void SceneManager::removeOverlay(Task* task)
         m_overlays->remove(task);
 }
 
+bool SceneManager::onCloseRequest() const
+{
+    Ref<Scene> scene;
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        scene = m_closeTarget;
+    }
+    // Asked outside the lock, so that a scene's answer may take its time.
+    return scene && scene->onCloseRequest();
+}
+
+void SceneManager::publishActiveScene()
+{
+    Ref<Scene> active = getActiveScene();
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        std::swap(active, m_closeTarget);
+    }
+    // The old target is let go outside the lock.
+}
+
 void SceneManager::update(uint32_t elapsedMs)
 {
     for (auto entry = m_scenes.begin(); entry != m_scenes.end();) {
@@ -128,6 +155,7 @@ void SceneManager::performChange()
     }
     m_previous = old;
     m_next = nullptr;
+    publishActiveScene();
     if (show)
         m_current->show();
     m_current->setState(SceneState::Current);

@@ -4,13 +4,15 @@
 // transition (itself a scene). Every frame runs the current scene's input,
 // update, drawing and removal. It is the frame timer's first task, so the
 // frame is drawn before the display presents it. Made and released on the
-// host thread at start-up and teardown; used on the game thread.
+// host thread at start-up and teardown; used on the game thread, but for
+// the close request of the window.
 
 #include "core/Ref.h"
 #include "core/Service.h"
 #include "core/Task.h"
 #include "core/TaskManager.h"
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -46,6 +48,11 @@ public:
     // The scene that answers a request to close the window: the current
     // one, or a transition's target.
     Scene* getActiveScene() const;
+    // The window asks to close: the active scene as of the last change of
+    // scene is asked (Scene::onCloseRequest). False, letting the window
+    // close, when there is none. Host thread, while the game thread may be
+    // changing scenes.
+    bool onCloseRequest() const;
 
     // Tasks run in every frame after the current scene's drawing and before
     // its removal pass, so that what they draw lies over the finished frame
@@ -62,6 +69,12 @@ private:
     void performChange();
     void runCurrent(uint32_t elapsedMs);
 
+    // The active scene for the host's thread, which may not read the fields
+    // below; set at every change of scene.
+    void publishActiveScene();
+
+    mutable std::mutex m_closeLock;
+    Ref<Scene> m_closeTarget; // guarded by m_closeLock
     std::unordered_map<std::string, Ref<Scene>> m_scenes;
     Ref<Scene> m_previous;
     Ref<Scene> m_current;

@@ -195,6 +195,39 @@ TEST_F(ResourceManagerTest, RequestsAnswerAsTheQueueStands)
     EXPECT_FALSE(manager->findSection("missing"));
 }
 
+TEST_F(ResourceManagerTest, LoadingIsFinishedOnceEnabledWithNoRequestedResourceLeft)
+{
+    loadRecorder().hold();
+    ResourceManager* manager = start(section("s", entries({"A", "B"})), "", false);
+    EXPECT_FALSE(manager->isLoadingFinished()) << "not enabled: the title screen waits";
+    ASSERT_TRUE(manager->requestSection("s"));
+    manager->setEnabled(true);
+    manager->wakeLoader();
+    loadRecorder().allow(1);
+    ASSERT_TRUE(loadRecorder().waitFinished(1));
+    EXPECT_FALSE(manager->isLoadingFinished()) << "B is still to load";
+
+    loadRecorder().open();
+    ASSERT_TRUE(eventually([&] { return manager->isLoadingFinished(); }));
+    EXPECT_DOUBLE_EQ(manager->getProgress(), 1.0) << "the dropped section counts as loaded";
+}
+
+TEST_F(ResourceManagerTest, AStoppedLoaderLoadsNothingMoreAndTheManagerStillAnswers)
+{
+    ResourceManager* manager = start(section("first", entries({"A"})) + section("later", entries({"B"})));
+    ASSERT_TRUE(manager->requestSection("first"));
+    ASSERT_TRUE(waitWhileLoading(manager));
+    manager->stopLoader();
+    manager->stopLoader(); // a second stop finds nothing to join
+
+    EXPECT_TRUE(manager->requestSection("later")) << "still queued";
+    manager->wakeLoader();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(loadRecorder().started(), (std::vector<std::string>{"a.dat"}));
+    EXPECT_FALSE(manager->isLoadingFinished());
+    EXPECT_TRUE(manager->getResource("A", "first"));
+}
+
 TEST_F(ResourceManagerTest, PreloadingLoadsAloneThenTheOtherSectionsFollow)
 {
     ResourceManager* manager = start(section("default", entries({"D1", "D2"})) +

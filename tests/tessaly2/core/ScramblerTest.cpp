@@ -227,7 +227,9 @@ TEST(Scrambler, MaskedValueRoundTripsEveryValue)
         EXPECT_EQ(std::stoi(text.substr(i + 1)), value.offset());
         const uint32_t sent = static_cast<uint32_t>(std::stol(text.substr(0, i)));
         EXPECT_EQ(sent ^ maskWordAt(getFilePermutation(), value.offset()), v);
+        EXPECT_EQ(MaskedValue(v).get(), v) << "made from the value";
     }
+    EXPECT_EQ(MaskedValue().get(), 0u) << "made empty";
 }
 
 // Every scrambled file and report written so far depends on these values: a

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tessaly2::Ref;
@@ -46,6 +48,15 @@ public:
         Scene::hide();
     }
     void update(int32_t) override { note("run " + m_tag); }
+    // Asked on the host's thread: counts, and answers as set.
+    bool onCloseRequest() override
+    {
+        ++closeRequests;
+        return keepOpen.load();
+    }
+
+    std::atomic<int> closeRequests{0};
+    std::atomic<bool> keepOpen{false};
 
 private:
     std::string m_tag;
@@ -199,6 +210,53 @@ TEST(SceneManager, StatesFollowTheChangesAndARemovedSceneStaysWhileCurrent)
     EXPECT_EQ(s.a->getState(), SceneState::Loaded);
     s.frame();
     EXPECT_EQ(s.manager.getScene("SCENE_A"), nullptr);
+    SceneManager::destroy();
+}
+
+TEST(SceneManager, AClosingWindowAsksTheSceneActiveAtTheLastChange)
+{
+    Stage s;
+    EXPECT_FALSE(s.manager.onCloseRequest()) << "no scene yet: the window closes";
+    s.startOnA();
+    s.a->keepOpen = true;
+    EXPECT_TRUE(s.manager.onCloseRequest());
+    s.a->keepOpen = false;
+    EXPECT_FALSE(s.manager.onCloseRequest());
+    EXPECT_EQ(s.a->closeRequests.load(), 2);
+
+    s.b->keepOpen = true;
+    s.manager.requestScene(s.b.get(), s.t.get());
+    EXPECT_FALSE(s.manager.onCloseRequest()) << "the change waits for the frame";
+    s.frame();
+    ASSERT_EQ(s.manager.getCurrentScene(), s.t.get());
+    EXPECT_TRUE(s.manager.onCloseRequest()) << "a transition's target answers";
+    EXPECT_EQ(s.a->closeRequests.load(), 3);
+    EXPECT_EQ(s.b->closeRequests.load(), 1);
+    SceneManager::destroy();
+}
+
+// Run under the thread sanitizer, this shows the host's close requests
+// apart from the game thread's changes of scene.
+TEST(SceneManager, CloseRequestsFromTheHostThreadMeetChangesOfScene)
+{
+    Stage s;
+    s.startOnA();
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::thread host([&] {
+        while (!stop.load()) {
+            s.manager.onCloseRequest();
+            ++asked;
+        }
+    });
+    // Both sides at work together for a while, however the threads start.
+    for (int change = 0; change < 200 || asked.load() < 200; ++change) {
+        s.manager.requestScene(change % 2 ? s.a.get() : s.b.get());
+        s.frame();
+    }
+    stop = true;
+    host.join();
+    EXPECT_GE(s.a->closeRequests.load() + s.b->closeRequests.load(), 200);
     SceneManager::destroy();
 }
 

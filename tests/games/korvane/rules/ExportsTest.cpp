@@ -10,6 +10,9 @@
 #include "display/DisplayWindow.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "scene/DialogLibrary.h"
+#include "scene/SceneManager.h"
+#include "rules/HintManager.h"
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "sound/SoundManager.h"
@@ -80,14 +83,26 @@ TEST_F(ExportsTest, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_NE(korvane::QuestionManager::instance(), nullptr);
     ASSERT_NE(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_TRUE(tessaly2::soundAvailable.load()); // started on the test's null output, whatever the machine has
+    EXPECT_NE(korvane::HintManager::instance(), nullptr);
+    EXPECT_NE(tessaly2::DialogLibrary::instance(), nullptr) << "without a definition file: no failure";
+    ASSERT_NE(tessaly2::SceneManager::instance(), nullptr);
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
-    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u); // the display, then the sound manager
+    // The scene manager draws the frame, the display presents it, then the music fades.
+    std::vector<const tessaly2::Task*> order;
+    for (const tessaly2::Ref<tessaly2::Task>& task : tessaly2::FrameTimer::instance()->tasks())
+        order.push_back(task.get());
+    EXPECT_EQ(order, (std::vector<const tessaly2::Task*>{tessaly2::SceneManager::instance(),
+                                                           tessaly2::DisplayWindow::instance(),
+                                                           tessaly2::SoundManager::instance()}));
     ReleaseVantuGame();
     EXPECT_FALSE(tessaly2::MediaArchive::exists());
     EXPECT_EQ(korvane::Random::instance(), nullptr);
     EXPECT_EQ(korvane::QuestionManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::FrameTimer::instance(), nullptr);
+    EXPECT_EQ(korvane::HintManager::instance(), nullptr);
+    EXPECT_EQ(tessaly2::DialogLibrary::instance(), nullptr);
+    EXPECT_EQ(tessaly2::SceneManager::instance(), nullptr);
 }
 
 TEST_F(ExportsTest, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
@@ -97,7 +112,7 @@ TEST_F(ExportsTest, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
     ASSERT_NE(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_FALSE(tessaly2::soundAvailable.load());
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
-    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 2u);
+    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 3u);
 }
 
 TEST_F(ExportsTest, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)
@@ -130,7 +145,7 @@ TEST_F(ExportsTest, ReleaseWithoutStartTearsDownAtOnce)
 
 TEST_F(ExportsTest, FailedStartUpLeavesNoGameAndReleaseDoesNothing)
 {
-    GameApplication::failNextInitForTesting();
+    GameApplication::failStartUpForTesting("random generator");
     EXPECT_EQ(create(), nullptr);
     EXPECT_EQ(GameApplication::current(), nullptr);
     EXPECT_EQ(tessaly2::DisplayWindow::instance(), nullptr); // the half-built display was taken down

@@ -1,5 +1,6 @@
 #include "rules/GameApplication.h"
 
+#include "GameGlobals.h"
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
@@ -9,6 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/DisplayDevice.h"
 #include "platform/WindowMessages.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,15 @@ protected:
     std::string text;
 };
 
+// Keeps the window open while asked to.
+class StayingScene : public tessaly2::Scene {
+public:
+    bool onCloseRequest() override { return ++asked, stays; }
+
+    int asked = 0;
+    bool stays = true;
+};
+
 } // namespace
 
 TEST_F(GameDisplayTest, StartUpFailsWhenTheDisplayCannotBeMade)
@@ -48,7 +60,7 @@ TEST_F(GameDisplayTest, StartUpFailsWhenTheDisplayCannotBeMade)
             return refusal;
         });
         EXPECT_EQ(create(), nullptr);
-        EXPECT_EQ(DisplayWindow::instance(), nullptr);
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
         EXPECT_EQ(window.framesPresented(), 0u);
     }
     platform::setDisplayDeviceMaker(nullptr);
@@ -84,5 +96,20 @@ TEST_F(GameDisplayTest, CloseGoesToTheCloseRequestWhenOneIsSet)
     EXPECT_FALSE(window.isClosed());
     DisplayWindow::instance()->setCloseRequestHandler(nullptr);
     ProcessVantuMsg(platform::WM_CLOSE, 0, 0, nullptr);
+    EXPECT_TRUE(window.isClosed());
+}
+
+TEST_F(GameDisplayTest, TheWindowsCloseRequestGoesToTheScenesCurrentScene)
+{
+    ASSERT_NE(create(), nullptr);
+    tessaly2::Ref<StayingScene> scene = new StayingScene();
+    tessaly2::SceneManager::instance()->requestScene(scene.get());
+    tessaly2::SceneManager::instance()->update(16);
+    ProcessVantuMsg(platform::WM_CLOSE, 0, 0, nullptr);
+    EXPECT_EQ(scene->asked, 1);
+    EXPECT_FALSE(window.isClosed());
+    scene->stays = false;
+    ProcessVantuMsg(platform::WM_CLOSE, 0, 0, nullptr);
+    EXPECT_EQ(scene->asked, 2);
     EXPECT_TRUE(window.isClosed());
 }

@@ -5,6 +5,8 @@
 #include "TestResource.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
+#include "display/DisplayWindow.h"
+#include "graphics/Canvas.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 using korvane::testing::HeadlessWindow;
@@ -25,6 +28,21 @@ namespace {
 
 const char* const kGameSections[] = {"preloading", "default", "dialogs", "questions",
                                     "scenegame",  "sounds",  "music",   "advert"};
+
+// A test resource that notes, as its load ends on the loader thread,
+// whether the display could still be drawn on.
+class DisplayWatch : public korvane::testing::TestResource {
+public:
+    using TestResource::TestResource;
+    void load() override
+    {
+        TestResource::load();
+        const tessaly2::DisplayWindow* display = tessaly2::DisplayWindow::instance();
+        s_displayAtLoadEnd = display && display->getCanvas();
+    }
+
+    static inline std::atomic<bool> s_displayAtLoadEnd{false};
+};
 
 // Games started in a folder of the test's own, the current folder, where
 // start-up finds "media/properties/resources.xml".
@@ -111,6 +129,26 @@ TEST_F(GameResourcesTest, StartUpWaitsForPreloadingAndQueuesTheRest)
     loadRecorder().open();
     ASSERT_TRUE(loadRecorder().waitFinished(4));
     EXPECT_EQ(loadRecorder().started(), (std::vector<std::string>{"a.dat", "b.dat", "s.dat", "v.dat"}));
+}
+
+TEST_F(GameResourcesTest, TeardownStopsTheLoaderBeforeTheDisplayGoes)
+{
+    tessaly2::ObjectFactory::registerCreator("DisplayWatch", &tessaly2::createFromNode<DisplayWatch>);
+    writeDescription("<resources><Vector id=\"Sections\"><Section name=\"preloading\"/>"
+                     "<Section name=\"default\"><DisplayWatch id=\"W\" file=\"w.dat\"/></Section>"
+                     "</Vector></resources>");
+    loadRecorder().hold();
+    ASSERT_NE(create(), nullptr);
+    ASSERT_TRUE(loadRecorder().waitEntered(1)) << "the loader is inside the load";
+    // The load goes on while teardown has begun.
+    std::thread letThrough([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loadRecorder().open();
+    });
+    ReleaseVantuGame();
+    letThrough.join();
+    EXPECT_EQ(loadRecorder().finished(), 1);
+    EXPECT_TRUE(DisplayWatch::s_displayAtLoadEnd.load());
 }
 
 TEST_F(GameResourcesTest, AMissingDescriptionOrAnEmptyPreloadingDoesNotHoldStartUp)

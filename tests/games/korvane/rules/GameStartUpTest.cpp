@@ -5,10 +5,15 @@
 #include "ScratchFolder.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
+#include "FileBytes.h"
+#include "GameGlobals.h"
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
+#include "display/DisplayWindow.h"
+#include "graphics/Canvas.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "tessaly2/GameExports.h"
-#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using korvane::GameApplication;
 using korvane::testing::HeadlessWindow;
@@ -64,7 +71,50 @@ protected:
     fs::path m_previous;
 };
 
+// Notes what was still there when teardown hid it.
+class WatchedScene : public tessaly2::Scene {
+public:
+    void hide() override
+    {
+        ++hides;
+        const tessaly2::DisplayWindow* display = tessaly2::DisplayWindow::instance();
+        everythingThereWhenHidden = display && display->getCanvas() && korvane::testing::globalsLeft().size() == korvane::testing::kGameGlobals;
+        Scene::hide();
+    }
+
+    int hides = 0;
+    bool everythingThereWhenHidden = false;
+};
+
 } // namespace
+
+TEST_F(GameStartUpTest, AStartUpFailingAtAnyStepLeavesNoGlobalBehind)
+{
+    const std::vector<std::string_view> steps = GameApplication::startUpStepNames();
+    ASSERT_FALSE(steps.empty());
+    for (const std::string_view step : steps) {
+        SCOPED_TRACE(std::string(step));
+        GameApplication::failStartUpForTesting(step);
+        EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
+    }
+    ASSERT_NE(create(), nullptr) << "the failure is used up: the next start-up runs through";
+    EXPECT_EQ(korvane::testing::globalsLeft().size(), korvane::testing::kGameGlobals);
+    ReleaseVantuGame();
+    EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
+}
+
+TEST_F(GameStartUpTest, TeardownHidesTheCurrentSceneBeforeItLetsGoOfAnything)
+{
+    ASSERT_NE(create(), nullptr);
+    tessaly2::Ref<WatchedScene> scene = new WatchedScene();
+    tessaly2::SceneManager::instance()->requestScene(scene.get());
+    tessaly2::SceneManager::instance()->update(16);
+    ASSERT_EQ(tessaly2::SceneManager::instance()->getCurrentScene(), scene.get());
+    ReleaseVantuGame();
+    EXPECT_EQ(scene->hides, 1);
+    EXPECT_TRUE(scene->everythingThereWhenHidden);
+}
 
 TEST_F(GameStartUpTest, PropertyFilesFillTheRegistryLaterFilesWinning)
 {
@@ -102,15 +152,6 @@ TEST_F(GameStartUpTest, MissingPropertyFilesAreNoFailure)
 {
     ASSERT_NE(create(), nullptr);
     EXPECT_EQ(ConstantRegistry::instance()->getString("GAME_NAME"), "");
-}
-
-TEST_F(GameStartUpTest, AFailedStartUpLeavesNoRegistryOrFactory)
-{
-    writeProperties("default.xml", "<String id=\"GAME_NAME\" value=\"Korvane\"/>");
-    GameApplication::failNextInitForTesting();
-    EXPECT_EQ(create(), nullptr);
-    EXPECT_EQ(ConstantRegistry::instance(), nullptr);
-    EXPECT_EQ(ObjectFactory::instance(), nullptr);
 }
 
 TEST_F(GameStartUpTest, TheGamesOwnPropertyFilesLoad)
