@@ -9,6 +9,7 @@
 #include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/GameFlow.h"
+#include "rules/HintManager.h"
 #include "scene/ModifierCycle.h"
 #include "scene/Sprite.h"
 #include "sound/SoundManager.h"
@@ -200,7 +201,10 @@ void SceneGame::startGame()
         if (!isListed<PlayerListener>(m_eventHub->getPlayerListeners(), this))
             m_eventHub->addPlayerListener(this);
     }
-    // The hint manager's listeners again, after the scene's: comes with the hint manager.
+    // Registered again, after the scene's, so that the scene hears each
+    // event before the hints do.
+    if (HintManager* hints = HintManager::instance())
+        hints->registerListeners();
 
     attachView(m_boardView, makeBoardView(), m_boardNode);
     attachView(m_tokenRenderer, makeTokenRenderer(), m_tokenRendererNode);
@@ -258,7 +262,8 @@ void SceneGame::endGame()
     releaseView(m_flagPositioner);
     releaseView(m_tokenRenderer);
     releaseView(m_boardView);
-    // The hint manager's listeners leave the hub: comes with the hint manager.
+    if (HintManager* hints = HintManager::instance())
+        hints->unregisterListeners();
     if (m_eventHub) {
         m_eventHub->removePlayerListener(this);
         m_eventHub->removeGameListener(this);

@@ -7,6 +7,7 @@
 #include "gui/Button.h"
 #include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
+#include "rules/HintManager.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierWait.h"
 #include "scene/SceneManager.h"
@@ -101,6 +102,8 @@ void SceneKorvane::show()
         listeners->add(this);
         m_listening = true;
     }
+    if (HintManager* hints = HintManager::instance())
+        hints->onSceneEntered(*this);
 }
 
 void SceneKorvane::hide()
@@ -116,7 +119,12 @@ void SceneKorvane::hide()
 
 void SceneKorvane::update(int32_t elapsedMs)
 {
-    (void)elapsedMs;
+    // Hints wait while the title is the current scene.
+    const SceneManager* manager = SceneManager::instance();
+    if (manager && manager->getCurrentScene() == manager->getScene("SCENE_TITLE"))
+        return;
+    if (HintManager* hints = HintManager::instance())
+        hints->update(elapsedMs);
 }
 
 bool SceneKorvane::isHotKey(int32_t code, const std::string& constant)

@@ -74,12 +74,6 @@ void SceneTitle::load()
     }
 }
 
-bool SceneTitle::isLoadingFinished()
-{
-    ResourceManager* resources = ResourceManager::instance();
-    return resources && resources->isEnabled() && !resources->isLoading();
-}
-
 void SceneTitle::showProgress(double progress)
 {
     if (!m_loadingBar)
@@ -103,14 +97,15 @@ void SceneTitle::update(int32_t elapsedMs)
         }
         return;
     }
-    if (ResourceManager* resources = ResourceManager::instance())
+    ResourceManager* resources = ResourceManager::instance();
+    if (resources)
         resources->wakeLoader();
-    if (isLoadingFinished()) {
+    // Finished once the loader may run and has nothing left to load.
+    if (resources && resources->isLoadingFinished()) {
         showLoaded();
         return;
     }
     platform::sleepMs(kLoadingSleepMs);
-    const ResourceManager* resources = ResourceManager::instance();
     showProgress(resources ? resources->getProgress() : 0.0);
 }
 

@@ -58,9 +58,6 @@ public:
     // How long each frame sleeps while loading.
     static constexpr uint32_t kLoadingSleepMs = 100;
 
-    // Loading has finished: the loader may run and has nothing left to load.
-    static bool isLoadingFinished();
-
 private:
     void showLoaded();
 

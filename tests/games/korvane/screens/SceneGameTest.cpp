@@ -4,6 +4,7 @@
 #include "core/InputManager.h"
 #include "gui/Button.h"
 #include "rules/GameFlow.h"
+#include "rules/HintManager.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <type_traits>
 
 using korvane::GameEventHub;
 using korvane::GameFlow;
@@ -82,13 +84,20 @@ protected:
 
     GameNode* node(const char* name) const { return game->getNode(name); }
 
-    static int listed(const std::vector<korvane::GameListener*>& list, korvane::GameListener* listener)
+    // How often the two listen, and in which order.
+    template <typename Listener>
+    static std::string order(const std::vector<Listener*>& list, std::type_identity_t<Listener*> first,
+                             std::type_identity_t<Listener*> second)
     {
-        return static_cast<int>(std::count(list.begin(), list.end(), listener));
-    }
-    static int listed(const std::vector<korvane::PlayerListener*>& list, korvane::PlayerListener* listener)
-    {
-        return static_cast<int>(std::count(list.begin(), list.end(), listener));
+        const auto a = std::count(list.begin(), list.end(), first);
+        const auto b = std::count(list.begin(), list.end(), second);
+        if (a == 0 && b == 0)
+            return "neither";
+        if (a != 1 || b != 1)
+            return std::to_string(a) + " and " + std::to_string(b) + " times";
+        return std::find(list.begin(), list.end(), first) < std::find(list.begin(), list.end(), second)
+                   ? "once, then once"
+                   : "in the wrong order";
     }
 
     void click(int32_t x, int32_t y)
@@ -120,8 +129,10 @@ TEST_F(SceneGameTest, EveryEntryStartsAFreshGameAndListensOnceAndEveryExitTakesI
             flow->addChild(probe.get());
         else
             EXPECT_NE(probe->getParent(), flow) << "a second game flow";
-        EXPECT_EQ(listed(hub->getGameListeners(), game), 1);
-        EXPECT_EQ(listed(hub->getPlayerListeners(), game), 1);
+        // Once each, the scene before the hint manager, which hears each event after it.
+        korvane::HintManager* hints = korvane::HintManager::instance();
+        EXPECT_EQ(order(hub->getGameListeners(), game, hints), "once, then once");
+        EXPECT_EQ(order(hub->getPlayerListeners(), game, hints), "once, then once");
         EXPECT_TRUE(game->isDialogOpen("DIALOG_GAMESETUPTIMEATTACK"));
         // The banner waits, invisible, for the game's mode; the die shows.
         auto* banner = tessaly2::kindCast<tessaly2::Sprite>(node("SPRITE_GAMEMODE"));
@@ -134,8 +145,8 @@ TEST_F(SceneGameTest, EveryEntryStartsAFreshGameAndListensOnceAndEveryExitTakesI
         EXPECT_EQ(GameFlow::current(), nullptr) << "the flow is let go";
         EXPECT_EQ(probe->getParent(), nullptr);
         EXPECT_EQ(game->getGameFlow(), nullptr);
-        EXPECT_EQ(listed(hub->getGameListeners(), game), 0);
-        EXPECT_EQ(listed(hub->getPlayerListeners(), game), 0);
+        EXPECT_EQ(order(hub->getGameListeners(), game, hints), "neither");
+        EXPECT_EQ(order(hub->getPlayerListeners(), game, hints), "neither");
         EXPECT_EQ(game->findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"), nullptr) << "every dialog closed";
         EXPECT_FALSE(node("UIROLL")->isVisible());
     }

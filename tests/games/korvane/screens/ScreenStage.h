@@ -27,6 +27,7 @@
 #include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/GameClasses.h"
+#include "rules/HintManager.h"
 #include "scene/DialogLibrary.h"
 #include "scene/Scene.h"
 #include "scene/SceneClasses.h"
@@ -70,11 +71,14 @@ public:
                    "<definitions><Node id=\"dialogs\">" + definitions + "</Node></definitions>");
         tessaly2::DialogLibrary::create(folder.file("dialogs.xml"));
         manager = tessaly2::SceneManager::create();
+        // Without a hints file: no hints, but its listeners come and go.
+        HintManager::create();
     }
 
     ~ScreenStage()
     {
         tessaly2::SceneManager::destroy();
+        HintManager::destroy();
         tessaly2::DialogLibrary::destroy();
         tessaly2::PortalContext::destroy();
         tessaly2::PlayerProfiles::destroy();
