@@ -48,6 +48,8 @@ const char* const kPropertyFiles[] = {"media/properties/default.xml", "media/pro
 const char* const kResourceDescriptionFile = "media/properties/resources.xml";
 // Missing, it gives a library without definitions: no failure.
 const char* const kDialogDefinitionFile = "media/properties/dialogs.xml";
+// Made at start-up from their definitions; the first is shown first.
+const char* const kSceneNames[] = {"SCENE_TITLE", "SCENE_GAME"};
 // Loaded behind the title scene, in this order, once "preloading" is in.
 const char* const kBackgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
@@ -214,6 +216,29 @@ void stopResourceLoader()
         resources->stopLoader();
 }
 
+// Each from its definition in the dialog library, by name; a game without
+// either cannot be played, so a scene that cannot be made fails the start.
+void makeScenes(const GameApplication&)
+{
+    SceneManager* manager = SceneManager::instance();
+    const DialogLibrary* library = DialogLibrary::instance();
+    for (const char* name : kSceneNames) {
+        Scene* scene = library ? library->createDialogOfKind<Scene>(name) : nullptr;
+        if (!manager || !scene) {
+            const Ref<Scene> dropped = scene;
+            throw std::runtime_error(std::string("the scene ") + name + " could not be made");
+        }
+        manager->registerScene(name, scene);
+    }
+}
+
+// The first frame shows the title.
+void askForTitleScene(const GameApplication&)
+{
+    SceneManager* manager = SceneManager::instance();
+    manager->requestScene(manager->getScene(kSceneNames[0]));
+}
+
 // The scene manager draws the frame that the display then presents.
 void startFrameTimer(const GameApplication&)
 {
@@ -295,9 +320,9 @@ constexpr StartUpStep startUpSteps[] = {
     // The loader reads through everything above; its wind-down stops it
     // before the display's drawing resources go.
     {"resource manager", loadFirstResources, stopResourceLoader, ResourceManager::destroy},
-    // The title and game scenes' rows come here: made from the dialog
-    // library, registered with the scene manager, the title asked for as the
-    // first scene. Until then no scene is current and the frames stay black.
+    // The scenes, owned by the scene manager from here on, go with it.
+    {"title and game scenes", makeScenes, nullptr, nullptr},
+    {"first scene", askForTitleScene, nullptr, nullptr},
     {"frame timer", startFrameTimer, hideCurrentScene, FrameTimer::destroy},
     {"hint manager", makeHintManager, nullptr, HintManager::destroy},
     {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},
