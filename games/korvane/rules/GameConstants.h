@@ -146,8 +146,8 @@ inline constexpr GameConstantEntry kGameConstantTable[] = {
     {"LEVELEND_SOUND_SCORE_INTERVAL", &GameConstants::levelEndSoundScoreInterval, nullptr},
 };
 
-// Further constants the rules and the screens read, with the element each
-// must be written as.
+// Further constants the rules and the screens read, with the element each must
+// be written as.
 struct RequiredConstant {
     const char* element;
     const char* key;
@@ -159,6 +159,7 @@ inline constexpr RequiredConstant kOtherRequiredConstants[] = {
     {"Vector", "CATEGORY"},
     {"Vector", "QUESTIONSET"},
     {"Vector", "GLOBAL_CATEGORY_NAMES"},
+    {"Vector", "HUBPOSITIONS"},
     {"String", "GAME_KEY_RESTART"},
     {"String", "GAME_KEY_PAUSE"},
     {"String", "GAME_KEY_SOUND"},

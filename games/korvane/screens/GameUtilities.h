@@ -1,9 +1,16 @@
 #pragma once
-// Small helpers that the screens and dialogs share: colours as text.
-// Callable on any thread.
+// Small helpers that the screens and dialogs share: colours as text, moving
+// a sprite's anchor without moving its picture, the smoothstep curve of the
+// position animations, and the one-shot sparkle of the wedge piece.
+// Game thread only, but for the two colour conversions, which run anywhere.
 
 #include <cstdint>
 #include <string>
+
+namespace tessaly2 {
+class GameNode;
+class Sprite;
+} // namespace tessaly2
 
 namespace korvane {
 
@@ -13,5 +20,22 @@ std::string colorToText(int32_t color);
 // and a sign allowed); reading stops at the first other character, and no
 // digit at all reads 0.
 int32_t textToColor(const std::string& text);
+
+// Sets the anchor type (0-8) and moves the node by the change of the anchor
+// offset, each truncated towards zero, so that the picture stays where it
+// was. The anchor the sprite already has changes nothing.
+void setAnchorInPlace(tessaly2::Sprite& sprite, int32_t anchorType);
+
+// (3 - 2t) t^2 in single precision: 0 at 0, 1 at 1, flat at both ends. The
+// straight curve is the engine's easeLinear.
+float easeSmoothstep(float t);
+
+// One sparkle (an additive sprite of the image "SPARKLE_<variant>_CHILD" or
+// "_ADULT" of "scenegame", 14 frames stacked) centred on (x, y): it plays its
+// frames once, forwards or backwards at random, while drifting to (toX, toY),
+// and then removes itself. With a delay it waits hidden first. It is drawn
+// just beneath `sibling`; nothing happens when the sibling has no parent.
+void spawnSparkle(tessaly2::GameNode& sibling, int32_t x, int32_t y, int32_t toX, int32_t toY, int32_t variant,
+                  bool child, int32_t delay, int32_t frameTime);
 
 } // namespace korvane

@@ -1,4 +1,5 @@
 #include "rules/GameClasses.h"
+#include "screens/AdditiveSprite.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
@@ -10,6 +11,7 @@ namespace korvane {
 void registerScreenClasses()
 {
     using tessaly2::ObjectFactory;
+    ObjectFactory::registerCreator("AdditiveSprite", &AdditiveSprite::create);
     ObjectFactory::registerCreator("SceneKorvane", &SceneKorvane::create);
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);

@@ -23,7 +23,11 @@ bool clipBlit(const Canvas& canvas, Size sourceSize, Point& to, Rect& from)
     const Surface* surface = canvas.getSurface();
     if (!surface)
         return true;
-    const Rect& clip = *canvas.getClip();
+    return clipBlitRect(sourceSize, {surface->getWidth(), surface->getHeight()}, *canvas.getClip(), to, from);
+}
+
+bool clipBlitRect(Size sourceSize, Size targetSize, const Rect& clip, Point& to, Rect& from)
+{
     // One axis; 64-bit so that no sum of the caller's values can overflow.
     const auto clipAxis = [](int64_t& d, int64_t& s, int64_t& size, int64_t sourceSize, int64_t targetSize,
                              int64_t clipStart, int64_t clipSize) {
@@ -48,8 +52,8 @@ bool clipBlit(const Canvas& canvas, Size sourceSize, Point& to, Rect& from)
         return true;
     };
     int64_t x = to.x, y = to.y, u = from.x, v = from.y, w = from.w, h = from.h;
-    if (!clipAxis(x, u, w, sourceSize.w, surface->getWidth(), clip.x, clip.w) ||
-        !clipAxis(y, v, h, sourceSize.h, surface->getHeight(), clip.y, clip.h))
+    if (!clipAxis(x, u, w, sourceSize.w, targetSize.w, clip.x, clip.w) ||
+        !clipAxis(y, v, h, sourceSize.h, targetSize.h, clip.y, clip.h))
         return true;
     to = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     from = {static_cast<int32_t>(u), static_cast<int32_t>(v), static_cast<int32_t>(w), static_cast<int32_t>(h)};

@@ -306,8 +306,11 @@ private:
 };
 
 // Clips a blit of the rectangle `from` of a source of the given size to
-// `to` against the canvas's surface and clip; true when nothing remains. A
-// negative source start moves the destination by as much.
+// `to`, axis by axis: the source span to the source, the destination span
+// to the clip and to a target of the given size, a cut at either start
+// moving the other start by as much. True when nothing remains.
+bool clipBlitRect(Size sourceSize, Size targetSize, const Rect& clip, Point& to, Rect& from);
+// The same against the canvas's surface and clip.
 bool clipBlit(const Canvas& canvas, Size sourceSize, Point& to, Rect& from);
 
 } // namespace tessaly2

@@ -265,28 +265,8 @@ void Canvas16::combineAlphaPlanes(Surface* source, Point to, Rect from, AlphaOpe
 
 void Canvas16::prepareSource(Surface* source)
 {
-    if (!source)
-        return;
-    if (source->bytesPerPixel() != 4) {
-        // A 16-bit source is its own copy: nothing to convert.
-        source->setModified(false);
-        return;
-    }
-    auto* copy = kindCast<MemorySurface16>(source->getDisplayCopy());
-    SurfaceLock lock(*source);
-    if (!lock)
-        return;
-    if (!copy) {
-        MemorySurface16* fresh = convertSurfaceTo16(*source);
-        if (!fresh)
-            return;
-        fresh->setPerPixelAlpha(source->hasPerPixelAlpha());
-        source->setDisplayCopy(fresh);
-        source->setModified(false);
-    } else if (source->isModified()) {
-        reconvertSurfaceTo16(*source, *copy);
-        source->setModified(false);
-    }
+    if (source)
+        prepareDisplayCopy16(*source);
 }
 
 void Canvas16::drawHLine(int32_t x1, int32_t x2, int32_t y)

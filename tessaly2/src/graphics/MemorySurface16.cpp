@@ -88,4 +88,28 @@ MemorySurface16* convertSurfaceTo16(Surface& source)
     return copy;
 }
 
+MemorySurface16* prepareDisplayCopy16(Surface& source)
+{
+    if (source.bytesPerPixel() != 4) {
+        source.setModified(false);
+        return kindCast<MemorySurface16>(&source);
+    }
+    auto* copy = kindCast<MemorySurface16>(source.getDisplayCopy());
+    if (copy && !source.isModified())
+        return copy;
+    SurfaceLock lock(source);
+    if (!lock)
+        return copy;
+    if (!copy) {
+        copy = convertSurfaceTo16(source);
+        if (!copy)
+            return nullptr;
+        source.setDisplayCopy(copy);
+    } else {
+        reconvertSurfaceTo16(source, *copy);
+    }
+    source.setModified(false);
+    return copy;
+}
+
 } // namespace tessaly2

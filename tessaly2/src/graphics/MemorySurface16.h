@@ -44,5 +44,10 @@ MemorySurface16* convertSurfaceTo16(Surface& source);
 // The same into an existing copy of the same size; false (nothing written)
 // when the sizes or formats do not fit.
 bool reconvertSurfaceTo16(Surface& source, MemorySurface16& copy);
+// The 16-bit copy that a 32-bit surface keeps for 16-bit targets: made on
+// first use, converted again when the surface is marked modified (the mark
+// is then cleared). A 16-bit surface is its own copy. Null when the copy
+// cannot be made or the surface cannot be locked.
+MemorySurface16* prepareDisplayCopy16(Surface& source);
 
 } // namespace tessaly2

@@ -12,6 +12,7 @@
 #include "core/PlayerProfiles.h"
 #include "core/ResourceManager.h"
 #include "display/DisplayWindow.h"
+#include "portal/PortalContext.h"
 #include "rules/HintManager.h"
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
@@ -28,7 +29,7 @@
 namespace korvane::testing {
 
 // How many a started game holds: the game itself and every service.
-inline constexpr size_t kGameGlobals = 15;
+inline constexpr size_t kGameGlobals = 16;
 
 // The names of those that exist now.
 inline std::vector<std::string> globalsLeft()
@@ -41,6 +42,7 @@ inline std::vector<std::string> globalsLeft()
         {"media archive", MediaArchive::exists()},
         {"display", DisplayWindow::instance() != nullptr},
         {"input area", InputArea::current() != nullptr},
+        {"portal context", PortalContext::instance() != nullptr},
         {"scene manager", SceneManager::instance() != nullptr},
         {"dialog library", DialogLibrary::instance() != nullptr},
         {"random generator", Random::instance() != nullptr},

@@ -150,10 +150,3 @@ TEST_F(PortalStartUpTest, TheScoreFormReachesTheGamesHost)
     EXPECT_EQ(commands[0].second.rfind("http://portal.example/servlet/GameInfo?cipherdata=", 0), 0u)
         << commands[0].second;
 }
-
-TEST_F(PortalStartUpTest, AFailedStartUpLeavesNoPortalContext)
-{
-    korvane::GameApplication::failNextInitForTesting();
-    EXPECT_FALSE(start({}));
-    EXPECT_EQ(PortalContext::instance(), nullptr);
-}
