@@ -10,6 +10,9 @@
 #include "rules/GameApplication.h"
 #include "rules/GameFlow.h"
 #include "rules/HintManager.h"
+#include "screens/BoardToken.h"
+#include "screens/UIBoard.h"
+#include "screens/UIBoardPosition.h"
 #include "scene/ModifierCycle.h"
 #include "scene/Sprite.h"
 #include "sound/SoundManager.h"
@@ -50,11 +53,6 @@ constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_
 
 // The views of one game, each under its node. A view whose kind does not
 // exist yet is made by nothing, and the game goes on without it.
-GameNode* makeBoardView()
-{
-    return nullptr; // the board view: comes with its own class
-}
-
 GameNode* makeTokenRenderer()
 {
     return nullptr; // the token renderer: comes with its own class
@@ -188,9 +186,13 @@ void SceneGame::show()
     }
 
     startGame();
-    // The game is set up and started from the setup dialog; without its
-    // definition nothing opens.
-    openDialog(getDialog(false, "", "DIALOG_GAMESETUPTIMEATTACK"));
+    // The game is set up and started from the setup dialog, whose start
+    // builds the board up. Without the dialog the board shows as it is, so
+    // that the screen is not empty.
+    if (Dialog* setup = getDialog(false, "", "DIALOG_GAMESETUPTIMEATTACK"))
+        openDialog(setup);
+    else if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
+        board->showNormalBoard();
 }
 
 void SceneGame::startGame()
@@ -206,7 +208,7 @@ void SceneGame::startGame()
     if (HintManager* hints = HintManager::instance())
         hints->registerListeners();
 
-    attachView(m_boardView, makeBoardView(), m_boardNode);
+    attachView(m_boardView, UIBoard::create(), m_boardNode);
     attachView(m_tokenRenderer, makeTokenRenderer(), m_tokenRendererNode);
     attachView(m_flagPositioner, makeFlagPositioner(), m_flagsNode);
 
@@ -261,7 +263,11 @@ void SceneGame::endGame()
     clearPlayerNodes();
     releaseView(m_flagPositioner);
     releaseView(m_tokenRenderer);
+    // The board's pointer too, when it still names this game's board.
+    const bool publishedBoard = m_boardView && UIBoard::instance() == m_boardView.get();
     releaseView(m_boardView);
+    if (publishedBoard)
+        UIBoard::destroy();
     if (HintManager* hints = HintManager::instance())
         hints->unregisterListeners();
     if (m_eventHub) {
@@ -283,8 +289,16 @@ void SceneGame::endGame()
 
 void SceneGame::clearPlayerNodes()
 {
-    // The squares' lists of the tokens standing on them: cleared here, before
-    // the tokens go, once the board view exists.
+    // The squares keep plain pointers to the tokens standing on them: they
+    // forget them before the tokens go.
+    if (const UIBoard* board = UIBoard::instance()) {
+        for (int32_t id = 1; id <= UIBoard::kSquareCount; ++id) {
+            UIBoardPosition* square = board->getSquare(id);
+            const std::vector<BoardToken*> standing = square ? square->getTokens() : std::vector<BoardToken*>();
+            for (BoardToken* token : standing)
+                square->removeToken(token);
+        }
+    }
     detachAndReleaseChildren(m_tokenNode);
     detachAndReleaseChildren(m_playerNode);
     detachAndReleaseChildren(m_pathNode);

@@ -5,6 +5,9 @@
 #include "gui/Button.h"
 #include "rules/GameFlow.h"
 #include "rules/HintManager.h"
+#include "screens/BoardToken.h"
+#include "screens/UIBoard.h"
+#include "screens/UIBoardPosition.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
@@ -65,6 +68,31 @@ std::string definitions()
            "<Dialog id=\"DIALOG_MENU\"/>";
 }
 
+// A token that, when it goes, looks whether a square of the board view
+// still holds it.
+class StandingToken : public korvane::BoardToken {
+public:
+    explicit StandingToken(bool& listedWhenGone) : m_listedWhenGone(listedWhenGone) {}
+    ~StandingToken() override
+    {
+        const korvane::UIBoard* board = korvane::UIBoard::instance();
+        for (int32_t id = 1; board && id <= korvane::UIBoard::kSquareCount; ++id) {
+            const std::vector<korvane::BoardToken*>& tokens = board->getSquare(id)->getTokens();
+            if (std::find(tokens.begin(), tokens.end(), this) != tokens.end())
+                m_listedWhenGone = true;
+        }
+    }
+    korvane::GamePlayer* getPlayer() const override { return nullptr; }
+    bool isWalking() const override { return false; }
+    void slideTo(int32_t, int32_t) override {}
+    void settleTo(int32_t, int32_t) override {}
+    void updateScale() override {}
+    void composeImage() override {}
+
+private:
+    bool& m_listedWhenGone;
+};
+
 class SceneGameTest : public testing::Test {
 protected:
     explicit SceneGameTest(std::map<std::string, std::string> parameters = {}) : stage(definitions(), parameters)
@@ -115,8 +143,10 @@ TEST_F(SceneGameTest, EveryEntryStartsAFreshGameAndListensOnceAndEveryExitTakesI
 {
     GameEventHub* hub = GameEventHub::instance();
     ASSERT_NE(hub, nullptr) << "made with the scene";
-    // Hung under the first flow, so that its end shows without holding it.
+    // Hung under the first flow and board view, so that their ends show
+    // without holding them.
     Ref<GameNode> probe = new GameNode();
+    Ref<GameNode> boardProbe = new GameNode();
     for (int entry = 0; entry < 2; ++entry) {
         SCOPED_TRACE(entry == 0 ? "first entry" : "second entry");
         stay(game);
@@ -125,10 +155,16 @@ TEST_F(SceneGameTest, EveryEntryStartsAFreshGameAndListensOnceAndEveryExitTakesI
         ASSERT_NE(flow, nullptr);
         EXPECT_EQ(flow, game->getGameFlow());
         EXPECT_EQ(flow->getParent(), game->getRootLayer()) << "updated with the scene's tree";
-        if (entry == 0)
+        korvane::UIBoard* board = korvane::UIBoard::instance();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->getParent(), node("GAMENODE_BOARD"));
+        if (entry == 0) {
             flow->addChild(probe.get());
-        else
+            board->addChild(boardProbe.get());
+        } else {
             EXPECT_NE(probe->getParent(), flow) << "a second game flow";
+            EXPECT_NE(boardProbe->getParent(), board) << "a second board view";
+        }
         // Once each, the scene before the hint manager, which hears each event after it.
         korvane::HintManager* hints = korvane::HintManager::instance();
         EXPECT_EQ(order(hub->getGameListeners(), game, hints), "once, then once");
@@ -144,6 +180,8 @@ TEST_F(SceneGameTest, EveryEntryStartsAFreshGameAndListensOnceAndEveryExitTakesI
         stay(title);
         EXPECT_EQ(GameFlow::current(), nullptr) << "the flow is let go";
         EXPECT_EQ(probe->getParent(), nullptr);
+        EXPECT_EQ(korvane::UIBoard::instance(), nullptr) << "the board view is let go";
+        EXPECT_EQ(boardProbe->getParent(), nullptr);
         EXPECT_EQ(game->getGameFlow(), nullptr);
         EXPECT_EQ(order(hub->getGameListeners(), game, hints), "neither");
         EXPECT_EQ(order(hub->getPlayerListeners(), game, hints), "neither");
@@ -161,9 +199,16 @@ TEST_F(SceneGameTest, LeavingWhilePausedLeavesNothingSuspendedAndNoTokenPanelOrP
         node(name)->setSuspended(true);
     node("UIWEDGE")->addModifier(new tessaly2::ModifierWait(10000));
     std::vector<Ref<GameNode>> pieces;
-    for (const char* parent : {"GAMENODE_TOKEN", "GAMENODE_TOKEN", "GAMENODE_PLAYER", "GAMENODE_PATH"}) {
+    for (const char* parent : {"GAMENODE_PLAYER", "GAMENODE_PATH"}) {
         pieces.push_back(new GameNode());
         node(parent)->addChild(pieces.back().get());
+    }
+    // Two tokens standing on squares; the squares must forget them before they go.
+    bool listedWhenGone = false;
+    for (const int32_t square : {1, 73}) {
+        auto* token = new StandingToken(listedWhenGone);
+        node("GAMENODE_TOKEN")->addChild(token);
+        korvane::UIBoard::instance()->getSquare(square)->addToken(token);
     }
 
     stay(title);
@@ -173,6 +218,7 @@ TEST_F(SceneGameTest, LeavingWhilePausedLeavesNothingSuspendedAndNoTokenPanelOrP
     EXPECT_TRUE(node("UIWEDGE")->getModifiers().empty());
     for (const char* parent : {"GAMENODE_TOKEN", "GAMENODE_PLAYER", "GAMENODE_PATH"})
         EXPECT_EQ(node(parent)->getFirstChild(), nullptr) << parent;
+    EXPECT_FALSE(listedWhenGone) << "a square still held a token that was let go";
     for (const Ref<GameNode>& piece : pieces) {
         EXPECT_EQ(piece->getParent(), nullptr);
         EXPECT_EQ(piece->getNextSibling(), nullptr);
