@@ -20,7 +20,8 @@
 #include "tessaly2/HostWindow.h"
 
 #include <algorithm>
-#include <new>
+#include <iterator>
+#include <vector>
 
 namespace korvane {
 
@@ -109,9 +110,8 @@ Object* SceneGame::create(Abstract& entry)
 void SceneGame::load()
 {
     SceneKorvane::load();
-    if (!findNamedNodes()) {
+    if (!findNamedNodes())
         return;
-    }
     m_statusLabel->setAlpha(kStatusLow);
     m_statusLabel->addModifier(new ModifierCycle(kStatusLow, 255, kStatusRampMs, kStatusRampMs, 0, 0, -1));
     const GameApplication* game = GameApplication::current();

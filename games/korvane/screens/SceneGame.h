@@ -57,7 +57,6 @@ public:
     // Empty after a load that found everything; else what was missing.
     const std::string& getLoadError() const { return m_loadError; }
 
-    tessaly2::GameNode* getNode(const std::string& name) const { return findComponent(name); }
     GameFlow* getGameFlow() const { return m_gameFlow.get(); }
     bool isPauseRequested() const { return m_pauseRequested; }
     bool isMenuRequested() const { return m_menuRequested; }

@@ -14,7 +14,6 @@
 #include "scene/Sprite.h"
 #include "sound/SoundManager.h"
 
-#include <new>
 
 namespace korvane {
 

@@ -64,7 +64,6 @@ public:
     void setSoundMuted(bool muted);
 
     tessaly2::Sprite* getSpeaker() const { return m_speaker.get(); }
-    ButtonResetter* getButtonResetter() const { return m_buttonResetter.get(); }
 
     // Whether the typed character is the hot key that the constant names:
     // its first character, and for an ASCII letter either case of it. An

@@ -19,7 +19,6 @@
 #include "sound/SoundSample.h"
 
 #include <cmath>
-#include <new>
 
 namespace korvane {
 

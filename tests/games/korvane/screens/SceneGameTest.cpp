@@ -110,7 +110,7 @@ protected:
         stage.frame();
     }
 
-    GameNode* node(const char* name) const { return game->getNode(name); }
+    GameNode* node(const char* name) const { return game->findComponent(name); }
 
     // How often the two listen, and in which order.
     template <typename Listener>
