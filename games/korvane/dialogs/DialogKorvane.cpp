@@ -59,6 +59,10 @@ void DialogKorvane::show()
         // Reopened while fading out: the closing's callback would dispose
         // the dialog just shown.
         m_closing = false;
+        if (m_bufferedForFade) {
+            m_bufferedForFade = false;
+            setUseBuffer(false);
+        }
         setAlpha(kOpaque);
         setEnabled(true);
     }
@@ -111,8 +115,8 @@ void DialogKorvane::bufferForFade()
 
 void DialogKorvane::takeNoInput()
 {
-    // Members off: what input comes reaches the dialog alone, and the
-    // dialog's own part is off too.
+    // With its members off only the dialog itself is offered events, and
+    // its own part is off too: nothing of it reacts.
     getInputGroup().setMembersActive(false);
     setEnabled(false);
 }
@@ -161,9 +165,6 @@ void DialogKorvane::onFadeInDone()
         m_bufferedForFade = false;
         setUseBuffer(false);
     }
-    // Closed before the fade ended: it stays without input.
-    if (!isOpen() || m_closing)
-        return;
     getInputGroup().setMembersActive(true);
     setEnabled(true);
     if (HintManager* hints = HintManager::instance())
@@ -203,20 +204,21 @@ void DialogKorvane::darkenBackground()
 {
     if (m_darkened)
         return;
+    // Made first: without memory for it the dialog stays as it was.
+    const Ref<tessaly2::Surface> veil = tessaly2::createSurface32(kAreaWidth, kAreaHeight);
+    if (!veil)
+        return;
     m_darkened = true;
     renderBuffer();
     setMovable(false);
     // The painted frame or the background image, without the components:
     // they are drawn over the veil again, so nothing of them goes stale.
     m_keptBackground = getBackground();
-    if (getPainter()) {
-        setPainter(nullptr);
-        requestRedraw();
-    }
+    setPainter(nullptr);
     GameNode* components = getComponents();
     components->setPosition(components->getX() + getX(), components->getY() + getY());
     setPosition(0, 0);
-    setBackground(tessaly2::createSurface32(kAreaWidth, kAreaHeight));
+    setBackground(veil.get());
     setWidth(kAreaWidth);
     setHeight(kAreaHeight);
     renderDarkenedBackground();
