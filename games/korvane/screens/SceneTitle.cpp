@@ -130,17 +130,18 @@ void SceneTitle::showLoaded()
 
 bool SceneTitle::onLeftButtonUp(int32_t, int32_t, uint32_t)
 {
-    if (m_loaded) {
-        setCursor(CursorShape::Arrow);
+    if (m_loaded)
         goToGame();
-    } else {
+    else
         m_startRequested = true;
-    }
     return false;
 }
 
 void SceneTitle::goToGame()
 {
+    // The hand invites the click on the title only; a click kept from the
+    // loading would otherwise leave it over the board.
+    setCursor(CursorShape::Arrow);
     if (PlayerProfiles* profiles = PlayerProfiles::instance()) {
         if (profiles->players().empty()) {
             profiles->addPlayer(new KorvanePlayer("webplayer"));

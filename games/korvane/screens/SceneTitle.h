@@ -39,9 +39,9 @@ public:
     // finished, else kept for later. Never consumes the release.
     bool onLeftButtonUp(int32_t x, int32_t y, uint32_t keyFlags) override;
 
-    // Makes sure someone plays (a "webplayer" when the profiles hold
-    // nobody, saved), then asks for the board screen through a new
-    // cross-fade of 1000 ms.
+    // The arrow cursor; makes sure someone plays (a "webplayer" when the
+    // profiles hold nobody, saved), then asks for the board screen through
+    // a new cross-fade of 1000 ms.
     void goToGame();
 
     // The bar shows that share of itself: the clip's width is the share of

@@ -120,6 +120,7 @@ TEST_F(SceneTitleTest, AClickDuringLoadingStartsTheGameOnceLoadingHasFinished)
     stage.frame();
     EXPECT_TRUE(goingToGame());
     EXPECT_FALSE(title->isStartRequested());
+    EXPECT_EQ(stage.window.cursorShape(), Arrow) << "the hand was the title's alone";
 }
 
 TEST_F(SceneTitleTest, AClickAfterLoadingGoesAtOnceWithTheArrowCursor)
