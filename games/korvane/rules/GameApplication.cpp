@@ -8,6 +8,7 @@
 #include "core/PlayerProfiles.h"
 #include "core/ResourceManager.h"
 #include "display/HostedDisplayWindow.h"
+#include "gui/ToolTip.h"
 #include "platform/Clock.h"
 #include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
@@ -50,6 +51,7 @@ const char* const kResourceDescriptionFile = "media/properties/resources.xml";
 const char* const kDialogDefinitionFile = "media/properties/dialogs.xml";
 // Made at start-up from their definitions; the first is shown first.
 const char* const kSceneNames[] = {"SCENE_TITLE", "SCENE_GAME"};
+const char* const kToolTipName = "TOOLTIP";
 // Loaded behind the title scene, in this order, once "preloading" is in.
 const char* const kBackgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
@@ -239,6 +241,25 @@ void askForTitleScene(const GameApplication&)
     manager->requestScene(manager->getScene(kSceneNames[0]));
 }
 
+// The tooltip of whatever sprite carries one, drawn over every scene. A
+// game without its definition shows none.
+Ref<ToolTip> s_toolTip;
+
+void installSceneToolTip(const GameApplication&)
+{
+    const DialogLibrary* library = DialogLibrary::instance();
+    s_toolTip = library ? library->createDialogOfKind<ToolTip>(kToolTipName) : nullptr;
+    if (s_toolTip)
+        installToolTip(s_toolTip.get());
+}
+
+void releaseSceneToolTip()
+{
+    if (s_toolTip)
+        uninstallToolTip(s_toolTip.get());
+    s_toolTip = nullptr;
+}
+
 // The scene manager draws the frame that the display then presents.
 void startFrameTimer(const GameApplication&)
 {
@@ -323,6 +344,7 @@ constexpr StartUpStep startUpSteps[] = {
     // The scenes, owned by the scene manager from here on, go with it.
     {"title and game scenes", makeScenes, nullptr, nullptr},
     {"first scene", askForTitleScene, nullptr, nullptr},
+    {"tooltip", installSceneToolTip, nullptr, releaseSceneToolTip},
     {"frame timer", startFrameTimer, hideCurrentScene, FrameTimer::destroy},
     {"hint manager", makeHintManager, nullptr, HintManager::destroy},
     {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},
