@@ -1,7 +1,10 @@
 // Checks a screenshot the host wrote: decodes the PNG, compares its size
 // and the given pixels, and finds every pixel opaque.
-//   ScreenshotCheck FILE WIDTHxHEIGHT [X,Y=AARRGGBB ...]
-// X and Y may be negative, counted from the right and the bottom edge.
+//   ScreenshotCheck FILE WIDTHxHEIGHT [PIXEL ...]
+// A pixel is X,Y=AARRGGBB (exactly that), X,Y!=AARRGGBB (anything else) or
+// X,Y~AARRGGBB/T (each channel within T of it: art that may be touched up
+// keeps its look). X and Y may be negative, counted from the right and the
+// bottom edge.
 
 #include <png.h>
 
@@ -46,7 +49,7 @@ int main(int argc, char** argv)
 {
     int32_t width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: ScreenshotCheck FILE WIDTHxHEIGHT [X,Y=AARRGGBB ...]\n");
+        std::fprintf(stderr, "usage: ScreenshotCheck FILE WIDTHxHEIGHT [X,Y=AARRGGBB X,Y!=AARRGGBB X,Y~AARRGGBB/T ...]\n");
         return 2;
     }
     Picture picture;
@@ -60,8 +63,16 @@ int main(int argc, char** argv)
     bool passed = true;
     for (int i = 3; i < argc; ++i) {
         int32_t x = 0, y = 0;
+        char relation[3] = {};
         unsigned int expected = 0;
-        if (std::sscanf(argv[i], "%d,%d=%x", &x, &y, &expected) != 3) {
+        unsigned int tolerance = 0;
+        int used = 0;
+        const bool read = std::sscanf(argv[i], "%d,%d%2[=!~]%x%n", &x, &y, relation, &expected, &used) == 4;
+        const std::string form = relation;
+        const char* rest = argv[i] + used;
+        const bool tolerant = form == "~" && std::sscanf(rest, "/%u%n", &tolerance, &used) == 1 && !rest[used];
+        const bool exact = (form == "=" || form == "!=") && !*rest;
+        if (!read || !(exact || tolerant)) {
             std::fprintf(stderr, "cannot read the pixel '%s'\n", argv[i]);
             return 2;
         }
@@ -74,8 +85,18 @@ int main(int argc, char** argv)
             return 2;
         }
         const uint32_t seen = picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
-        if (seen != expected) {
-            std::fprintf(stderr, "pixel %d,%d is %08X, not %08X\n", x, y, seen, expected);
+        bool near = true;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int difference = static_cast<int>((seen >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+            near = near && static_cast<unsigned int>(std::abs(difference)) <= tolerance;
+        }
+        const bool ok = form == "!=" ? seen != expected : near;
+        if (!ok) {
+            std::fprintf(stderr, "pixel %d,%d is %08X, not %s%08X", x, y, seen, form == "!=" ? "other than " : "",
+                         expected);
+            if (tolerant)
+                std::fprintf(stderr, " within %u", tolerance);
+            std::fprintf(stderr, "\n");
             passed = false;
         }
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -232,6 +233,65 @@ TEST(MediaCheck, EveryFontDefinitionMatchesItsSheet)
         }
         EXPECT_TRUE(inked);
     }
+}
+
+// Every resource id of the description, by section.
+std::map<std::string, std::set<std::string>> resourcesBySection()
+{
+    std::map<std::string, std::set<std::string>> ids;
+    Ref<DataFile> description = readData(kSources / "properties/resources.xml");
+    Abstract* sections = description->getChild("Sections");
+    if (!sections || !sections->isVector())
+        return ids;
+    for (const Ref<Abstract>& entry : static_cast<Vector*>(sections)->children()) {
+        if (!entry->isNode())
+            continue;
+        const Node& section = static_cast<const Node&>(*entry);
+        for (const Ref<Abstract>& resource : section.children()) {
+            if (resource->isNode())
+                ids[section.getValue("name")->toString()].insert(resource->getId());
+        }
+    }
+    return ids;
+}
+
+// The keys of a definition that name a resource, each with the key of its
+// section.
+const std::pair<const char*, const char*> kResourceKeys[] = {
+    {"image", "section"}, {"font", "section"}, {"scenebackground", "section"},
+    {"clicksound", "soundsection"}, {"oversound", "soundsection"}, {"disabledsound", "soundsection"}};
+
+void expectResourcesThere(const Vector& entries, const std::map<std::string, std::set<std::string>>& ids, int& named)
+{
+    for (const Ref<Abstract>& entry : entries.children()) {
+        if (entry->isValue())
+            continue;
+        if (entry->isNode()) {
+            const Node& node = static_cast<const Node&>(*entry);
+            for (const auto& [key, sectionKey] : kResourceKeys) {
+                if (!node.hasChild(key))
+                    continue;
+                const std::string id = node.getValue(key)->toString();
+                const std::string section = node.getValue(sectionKey)->toString();
+                const auto found = ids.find(section);
+                EXPECT_TRUE(found != ids.end() && found->second.count(id))
+                    << node.getTypeName() << " " << node.getValue("name")->toString() << node.getId() << ": " << key
+                    << " " << id << " is not in the section \"" << section << "\"";
+                ++named;
+            }
+        }
+        expectResourcesThere(static_cast<const Vector&>(*entry), ids, named);
+    }
+}
+
+TEST(MediaCheck, EveryResourceThatTheScreenDefinitionsNameIsInTheSectionTheyName)
+{
+    const std::map<std::string, std::set<std::string>> ids = resourcesBySection();
+    ASSERT_FALSE(ids.empty());
+    Ref<DataFile> definitions = readData(kSources / "properties/dialogs.xml");
+    int named = 0;
+    expectResourcesThere(*definitions, ids, named);
+    EXPECT_GT(named, 0);
 }
 
 class BoardImagesTest : public ::testing::Test {

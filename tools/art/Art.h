@@ -31,11 +31,24 @@ struct ArtOutput {
     cairo_font_face_t* face(const std::string& fileName);
 };
 
+// The four looks of a push button, one frame each, stacked top to bottom
+// in this order: the frames the game's buttons show by their state.
+enum class ButtonLook { Normal, Over, Pressed, Disabled };
+inline constexpr ButtonLook kButtonLooks[4] = {ButtonLook::Normal, ButtonLook::Over, ButtonLook::Pressed,
+                                               ButtonLook::Disabled};
+
+// One frame of a push button, w x h from `top` down: a rounded bar (a
+// disc when w equals h) in the button colours of the look.
+void drawButtonFrame(ArtCanvas& canvas, const Palette& palette, double top, double w, double h, ButtonLook look);
+
 // BOARD, BOARD_EMPTY, BOARD_EDGES, BOARD_MAP, BOARD_HIGHLIGHT (images/board*.png).
 void drawBoard(ArtOutput& out, const tools::BoardLayout& layout);
 // Tokens, wedges and the die.
 void drawPieces(ArtOutput& out);
 // Backgrounds, buttons and the dialog frame.
 void drawInterface(ArtOutput& out);
+// The title and game screens' own pieces: the start button, the loading
+// bar, the pause and menu buttons, the game-mode banner and the speaker.
+void drawScreenPieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -200,9 +200,9 @@ void gameBackground(ArtOutput& out)
     out.write(canvas, "images/background_game.png");
 }
 
-enum class ButtonLook { Normal, Over, Pressed, Disabled };
+} // namespace
 
-void buttonFrame(ArtCanvas& canvas, const Palette& palette, double top, double w, double h, ButtonLook look)
+void drawButtonFrame(ArtCanvas& canvas, const Palette& palette, double top, double w, double h, ButtonLook look)
 {
     cairo_t* cr = canvas.cr();
     const double margin = 3.0;
@@ -275,12 +275,13 @@ void buttonFrame(ArtCanvas& canvas, const Palette& palette, double top, double w
     cairo_stroke(cr);
 }
 
+namespace {
+
 void button(ArtOutput& out, const std::string& name, int w, int h)
 {
     ArtCanvas canvas(w, 4 * h);
-    const ButtonLook looks[4] = {ButtonLook::Normal, ButtonLook::Over, ButtonLook::Pressed, ButtonLook::Disabled};
     for (int frame = 0; frame < 4; ++frame)
-        buttonFrame(canvas, out.palette, frame * h, w, h, looks[frame]);
+        drawButtonFrame(canvas, out.palette, frame * h, w, h, kButtonLooks[frame]);
     out.write(canvas, "images/" + name + ".png");
 }
 

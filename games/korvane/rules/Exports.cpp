@@ -32,6 +32,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
         // The creators outlive every game; registering again changes nothing.
         korvane::registerGameClasses();
         korvane::registerScreenClasses();
+        korvane::registerDialogClasses();
         tessaly2::registerEngineClasses();
         tessaly2::registerSceneClasses();
         tessaly2::registerGuiClasses();

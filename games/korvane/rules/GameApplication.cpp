@@ -8,6 +8,7 @@
 #include "core/PlayerProfiles.h"
 #include "core/ResourceManager.h"
 #include "display/HostedDisplayWindow.h"
+#include "gui/ToolTip.h"
 #include "platform/Clock.h"
 #include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
@@ -48,6 +49,9 @@ const char* const kPropertyFiles[] = {"media/properties/default.xml", "media/pro
 const char* const kResourceDescriptionFile = "media/properties/resources.xml";
 // Missing, it gives a library without definitions: no failure.
 const char* const kDialogDefinitionFile = "media/properties/dialogs.xml";
+// Made at start-up from their definitions; the first is shown first.
+const char* const kSceneNames[] = {"SCENE_TITLE", "SCENE_GAME"};
+const char* const kToolTipName = "TOOLTIP";
 // Loaded behind the title scene, in this order, once "preloading" is in.
 const char* const kBackgroundSections[] = {"default", "dialogs", "questions", "scenegame",
                                           "sounds", "music", "advert"};
@@ -214,6 +218,48 @@ void stopResourceLoader()
         resources->stopLoader();
 }
 
+// Each from its definition in the dialog library, by name; a game without
+// either cannot be played, so a scene that cannot be made fails the start.
+void makeScenes(const GameApplication&)
+{
+    SceneManager* manager = SceneManager::instance();
+    const DialogLibrary* library = DialogLibrary::instance();
+    for (const char* name : kSceneNames) {
+        Scene* scene = library ? library->createDialogOfKind<Scene>(name) : nullptr;
+        if (!manager || !scene) {
+            const Ref<Scene> dropped = scene;
+            throw std::runtime_error(std::string("the scene ") + name + " could not be made");
+        }
+        manager->registerScene(name, scene);
+    }
+}
+
+// The first frame shows the title.
+void askForTitleScene(const GameApplication&)
+{
+    SceneManager* manager = SceneManager::instance();
+    manager->requestScene(manager->getScene(kSceneNames[0]));
+}
+
+// The tooltip of whatever sprite carries one, drawn over every scene. A
+// game without its definition shows none.
+Ref<ToolTip> s_toolTip;
+
+void installSceneToolTip(const GameApplication&)
+{
+    const DialogLibrary* library = DialogLibrary::instance();
+    s_toolTip = library ? library->createDialogOfKind<ToolTip>(kToolTipName) : nullptr;
+    if (s_toolTip)
+        installToolTip(s_toolTip.get());
+}
+
+void releaseSceneToolTip()
+{
+    if (s_toolTip)
+        uninstallToolTip(s_toolTip.get());
+    s_toolTip = nullptr;
+}
+
 // The scene manager draws the frame that the display then presents.
 void startFrameTimer(const GameApplication&)
 {
@@ -295,9 +341,10 @@ constexpr StartUpStep startUpSteps[] = {
     // The loader reads through everything above; its wind-down stops it
     // before the display's drawing resources go.
     {"resource manager", loadFirstResources, stopResourceLoader, ResourceManager::destroy},
-    // The title and game scenes' rows come here: made from the dialog
-    // library, registered with the scene manager, the title asked for as the
-    // first scene. Until then no scene is current and the frames stay black.
+    // The scenes, owned by the scene manager from here on, go with it.
+    {"title and game scenes", makeScenes, nullptr, nullptr},
+    {"first scene", askForTitleScene, nullptr, nullptr},
+    {"tooltip", installSceneToolTip, nullptr, releaseSceneToolTip},
     {"frame timer", startFrameTimer, hideCurrentScene, FrameTimer::destroy},
     {"hint manager", makeHintManager, nullptr, HintManager::destroy},
     {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},

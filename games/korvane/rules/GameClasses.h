@@ -10,5 +10,7 @@ void registerGameClasses();
 // (screens/ScreenClasses.cpp): declared here so that start-up calls it
 // without including a folder above the rules.
 void registerScreenClasses();
+// And for the dialogs' classes (dialogs/DialogClasses.cpp).
+void registerDialogClasses();
 
 } // namespace korvane

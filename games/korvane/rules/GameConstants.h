@@ -160,6 +160,9 @@ inline constexpr RequiredConstant kOtherRequiredConstants[] = {
     {"Vector", "QUESTIONSET"},
     {"Vector", "GLOBAL_CATEGORY_NAMES"},
     {"Vector", "HUBPOSITIONS"},
+    {"String", "GAME_KEY_RESTART"},
+    {"String", "GAME_KEY_PAUSE"},
+    {"String", "GAME_KEY_SOUND"},
 };
 
 // Fills s_gameConstants from the constant registry; a key no file defines

@@ -1,5 +1,8 @@
 #include "rules/GameClasses.h"
 #include "screens/AdditiveSprite.h"
+#include "screens/SceneGame.h"
+#include "screens/SceneKorvane.h"
+#include "screens/SceneTitle.h"
 #include "screens/UIRoll.h"
 
 #include "core/ObjectFactory.h"
@@ -8,8 +11,12 @@ namespace korvane {
 
 void registerScreenClasses()
 {
-    tessaly2::ObjectFactory::registerCreator("AdditiveSprite", &AdditiveSprite::create);
-    tessaly2::ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
+    using tessaly2::ObjectFactory;
+    ObjectFactory::registerCreator("AdditiveSprite", &AdditiveSprite::create);
+    ObjectFactory::registerCreator("SceneKorvane", &SceneKorvane::create);
+    ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
+    ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
+    ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
 }
 
 } // namespace korvane

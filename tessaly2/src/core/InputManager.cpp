@@ -171,13 +171,25 @@ void InputManager::dispatch(const InputEvent& event)
 template <typename Offer>
 void InputManager::offer(const Offer& call)
 {
-    // Index walks: a listener may open or close a dialog, which changes the lists.
-    for (size_t g = 0; g < m_groups.size(); ++g) {
-        InputHandlerGroup* group = m_groups[g];
+    // The groups and members as the event found them: a listener may open or
+    // close a dialog, or bind a control, which changes the lists. A group or
+    // member added meanwhile waits for the next event; one taken out is
+    // skipped, and not touched again, since it may be gone.
+    const auto listed = [this](const InputHandlerGroup* group) {
+        return std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
+    };
+    const std::vector<InputHandlerGroup*> groups = m_groups;
+    for (InputHandlerGroup* group : groups) {
+        if (!listed(group))
+            continue;
         if (group->areMembersActive()) {
-            const std::vector<InputListener*>& members = group->members();
-            for (size_t m = 0; m < members.size(); ++m) {
-                InputListener* listener = members[m];
+            const std::vector<InputListener*> members = group->members();
+            for (InputListener* listener : members) {
+                if (!listed(group))
+                    break;
+                const std::vector<InputListener*>& current = group->members();
+                if (std::find(current.begin(), current.end(), listener) == current.end())
+                    continue;
                 if (listener->isListenerEnabled() && call(listener))
                     return;
             }
@@ -185,7 +197,7 @@ void InputManager::offer(const Offer& call)
             if (single->isListenerEnabled() && call(single))
                 return;
         }
-        if (group->isExclusive())
+        if (listed(group) && group->isExclusive())
             return;
     }
 }

@@ -29,6 +29,7 @@ public:
     void noteGameStarted(); // allows one more usage report
     void noteGameEnded();
     void setSoundMuted(bool muted) { m_soundMuted = muted; }
+    bool isSoundMuted() const { return m_soundMuted; }
 
     // When scores are on, the score form with this score and level.
     void sendScore(int32_t score, int32_t level);

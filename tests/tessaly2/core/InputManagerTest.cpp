@@ -240,3 +240,56 @@ TEST(InputManager, HostThreadQueuesWhileTheGameThreadDispatches)
     host.join();
     EXPECT_EQ(log.size(), static_cast<size_t>(kMessages));
 }
+
+// Stands for a scene whose key opens a dialog (its group put in front) or
+// closes one (its group taken out) and declines the key.
+class GroupChanger : public InputListener {
+public:
+    GroupChanger(InputManager& manager, InputHandlerGroup& other, bool adds, std::vector<std::string>& log)
+        : m_manager(manager), m_other(other), m_adds(adds), m_log(log)
+    {
+    }
+    bool onChar(int32_t code) override
+    {
+        m_log.push_back("changer:char" + std::to_string(code));
+        if (m_adds)
+            m_manager.addHandlerGroupAtFront(&m_other);
+        else
+            m_manager.removeHandlerGroup(&m_other);
+        return false;
+    }
+
+private:
+    InputManager& m_manager;
+    InputHandlerGroup& m_other;
+    bool m_adds;
+    std::vector<std::string>& m_log;
+};
+
+TEST(InputManager, GroupsPutInFrontOrTakenOutDuringADispatchChangeOnlyTheNextEvent)
+{
+    for (const bool adds : {true, false}) {
+        SCOPED_TRACE(adds ? "a dialog opened by the key" : "a dialog closed by the key");
+        Fixture f;
+        InputHandlerGroup changerGroup, dialogGroup, lastGroup;
+        GroupChanger changer(*f.manager, dialogGroup, adds, f.log);
+        Recorder dialog("dialog", f.log, false), last("last", f.log, false);
+        changerGroup.add(&changer, false);
+        dialogGroup.add(&dialog, false);
+        lastGroup.add(&last, false);
+        f.manager->addHandlerGroup(&changerGroup);
+        if (!adds)
+            f.manager->addHandlerGroup(&dialogGroup);
+        f.manager->addHandlerGroup(&lastGroup);
+        f.manager->dispatchChar('p');
+        // Opening moved the walk's place; the changer must not hear it twice,
+        // and a closed group hears nothing more.
+        EXPECT_EQ(f.log, (std::vector<std::string>{"changer:char112", "last:char112"}));
+        f.log.clear();
+        f.manager->dispatchChar('q');
+        if (adds)
+            EXPECT_EQ(f.log, (std::vector<std::string>{"dialog:char113", "changer:char113", "last:char113"}));
+        else
+            EXPECT_EQ(f.log, (std::vector<std::string>{"changer:char113", "last:char113"}));
+    }
+}

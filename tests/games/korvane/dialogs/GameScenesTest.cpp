@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "HeadlessWindow.h"
 #include "ScratchFolder.h"
+#include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "scene/DialogLibrary.h"
@@ -26,6 +27,7 @@ namespace {
 
 TEST(GameScenes, TheHostReceivesBothCommandsWithTheAdvertisementAddress)
 {
+    korvane::testing::GameFolder folder; // start-up reads its files there
     korvane::testing::TemporaryDataHome dataHome;
     korvane::testing::TestHost host;
     host.setParameter("adUrl", "http://ads.example/offer?id=7");

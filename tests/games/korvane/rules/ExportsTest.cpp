@@ -3,6 +3,7 @@
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
+#include "StartUpScenes.h"
 #include "TestHost.h"
 #include "core/FrameTimer.h"
 #include "core/MediaArchive.h"
@@ -36,6 +37,7 @@ protected:
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
 
+    korvane::testing::GameFolder folder; // start-up reads its files there
     korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     // Start-up writes profiles: never into the user's data folder.
     korvane::testing::TemporaryDataHome dataHome;
@@ -211,6 +213,7 @@ TEST(ExportsWithoutGame, EveryCallIsHarmless)
 
 TEST(HostCommands, GoToTheCurrentGamesHost)
 {
+    korvane::testing::GameFolder folder; // start-up reads its files there
     korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;

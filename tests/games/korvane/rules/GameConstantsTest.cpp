@@ -2,6 +2,7 @@
 
 #include "HeadlessWindow.h"
 #include "ScratchFolder.h"
+#include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
@@ -29,6 +30,7 @@ protected:
         fs::create_directories(m_folder / "media/properties");
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
+        korvane::testing::writeStartUpScenes(m_folder.path());
         tessaly2::ConstantRegistry::resetGameNameForTesting();
         s_gameConstants = GameConstants{};
     }

@@ -4,6 +4,7 @@
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
+#include "StartUpScenes.h"
 #include "TestHost.h"
 #include "display/DisplayWindow.h"
 #include "graphics/Canvas.h"
@@ -33,6 +34,7 @@ protected:
 
     void* create() { return CreateVantuGame(&host, &window, &text, 800, 600); }
 
+    korvane::testing::GameFolder folder; // start-up reads its files there
     korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     korvane::testing::TemporaryDataHome dataHome;
     TestHost host;

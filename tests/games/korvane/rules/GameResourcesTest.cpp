@@ -1,5 +1,6 @@
 #include "HeadlessWindow.h"
 #include "ScratchFolder.h"
+#include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "TestResource.h"
@@ -55,6 +56,7 @@ protected:
         fs::create_directories(m_folder / "media/properties");
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
+        korvane::testing::writeStartUpScenes(m_folder.path());
     }
 
     void TearDown() override

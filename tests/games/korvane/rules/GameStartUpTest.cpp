@@ -3,6 +3,7 @@
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "ScratchFolder.h"
+#include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "FileBytes.h"
@@ -13,6 +14,8 @@
 #include "graphics/Canvas.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "screens/SceneGame.h"
+#include "screens/SceneTitle.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,7 @@ protected:
     {
         m_previous = fs::current_path();
         fs::current_path(m_folder.path());
+        korvane::testing::writeStartUpScenes(m_folder.path());
         ConstantRegistry::resetGameNameForTesting();
     }
 
@@ -172,4 +176,44 @@ TEST_F(GameStartUpTest, TheGamesOwnPropertyFilesLoad)
     EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
     EXPECT_FALSE(registry->getString("PLAYERS_VERSION").empty());
     EXPECT_EQ(registry->getText("TEXT_DECIMAL_SEPARATOR"), L".");
+}
+
+TEST_F(GameStartUpTest, TheTitleAndGameScenesAreMadeFromTheGamesDefinitionsAndTheTitleComesFirst)
+{
+    const char* testData = std::getenv("KORVANE_TEST_DATA");
+    ASSERT_NE(testData, nullptr);
+    const fs::path sources = fs::path(testData) / "../../../../media/properties";
+    writeBytes(m_folder / "media/properties/dialogs.xml", readBytes(sources / "dialogs.xml"));
+
+    ASSERT_NE(create(), nullptr);
+    const tessaly2::SceneManager& manager = *tessaly2::SceneManager::instance();
+    auto* title = tessaly2::kindCast<korvane::SceneTitle>(manager.getScene("SCENE_TITLE"));
+    auto* game = tessaly2::kindCast<korvane::SceneGame>(manager.getScene("SCENE_GAME"));
+    ASSERT_TRUE(title && game);
+    EXPECT_EQ(title->getName(), "SCENE_TITLE");
+    EXPECT_EQ(game->getName(), "SCENE_GAME");
+    // The first frame shows the title, without a transition.
+    EXPECT_EQ(manager.getCurrentScene(), nullptr);
+    EXPECT_EQ(manager.getNextScene(), title);
+    EXPECT_EQ(manager.getTransition(), nullptr);
+}
+
+TEST_F(GameStartUpTest, AStartUpThatCannotMakeTheTitleOrTheGameSceneFailsAndLeavesNothing)
+{
+    const struct {
+        const char* name;
+        const char* definitions;
+    } cases[] = {
+        {"no title", "<Scene id=\"SCENE_GAME\"/>"},
+        {"no game scene", "<Scene id=\"SCENE_TITLE\"/>"},
+        {"a game scene that is no scene", "<Scene id=\"SCENE_TITLE\"/><Dialog id=\"SCENE_GAME\"/>"},
+        {"a title of no known kind", "<Nothing id=\"SCENE_TITLE\"/><Scene id=\"SCENE_GAME\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(m_folder / "media/properties/dialogs.xml",
+                   std::string("<definitions><Node id=\"dialogs\">") + c.definitions + "</Node></definitions>");
+        EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
+    }
 }

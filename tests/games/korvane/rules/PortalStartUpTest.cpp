@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 #include "NullSoundCard.h"
 #include "ScratchFolder.h"
+#include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
@@ -33,6 +34,7 @@ protected:
         korvane::testing::writeBytes(m_folder / "media/properties/default.xml",
                                      korvane::testing::readBytes(KORVANE_PROPERTIES_DIR "/default.xml"));
         fs::current_path(m_folder.path());
+        korvane::testing::writeStartUpScenes(m_folder.path());
         tessaly2::ConstantRegistry::resetGameNameForTesting();
     }
 

@@ -3,6 +3,7 @@
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
 #include "TemporaryDataHome.h"
+#include "StartUpScenes.h"
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/PlayerProfiles.h"
@@ -40,6 +41,7 @@ protected:
                    "<String id=\"PLAYERS_VERSION\" value=\"3\"/></properties>");
         m_previous = fs::current_path();
         fs::current_path(m_folder);
+        korvane::testing::writeStartUpScenes(m_folder);
         ConstantRegistry::resetGameNameForTesting();
     }
 
