@@ -8,13 +8,23 @@
 #include "platform/WindowMessages.h"
 #include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
+#include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "rules/HintManager.h"
+#include "rules/PathFinder.h"
 #include "screens/BoardToken.h"
+#include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIRoll.h"
+#include "screens/UIToken.h"
+#include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
+#include "scene/ModifierFade.h"
+#include "scene/ModifierPlaySound.h"
 #include "scene/Sprite.h"
+#include "sound/SoundSample.h"
 #include "sound/SoundManager.h"
 #include "sound/StreamData.h"
 #include "tessaly2/HostWindow.h"
@@ -56,7 +66,8 @@ constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_
 // exist yet is made by nothing, and the game goes on without it.
 GameNode* makeTokenRenderer()
 {
-    return nullptr; // the token renderer: comes with its own class
+    // After the board view, whose squares it draws the tokens of.
+    return TokenRenderer::create();
 }
 
 GameNode* makeFlagPositioner()
@@ -78,6 +89,16 @@ void clearSuspended(GameNode* node)
 {
     if (node)
         node->setSuspended(false);
+}
+
+// At once, full volume, centred.
+void playSound(const char* id)
+{
+    ResourceManager* resources = ResourceManager::instance();
+    if (!resources)
+        return;
+    if (const Ref<SoundSample> sample = kindCast<SoundSample>(resources->getResource(id, "sounds").get()))
+        sample->play(255, 128, false);
 }
 
 template <typename Listener>
@@ -129,7 +150,7 @@ bool SceneGame::findNamedNodes()
     m_playerNode = findComponent("GAMENODE_PLAYER");
     m_animNode = findComponent("GAMENODE_ANIM");
     m_soundNode = findComponent("GAMENODE_SOUND");
-    m_rollNode = findComponent("UIROLL");
+    m_die = kindCast<UIRoll>(findComponent("UIROLL"));
     m_wedgeSprite = kindCast<Sprite>(findComponent("UIWEDGE"));
     m_statusLabel = kindCast<Sprite>(findComponent("LABEL_STATUS"));
     m_gameModeSprite = kindCast<Sprite>(findComponent("SPRITE_GAMEMODE"));
@@ -140,7 +161,7 @@ bool SceneGame::findNamedNodes()
     // one fails here, by name, rather than later at random. The sprites and
     // buttons must be of their kind too.
     const GameNode* const found[] = {m_boardNode,  m_pathNode,    m_tokenNode,      m_tokenRendererNode, m_flagsNode,
-                                     m_playerNode, m_animNode,    m_soundNode,      m_rollNode,          m_wedgeSprite,
+                                     m_playerNode, m_animNode,    m_soundNode,      m_die,               m_wedgeSprite,
                                      m_statusLabel, m_gameModeSprite, m_pauseButton, m_menuButton};
     static_assert(std::size(found) == std::size(kNamedNodes));
     std::string missing;
@@ -219,7 +240,7 @@ void SceneGame::startGame()
         Ref<Object> banner = resources->getResource("GAMEMODE_TIMEATTACK", "scenegame");
         m_gameModeSprite->setImage(kindCast<Surface>(banner.get()));
     }
-    m_rollNode->setVisible(true);
+    m_die->setVisible(true);
 }
 
 void SceneGame::attachView(Ref<GameNode>& view, GameNode* made, GameNode* parent)
@@ -262,7 +283,10 @@ void SceneGame::endGame()
     closeAllDialogs();
     clearPlayerNodes();
     releaseView(m_flagPositioner);
+    const bool publishedRenderer = m_tokenRenderer && TokenRenderer::instance() == m_tokenRenderer.get();
     releaseView(m_tokenRenderer);
+    if (publishedRenderer)
+        TokenRenderer::destroy();
     // The board's pointer too, when it still names this game's board.
     const bool publishedBoard = m_boardView && UIBoard::instance() == m_boardView.get();
     releaseView(m_boardView);
@@ -275,9 +299,10 @@ void SceneGame::endGame()
         m_eventHub->removeGameListener(this);
     }
 
-    m_rollNode->setSuspended(false);
-    // The die hidden at once; a plain hide until the die's own kind exists.
-    m_rollNode->setVisible(false);
+    // The die gone at once, whatever it was showing.
+    m_die->setSuspended(false);
+    m_die->hideNow();
+    m_die->setVisible(false);
     m_wedgeSprite->setSuspended(false);
     m_wedgeSprite->setVisible(false);
     m_wedgeSprite->clearModifiers();
@@ -331,6 +356,119 @@ void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
 void SceneGame::onMenuClicked(SceneGame* scene, GameNode&)
 {
     scene->m_menuRequested = true;
+}
+
+void SceneGame::onGameSetup(const GameEvent&)
+{
+    const GameFlow* flow = GameFlow::current();
+    const PlayerList* players = flow ? flow->getPlayers() : nullptr;
+    if (!players)
+        return;
+    // The player panels: come with their own class.
+    for (const Ref<GamePlayer>& player : players->players()) {
+        const Ref<UIToken> token = new UIToken(player.get());
+        m_tokenNode->addChild(token.get());
+        token->setRemoved(false);
+    }
+}
+
+void SceneGame::onTurnStarted(const PlayerEventData& event)
+{
+    m_die->show();
+    const GameFlow* flow = GameFlow::current();
+    const bool first = flow && flow->getProgress() && flow->getProgress()->round == 0 && event.playerIndex == 0;
+    m_soundNode->addModifier(new ModifierPlaySound(first ? "SOUND_GAME_START" : "SOUND_GAME_STARTTURN", "sounds",
+                                                   ModifierPlaySound::Finish::AtOnce));
+}
+
+void SceneGame::onTurnContinued(const PlayerEvent&)
+{
+    m_die->show();
+}
+
+void SceneGame::onRollFinished(const PlayerEventTargets&)
+{
+    // The path to each target and the flags on them: come with the path
+    // display and the flag positioner, which then start the pulse. Until
+    // then the targets pulse at once, so that the player sees where to go:
+    // at the board's next update, once it has heard of the targets too.
+    if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
+        board->addModifier(new ModifierCallback([board](GameNode*) { board->pulseTargets(-1); }));
+}
+
+void SceneGame::onTokenLanded(const PlayerEventData& event)
+{
+    // The question and category dialogs: come with their own classes.
+    const BoardPosition* square = event.to;
+    if (!square)
+        return;
+    if (square->isRoll()) {
+        playSound("SOUND_GAME_ROLLAGAIN");
+        m_die->show();
+    } else if (square->isWedge() || square->isHub()) {
+        playSound("SOUND_GAME_POSITION_WEDGE");
+    } else {
+        playSound("SOUND_GAME_TOKEN_PLACED");
+    }
+}
+
+bool SceneGame::onLeftButtonDown(int32_t x, int32_t y, uint32_t keyFlags, bool doubleClick)
+{
+    const auto* pause = kindCast<Sprite>(m_pauseButton);
+    const auto* menu = kindCast<Sprite>(m_menuButton);
+    if ((pause && pause->hitTest(x, y)) || (menu && menu->hitTest(x, y)))
+        return false;
+    const GameFlow* flow = GameFlow::current();
+    const GamePlayer* player = flow && flow->getSettings() && flow->getProgress() && flow->getPlayers()
+                                   ? flow->getCurrentPlayer()
+                                   : nullptr;
+    if (!player || flow->getStateMachine()->getCurrentState() != GameFlowState::PLAYING)
+        return false;
+    const int32_t state = player->getStateMachine()->getCurrentState();
+    if (state == PlayerState::WAIT_ROLL)
+        m_die->onClick();
+    else if (state == PlayerState::MOVING)
+        onBoardClicked(x, y);
+    return SceneKorvane::onLeftButtonDown(x, y, keyFlags, doubleClick);
+}
+
+void SceneGame::onBoardClicked(int32_t x, int32_t y)
+{
+    const UIBoard* board = kindCast<UIBoard>(m_boardView.get());
+    if (UIBoardPosition* square = board ? board->squareAt(x, y) : nullptr)
+        onSquareClicked(square);
+}
+
+void SceneGame::onSquareClicked(UIBoardPosition* square)
+{
+    m_die->fadeOut();
+    GameFlow* flow = GameFlow::current();
+    const GamePlayer* player = flow ? flow->getCurrentPlayer() : nullptr;
+    UIToken* token = player ? getToken(player->getName()) : nullptr;
+    if (!square || !token || token->isWalking() || !m_pathNode->getModifiers().empty())
+        return;
+    const BoardGraph* graph = flow->getBoard();
+    PathFinder* finder = flow->getPathFinder();
+    if (!graph || !finder || !flow->getProgress())
+        return;
+    const std::vector<int32_t> targets = finder->findTargets(player->getPosition(), flow->getProgress()->dieValue);
+    if (std::find(targets.begin(), targets.end(), square->getId()) == targets.end())
+        return;
+    token->moveAlongPath(graph->getPosition(square->getId()));
+    for (GameNode* dot = m_pathNode->getFirstChild(); dot; dot = dot->getNextSibling())
+        dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
+            ->setOptions(Modifier::removeTargetWhenDone);
+    // The flags on the targets go: come with the flag positioner.
+}
+
+UIToken* SceneGame::getToken(const std::string& playerName) const
+{
+    for (GameNode* node = m_tokenNode ? m_tokenNode->getFirstChild() : nullptr; node; node = node->getNextSibling()) {
+        UIToken* token = kindCast<UIToken>(node);
+        if (token && token->getPlayer() && token->getPlayer()->getName() == playerName)
+            return token;
+    }
+    return nullptr;
 }
 
 } // namespace korvane

@@ -16,6 +16,9 @@
 namespace korvane {
 
 class GameFlow;
+class UIBoardPosition;
+class UIRoll;
+class UIToken;
 
 class SceneGame : public SceneKorvane, public GameListener, public PlayerListener {
     TESSALY2_CLASS_INFO
@@ -48,6 +51,31 @@ public:
     // Detaches and releases every token, player panel and path dot, after
     // the squares have forgotten the tokens that stood on them.
     void clearPlayerNodes();
+
+    // The roll to move. GAME_SETUP makes a token for each player under
+    // "GAMENODE_TOKEN"; TURN_STARTED and TURN_CONTINUED show the die (the
+    // first with the sound of a turn's start); ROLL_FINISHED pulses the
+    // targets until the move; TOKEN_LANDED plays the square's sound, and on
+    // a roll-again square shows the die again.
+    void onGameSetup(const GameEvent& event) override;
+    void onTurnStarted(const PlayerEventData& event) override;
+    void onTurnContinued(const PlayerEvent& event) override;
+    void onRollFinished(const PlayerEventTargets& event) override;
+    void onTokenLanded(const PlayerEventData& event) override;
+    // A click that the pause and menu buttons do not take, while the game
+    // plays: the die's while the player is to roll, the board's while the
+    // player is to move. Then the scene's own handling.
+    bool onLeftButtonDown(int32_t x, int32_t y, uint32_t keyFlags, bool doubleClick) override;
+    // The square under a point of the screen, if any, is clicked.
+    void onBoardClicked(int32_t x, int32_t y);
+    // The die fades out; when the current player's token stands and the path
+    // display is over, a square among the roll's targets starts the walk
+    // there. Any other square changes nothing.
+    void onSquareClicked(UIBoardPosition* square);
+    // The first token under "GAMENODE_TOKEN" of the player of that name;
+    // null for none.
+    UIToken* getToken(const std::string& playerName) const;
+    UIRoll* getDie() const { return m_die; }
 
     // Bound to "BUTTON_PAUSE" and "BUTTON_MENU": a request that the next
     // frame turns into the dialog.
@@ -88,7 +116,7 @@ private:
     tessaly2::GameNode* m_soundNode = nullptr;
     tessaly2::GameNode* m_pauseButton = nullptr;
     tessaly2::GameNode* m_menuButton = nullptr;
-    tessaly2::GameNode* m_rollNode = nullptr;
+    UIRoll* m_die = nullptr;
     tessaly2::Sprite* m_wedgeSprite = nullptr;
     tessaly2::Sprite* m_statusLabel = nullptr;
 

@@ -40,7 +40,7 @@ const char* const kGameComponents = R"(
       <GameNode name="GAMENODE_PLAYER"/>
       <Sprite name="SPRITE_GAMEMODE" alpha="200" visible="false"/>
       <Label name="LABEL_STATUS"/>
-      <Panel name="UIROLL" visible="false"/>
+      <UIRoll name="UIROLL" visible="false"/>
       <Button name="BUTTON_PAUSE" x="700" y="540" width="40" height="160"/>
       <Button name="BUTTON_MENU" x="750" y="540" width="40" height="160"/>
       <Sprite name="UIWEDGE"/>
@@ -59,7 +59,7 @@ std::string definitions()
            "<GameNode name=\"GAMENODE_BOARD\"/><GameNode name=\"GAMENODE_TOKEN\"/>"
            "<GameNode name=\"GAMENODE_TOKENRENDERER\"/><GameNode name=\"GAMENODE_FLAGS\"/>"
            "<GameNode name=\"GAMENODE_PLAYER\"/><GameNode name=\"GAMENODE_ANIM\"/>"
-           "<GameNode name=\"GAMENODE_SOUND\"/><Panel name=\"UIROLL\"/><GameNode name=\"UIWEDGE\"/>"
+           "<GameNode name=\"GAMENODE_SOUND\"/><UIRoll name=\"UIROLL\"/><GameNode name=\"UIWEDGE\"/>"
            "<Label name=\"LABEL_STATUS\"/><Sprite name=\"SPRITE_GAMEMODE\"/>"
            "<Button name=\"BUTTON_PAUSE\"/><Sprite name=\"BUTTON_MENU\"/>"
            "</Vector></SceneGame>"

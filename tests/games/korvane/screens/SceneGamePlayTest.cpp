@@ -1,0 +1,189 @@
+// The board screen of the whole game, started the way the host starts it,
+// on the media the build makes (the run folder): a game set up as the
+// setup dialog will set it up, its tokens shown as the start of a game will
+// show them, and then a player's clicks through the window: on the die,
+// and on a square the roll reaches, to which the token walks. What a player
+// sees on the way is written into the build tree (game-roll-ready.png,
+// game-roll-rolled.png, game-roll-targets.png, game-roll-moved.png).
+
+#include "screens/SceneGame.h"
+
+#include "HeadlessWindow.h"
+#include "NullSoundCard.h"
+#include "TemporaryDataHome.h"
+#include "TestHost.h"
+#include "core/FrameTimer.h"
+#include "display/HostedDisplayWindow.h"
+#include "core/ResourceManager.h"
+#include "platform/PngWriter.h"
+#include "platform/WindowMessages.h"
+#include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
+#include "rules/PathFinder.h"
+#include "scene/SceneManager.h"
+#include "screens/UIBoard.h"
+#include "screens/UIRoll.h"
+#include "screens/UIToken.h"
+#include "tessaly2/GameExports.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace korvane;
+using tessaly2::Ref;
+namespace fs = std::filesystem;
+namespace platform = tessaly2::platform;
+
+namespace {
+
+constexpr uint32_t kFrameMs = 16;
+
+class SceneGamePlayTest : public ::testing::Test {
+protected:
+    SceneGamePlayTest() : m_previous(fs::current_path()) { fs::current_path(KORVANE_RUN_DIR); }
+    ~SceneGamePlayTest() override
+    {
+        ReleaseVantuGame();
+        fs::current_path(m_previous);
+    }
+
+    static void frame() { tessaly2::FrameTimer::instance()->run(kFrameMs); }
+    // Frames until the condition holds; false when it did not within `limitMs`.
+    template <typename Condition>
+    static bool runUntil(Condition condition, int32_t limitMs = 10000)
+    {
+        for (int32_t t = 0; t < limitMs; t += static_cast<int32_t>(kFrameMs)) {
+            if (condition())
+                return true;
+            frame();
+        }
+        return condition();
+    }
+    static void run(int32_t ms)
+    {
+        for (int32_t t = 0; t < ms; t += static_cast<int32_t>(kFrameMs))
+            frame();
+    }
+
+    // A press and release where a player clicks, through the window.
+    static void click(int32_t x, int32_t y)
+    {
+        const auto at = static_cast<intptr_t>(static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
+        intptr_t result = 0;
+        ProcessVantuMsg(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at, &result);
+        frame();
+        ProcessVantuMsg(platform::WM_LBUTTONUP, 0, at, &result);
+        frame();
+    }
+
+    // The last frame the game presented, into the build tree.
+    bool screenshot(const std::string& name) const
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        const std::vector<uint32_t> pixels = window.lastFrame(width, height);
+        return !pixels.empty() && platform::writePng(std::string(KORVANE_TEST_OUTPUT_FOLDER) + "/" + name,
+                                                     pixels.data(), width, height, width * 4);
+    }
+
+    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
+    korvane::testing::TemporaryDataHome dataHome;
+    korvane::testing::TestHost host;
+    korvane::testing::HeadlessWindow window{800, 600};
+    std::string text;
+    fs::path m_previous;
+};
+
+TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndTheTokenWalksThere)
+{
+    ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
+    // The frames run here, on the test's thread, in place of the game's own:
+    // what it does first.
+    auto* display = tessaly2::kindCast<tessaly2::HostedDisplayWindow>(tessaly2::DisplayWindow::instance());
+    ASSERT_NE(display, nullptr);
+    display->enablePresenting();
+    tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
+    ASSERT_TRUE(runUntil([] { return tessaly2::ResourceManager::instance()->isLoadingFinished(); }, 60000));
+    // The title's click, then its cross-fade to the board screen.
+    click(400, 420);
+    auto* scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(runUntil([&] { return scenes.getCurrentScene() == scene; }));
+    ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
+    run(500);
+
+    // What the setup dialog and the start of a game will do: one player of
+    // the adult set, set up, shown, and the game begun.
+    GameFlow* flow = scene->getGameFlow();
+    ASSERT_NE(flow, nullptr);
+    Ref<PlayerList> players = new PlayerList;
+    auto* player = new GamePlayer("Ann", 0);
+    player->questionSet = 0;
+    players->add(player);
+    Ref<GameSettings> settings = new GameSettings;
+    settings->mode = GameMode::TIME_ATTACK;
+    settings->difficulty = 0;
+    settings->wedgesNeeded = 6;
+    flow->startGame(settings.get(), Ref<GameProgress>(new GameProgress).get(), players.get());
+    UIToken* token = scene->getToken("Ann");
+    ASSERT_NE(token, nullptr) << "made at GAME_SETUP";
+    token->playAppearAnimation(false);
+    flow->post(GameFlowEvent::BEGIN);
+    ASSERT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::WAIT_ROLL);
+
+    UIRoll& die = *scene->getDie();
+    ASSERT_EQ(die.getMissingComponents(), "");
+    ASSERT_TRUE(runUntil([&] { return die.isClickable(); }, 2000));
+    run(300);
+    EXPECT_TRUE(screenshot("game-roll-ready.png"));
+
+    // A click on the die's tray throws it; the rules hear the number.
+    const tessaly2::Sprite& tray = *tessaly2::kindCast<tessaly2::Sprite>(die.findComponent("BUTTON_BACKGROUND"));
+    click(tray.getAbsoluteX() + tray.getWidth() / 2, tray.getAbsoluteY() + tray.getHeight() / 2);
+    EXPECT_FALSE(die.isClickable());
+    const int32_t rolled = die.getRolledNumber();
+    ASSERT_GE(rolled, 1);
+    ASSERT_LE(rolled, 6);
+    const tessaly2::Sprite& face = *die.getSpriteDieEnd();
+    ASSERT_TRUE(runUntil([&] { return face.getAlpha() == 255; }, 2000));
+    run(300);
+    EXPECT_TRUE(screenshot("game-roll-rolled.png"));
+    ASSERT_TRUE(runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::MOVING; }, 3000));
+    EXPECT_EQ(flow->getProgress()->dieValue, rolled);
+    const std::vector<int32_t> targets = flow->getPathFinder()->findTargets(player->getPosition(), rolled);
+    ASSERT_FALSE(targets.empty());
+    const UIBoard& board = *UIBoard::instance();
+    EXPECT_EQ(board.getTargets(), targets);
+    // The targets light up and down until the move.
+    run(600);
+    for (const int32_t id : targets)
+        EXPECT_GT(board.getHighlight(id)->getAlpha(), 128) << id;
+    EXPECT_TRUE(screenshot("game-roll-targets.png"));
+
+    // A square the roll does not reach changes nothing; a target starts the walk.
+    const int32_t boardX = board.getAbsoluteX();
+    const int32_t boardY = board.getAbsoluteY();
+    for (int32_t id = 1; id < BoardGraph::kSquareCount; ++id) {
+        if (std::find(targets.begin(), targets.end(), id) == targets.end() && id != player->square) {
+            const UIBoardPosition& other = *board.getSquare(id);
+            click(boardX + other.getCenterX(), boardY + other.getCenterY());
+            break;
+        }
+    }
+    EXPECT_FALSE(token->isWalking());
+    const int32_t target = targets.back();
+    const UIBoardPosition& square = *board.getSquare(target);
+    click(boardX + square.getCenterX(), boardY + square.getCenterY());
+    EXPECT_TRUE(token->isWalking());
+    ASSERT_TRUE(runUntil([&] { return player->square == target; }, 5000));
+    EXPECT_EQ(player->previousSquare, BoardGraph::kHubId);
+    EXPECT_FALSE(token->isWalking());
+    run(500);
+    EXPECT_EQ(token->getX(), square.getPassThroughX());
+    EXPECT_TRUE(screenshot("game-roll-moved.png"));
+}
+
+} // namespace
