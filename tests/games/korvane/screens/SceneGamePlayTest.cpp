@@ -4,7 +4,8 @@
 // show them, and then a player's clicks through the window: on the die,
 // and on a square the roll reaches, to which the token walks. What a player
 // sees on the way is written into the build tree (game-roll-ready.png,
-// game-roll-rolled.png, game-roll-targets.png, game-roll-moved.png).
+// game-roll-rolling.png, game-roll-rolled.png, game-roll-targets.png,
+// game-roll-moved.png).
 
 #include "screens/SceneGame.h"
 
@@ -15,6 +16,7 @@
 #include "core/FrameTimer.h"
 #include "display/HostedDisplayWindow.h"
 #include "core/ResourceManager.h"
+#include "platform/Clock.h"
 #include "platform/PngWriter.h"
 #include "platform/WindowMessages.h"
 #include "rules/GameFlow.h"
@@ -106,7 +108,13 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     ASSERT_NE(display, nullptr);
     display->enablePresenting();
     tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
-    ASSERT_TRUE(runUntil([] { return tessaly2::ResourceManager::instance()->isLoadingFinished(); }, 60000));
+    // The loader thread takes its own time: frames go on until it is done.
+    const uint32_t started = platform::timeGetTime();
+    while (!tessaly2::ResourceManager::instance()->isLoadingFinished() && platform::timeGetTime() - started < 60000) {
+        frame();
+        platform::sleepMs(5);
+    }
+    ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
     // The title's click, then its cross-fade to the board screen.
     click(400, 420);
     auto* scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
@@ -144,6 +152,8 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     const tessaly2::Sprite& tray = *tessaly2::kindCast<tessaly2::Sprite>(die.findComponent("BUTTON_BACKGROUND"));
     click(tray.getAbsoluteX() + tray.getWidth() / 2, tray.getAbsoluteY() + tray.getHeight() / 2);
     EXPECT_FALSE(die.isClickable());
+    run(200);
+    EXPECT_TRUE(screenshot("game-roll-rolling.png"));
     const int32_t rolled = die.getRolledNumber();
     ASSERT_GE(rolled, 1);
     ASSERT_LE(rolled, 6);
