@@ -246,8 +246,28 @@ void Canvas32::doCopyImage(Surface* source, Point to, Rect from)
     if (!source)
         return;
     to = to + getOrigin();
-    if (!clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
-        eachRow(*source, from, *getSurface(), to, rows32::raw);
+    if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from))
+        return;
+    Surface& target = *getSurface();
+    const int64_t rowBytes = int64_t{from.w} * 4;
+    if (from.x == 0 && to.x == 0 && rowBytes == source->getPitch() && rowBytes == target.getPitch()) {
+        // Whole rows without gaps in both surfaces are one run, copied at
+        // once unless the two overlap: row by row, a copy within one
+        // surface reads rows it has already written, and keeps doing so.
+        const int32_t w = from.w, h = from.h;
+        eachRow(*source, {0, from.y, w * h, 1}, target, to, [w, h](uint32_t* d, const uint32_t* s, int32_t n) {
+            const auto first = reinterpret_cast<uintptr_t>(d), firstRead = reinterpret_cast<uintptr_t>(s);
+            const auto bytes = static_cast<uintptr_t>(n) * 4;
+            if (first + bytes <= firstRead || firstRead + bytes <= first) {
+                std::memcpy(d, s, bytes);
+                return;
+            }
+            for (int32_t j = 0; j < h; ++j)
+                rows32::raw(d + ptrdiff_t{j} * w, s + ptrdiff_t{j} * w, w);
+        });
+        return;
+    }
+    eachRow(*source, from, target, to, rows32::raw);
 }
 
 void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)

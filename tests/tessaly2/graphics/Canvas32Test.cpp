@@ -86,6 +86,52 @@ TEST(Canvas32, OpaqueAndGlobalAlphaRules)
     EXPECT_EQ(pixel32(*target, 1, 0), 0x7F7F7F7Fu) << "the global blend takes the alpha byte too";
 }
 
+TEST(Canvas32, CopyImageCopiesAll32BitsOfTheClippedBlockAndNothingElse)
+{
+    // Whole rows of equal widths are copied as one run; the others row by row.
+    struct Case {
+        const char* name;
+        int32_t sourceWidth, targetWidth;
+        Rect from;
+        Point to;
+    };
+    const Case cases[] = {
+        {"whole rows", 6, 6, {0, 1, 6, 3}, {0, 2}},
+        {"whole rows past the target's end", 6, 6, {0, 0, 6, 5}, {0, 3}},
+        {"a narrower target", 6, 4, {0, 1, 6, 3}, {0, 2}},
+        {"part of each row", 6, 6, {1, 1, 4, 3}, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<MemorySurface32> source = makeSurface32(c.sourceWidth, 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < c.sourceWidth; ++x)
+                setPixel32(*source, x, y, 0x01010101u * static_cast<uint32_t>(y * 16 + x) | 0x80000000u);
+        Ref<MemorySurface32> target = makeSurface32(c.targetWidth, 5, 0x5A5A5A5Au);
+        Ref<Canvas> canvas(target->createCanvas());
+        canvas->copyImage(source.get(), c.to, c.from);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < c.targetWidth; ++x) {
+                const int32_t sx = x - c.to.x + c.from.x, sy = y - c.to.y + c.from.y;
+                const bool inside = sx >= c.from.x && sx < c.from.x + c.from.w && sy >= c.from.y &&
+                                    sy < c.from.y + c.from.h && sy < 5;
+                ASSERT_EQ(pixel32(*target, x, y), inside ? pixel32(*source, sx, sy) : 0x5A5A5A5Au) << x << ", " << y;
+            }
+    }
+
+    // Within one surface, whole rows one row down: copied row by row from
+    // the top, each row takes the one above as it is by then.
+    Ref<MemorySurface32> surface = makeSurface32(3, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            setPixel32(*surface, x, y, static_cast<uint32_t>(y * 3 + x));
+    Ref<Canvas> canvas(surface->createCanvas());
+    canvas->copyImage(surface.get(), Point{0, 1}, Rect{0, 0, 3, 3});
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(pixel32(*surface, x, y), static_cast<uint32_t>(x)) << x << ", " << y;
+}
+
 TEST(Canvas32, MaskFillAtFullCoverageBlendsWith254)
 {
     Ref<MemorySurface32> glyphs = makeSurface32(3, 1, 0xFF000000u);
