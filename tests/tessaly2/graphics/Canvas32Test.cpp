@@ -2,6 +2,8 @@
 #include "graphics/ChannelMask.h"
 #include "graphics/MemorySurface16.h"
 #include "graphics/Pixel.h"
+#include "graphics/Rows32.h"
+#include "platform/CpuFeatures.h"
 #include "SurfaceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -180,46 +182,84 @@ TEST(Canvas32, PrepareSourceDropsAForeignCopyOnly)
     EXPECT_EQ(copy->refCount(), 1);
 }
 
-TEST(Canvas32, VectorLoopsMatchThePerPixelRules)
+TEST(Canvas32, VectorLoopsMatchThePerPixelRulesInEachForm)
 {
-    TestRandom random(7);
-    for (int32_t round = 0; round < 400; ++round) {
-        const int32_t n = random.range(0, 37);
-        std::vector<uint32_t> s(n), d(n), mask32(n);
-        std::vector<uint8_t> m(n);
-        for (int32_t i = 0; i < n; ++i) {
-            // Alphas biased to the fast paths' values.
-            const uint32_t pick = random.next() % 4;
-            const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.next() & 0xFF;
-            s[i] = (alpha << 24) | (random.next() & 0xFFFFFF);
-            d[i] = random.next();
-            m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
+    for (const bool avx2 : {false, true}) {
+        SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
+        platform::allowAvx2(avx2);
+        TestRandom random(7);
+        // Widths over several blocks of eight, with each kind of rest.
+        for (int32_t round = 0; round < 600; ++round) {
+            const int32_t n = random.range(0, 75);
+            std::vector<uint32_t> s(n), d(n), mask32(n);
+            std::vector<uint8_t> m(n);
+            uint32_t pick = 0;
+            int32_t run = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                // Alphas biased to the fast paths' values, in runs so that
+                // whole blocks take them.
+                if (run-- == 0) {
+                    pick = random.next() % 4;
+                    run = random.range(0, 11);
+                }
+                const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.next() & 0xFF;
+                s[i] = (alpha << 24) | (random.next() & 0xFFFFFF);
+                d[i] = random.next();
+                m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
+            }
+            const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
+            const uint32_t color = random.next() & 0xFFFFFF;
+
+            std::vector<uint32_t> got = d, want = d;
+            rows32::pixelAlpha(got.data(), s.data(), n, g);
+            referencePixelAlpha(want.data(), s.data(), n, g);
+            ASSERT_EQ(got, want) << "pixel alpha, width " << n << " alpha " << g;
+
+            got = d;
+            want = d;
+            rows32::globalAlpha(got.data(), s.data(), n, g);
+            for (int32_t i = 0; i < n; ++i)
+                want[i] = referenceGlobal(d[i], s[i], g);
+            ASSERT_EQ(got, want) << "global alpha";
+
+            got = d;
+            want = d;
+            rows32::mask(got.data(), m.data(), n, color, g);
+            for (int32_t i = 0; i < n; ++i)
+                want[i] = blend32(d[i], color, (m[i] * g) >> 8);
+            ASSERT_EQ(got, want) << "mask";
+
+            got = d;
+            rows32::opaque(got.data(), s.data(), n);
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
         }
-        const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
-        const uint32_t color = random.next() & 0xFFFFFF;
-
-        std::vector<uint32_t> got = d, want = d;
-        rows32::pixelAlpha(got.data(), s.data(), n, g);
-        referencePixelAlpha(want.data(), s.data(), n, g);
-        ASSERT_EQ(got, want) << "pixel alpha, width " << n << " alpha " << g;
-
-        got = d;
-        want = d;
-        rows32::globalAlpha(got.data(), s.data(), n, g);
-        for (int32_t i = 0; i < n; ++i)
-            want[i] = referenceGlobal(d[i], s[i], g);
-        ASSERT_EQ(got, want) << "global alpha";
-
-        got = d;
-        want = d;
-        rows32::mask(got.data(), m.data(), n, color, g);
-        for (int32_t i = 0; i < n; ++i)
-            want[i] = blend32(d[i], color, (m[i] * g) >> 8);
-        ASSERT_EQ(got, want) << "mask";
-
-        got = d;
-        rows32::opaque(got.data(), s.data(), n);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
     }
+    platform::allowAvx2(true);
+}
+
+TEST(Canvas32, ARowBlitAFewPixelsRightWithinOneRowGivesTheSameInEachForm)
+{
+    // Such a row reads pixels it has written: the result is the four-pixel
+    // form's, which the wider form must not change.
+    TestRandom random(9);
+    std::vector<uint32_t> row(60);
+    for (uint32_t& p : row)
+        p = random.next();
+    using Row = void (*)(uint32_t*, const uint32_t*, int32_t);
+    const Row forms[] = {
+        rows32::opaque,
+        [](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, 77); },
+        [](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, 255); },
+    };
+    for (const Row form : forms)
+        for (int32_t shift = 1; shift < 10; ++shift) {
+            std::vector<uint32_t> results[2] = {row, row};
+            for (const bool avx2 : {false, true}) {
+                platform::allowAvx2(avx2);
+                form(results[avx2].data() + shift, results[avx2].data(), 45);
+            }
+            platform::allowAvx2(true);
+            ASSERT_EQ(results[0], results[1]) << "shift " << shift;
+        }
 }
