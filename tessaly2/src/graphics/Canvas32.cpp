@@ -27,6 +27,34 @@ void eachRow(Surface& source, Rect from, Surface& target, Point to, Row&& row)
     eachBlockRow<uint32_t>(source, from, target, to, [&](uint32_t* d, const uint32_t* s, int32_t) { row(d, s, w); });
 }
 
+// The clipped block of two 32-bit surfaces, or of a mask and a surface, as
+// a block of rows for the row loops, locked for the call.
+template <typename Use>
+void withBlock(Surface& source, Rect from, Surface& target, Point to, Use&& use)
+{
+    const auto [sx, sy, w, h] = from;
+    if (w <= 0 || h <= 0 || !isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
+        return;
+    SurfaceLock targetLock(target);
+    SurfaceLock sourceLock(source);
+    if (!targetLock || !sourceLock)
+        return;
+    use(rows32::Block<uint32_t>{target.row32(to.y) + to.x, target.getPitch(), source.row32(sy) + sx,
+                                source.getPitch(), w, h});
+}
+
+template <typename Use>
+void withBlock(const ChannelMask& mask, Rect from, Surface& target, Point to, Use&& use)
+{
+    const auto [sx, sy, w, h] = from;
+    if (w <= 0 || h <= 0 || !isPixelFormat<uint32_t>(target) || !mask.getBytes())
+        return;
+    SurfaceLock targetLock(target);
+    if (!targetLock)
+        return;
+    use(rows32::Block<uint8_t>{target.row32(to.y) + to.x, target.getPitch(), mask.row(sy) + sx, mask.getWidth(), w, h});
+}
+
 template <typename Row>
 void eachRow(const ChannelMask& mask, Rect from, Surface& target, Point to, Row&& row)
 {
@@ -77,14 +105,14 @@ void Canvas32::doDrawImage(Surface* source, Point to, Rect from)
     const int32_t alpha = getAlpha();
     if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || alpha == 0)
         return;
-    if (alpha == 255 && !source->hasPerPixelAlpha())
-        eachRow(*source, from, *getSurface(), to, rows32::opaque);
-    else if (source->hasPerPixelAlpha())
-        eachRow(*source, from, *getSurface(), to,
-                [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, alpha); });
-    else
-        eachRow(*source, from, *getSurface(), to,
-                [alpha](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, alpha); });
+    withBlock(*source, from, *getSurface(), to, [&](const rows32::Block<uint32_t>& block) {
+        if (alpha == 255 && !source->hasPerPixelAlpha())
+            rows32::opaque(block);
+        else if (source->hasPerPixelAlpha())
+            rows32::pixelAlpha(block, alpha);
+        else
+            rows32::globalAlpha(block, alpha);
+    });
 }
 
 void Canvas32::doCopyImage(Surface* source, Point to, Rect from)
@@ -125,8 +153,8 @@ void Canvas32::doFillMasked(ChannelMask* mask, Point to, Rect from)
     if (clipBlit(*this, {mask->getWidth(), mask->getHeight()}, to, from) || alpha == 0)
         return;
     const uint32_t color = colorValue();
-    eachRow(*mask, from, *getSurface(), to,
-            [=](uint32_t* d, const uint8_t* m, int32_t n) { rows32::mask(d, m, n, color, alpha); });
+    withBlock(*mask, from, *getSurface(), to,
+              [=](const rows32::Block<uint8_t>& block) { rows32::mask(block, color, alpha); });
 }
 
 void Canvas32::doCopyChannel(Surface* source, int32_t channel, Point to, Rect from)

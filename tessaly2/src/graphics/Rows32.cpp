@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace tessaly2::rows32 {
 
@@ -29,7 +30,7 @@ inline uint32_t globalAlphaPixel(uint32_t d, uint32_t s, int32_t a)
     return result;
 }
 
-void opaqueSse2(uint32_t* d, const uint32_t* s, int32_t count)
+inline void opaqueSse2(uint32_t* d, const uint32_t* s, int32_t count)
 {
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
@@ -49,7 +50,7 @@ inline __m128i globalAlpha4(__m128i d, __m128i s, __m128i a)
                             half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)));
 }
 
-void globalAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+inline void globalAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(alpha));
     int32_t i = 0;
@@ -98,7 +99,7 @@ inline void pixelAlphaTail(uint32_t* d, const uint32_t* s, int32_t count, int32_
         d[i] = blend32(d[i], s[i], (static_cast<int32_t>(s[i] >> 24) * alpha) >> 8);
 }
 
-void pixelAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+inline void pixelAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m128i g = _mm_set1_epi32(alpha);
     int32_t i = 0;
@@ -117,7 +118,7 @@ inline __m128i maskWeights4(const uint8_t* m, __m128i g)
     return _mm_srli_epi32(_mm_mullo_epi16(bytes, g), 8);
 }
 
-void maskTail(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+inline void maskTail(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
 {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t a = (m[i] * alpha) >> 8;
@@ -126,7 +127,7 @@ void maskTail(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int3
     }
 }
 
-void maskSse2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+inline void maskSse2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
 {
     const __m128i g = _mm_set1_epi32(alpha);
     const __m128i colors = _mm_set1_epi32(static_cast<int32_t>(color));
@@ -142,7 +143,7 @@ void maskSse2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int3
     maskTail(d + i, m + i, count - i, color, alpha);
 }
 
-TESSALY2_AVX2 void opaqueAvx2(uint32_t* d, const uint32_t* s, int32_t count)
+TESSALY2_AVX2 inline void opaqueAvx2(uint32_t* d, const uint32_t* s, int32_t count)
 {
     if (count < 8) {
         opaqueSse2(d, s, count);
@@ -167,7 +168,7 @@ TESSALY2_AVX2 inline __m256i globalAlphaHalf8(__m256i d, __m256i s, __m256i a)
                             _mm256_srli_epi16(_mm256_mullo_epi16(d, a), 8));
 }
 
-TESSALY2_AVX2 void globalAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+TESSALY2_AVX2 inline void globalAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
     const __m256i zero = _mm256_setzero_si256();
@@ -183,7 +184,7 @@ TESSALY2_AVX2 void globalAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count
         d[i] = globalAlphaPixel(d[i], s[i], alpha);
 }
 
-TESSALY2_AVX2 void pixelAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+TESSALY2_AVX2 inline void pixelAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m256i g = _mm256_set1_epi32(alpha);
     const __m256i opaqueWeight = _mm256_set1_epi32(kOpaqueWeight);
@@ -210,7 +211,7 @@ TESSALY2_AVX2 void pixelAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count,
     pixelAlphaTail(d + i, s + i, count - i, alpha);
 }
 
-TESSALY2_AVX2 void maskAvx2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+TESSALY2_AVX2 inline void maskAvx2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
 {
     const __m256i g = _mm256_set1_epi32(alpha);
     const __m256i colors = _mm256_set1_epi32(static_cast<int32_t>(color));
@@ -232,16 +233,90 @@ TESSALY2_AVX2 void maskAvx2(uint32_t* d, const uint8_t* m, int32_t count, uint32
 // pixel: a blit one or a few pixels to the right within one surface. Each
 // pixel then reads pixels already written, so the result depends on the
 // block width, and such rows take the four-pixel form they always had.
-bool readsWritten(const uint32_t* d, const uint32_t* s, int32_t count)
+inline bool readsWritten(const uint32_t* d, const uint32_t* s, int32_t count)
 {
     const auto target = reinterpret_cast<uintptr_t>(d), source = reinterpret_cast<uintptr_t>(s);
     return target > source && target < source + static_cast<uintptr_t>(count) * 4;
 }
 
-bool wide(const uint32_t* d, const uint32_t* s, int32_t count)
+inline bool readsWritten(const uint32_t*, const uint8_t*, int32_t)
 {
-    return platform::useAvx2() && !readsWritten(d, s, count);
+    return false;
 }
+
+template <typename Pixel>
+inline Pixel* rowOf(Pixel* first, ptrdiff_t pitch, int32_t j)
+{
+    using Byte = std::conditional_t<std::is_const_v<Pixel>, const uint8_t, uint8_t>;
+    return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(first) + pitch * j);
+}
+
+// A block's rows by the four-pixel form `narrow`, or by the eight-pixel
+// form `wide` where that gives the same (all rows but those that read what
+// they write). One choice a block, so that the rows run without a call each.
+template <typename Source, typename Narrow>
+void narrowRows(const Block<Source>& b, const Narrow& narrow)
+{
+    for (int32_t j = 0; j < b.height; ++j)
+        narrow(rowOf(b.d, b.dPitch, j), rowOf(b.s, b.sPitch, j), b.width);
+}
+
+template <typename Source, typename Wide, typename Narrow>
+TESSALY2_AVX2 void wideRows(const Block<Source>& b, const Wide& wide, const Narrow& narrow)
+{
+    for (int32_t j = 0; j < b.height; ++j) {
+        uint32_t* d = rowOf(b.d, b.dPitch, j);
+        const Source* s = rowOf(b.s, b.sPitch, j);
+        if (readsWritten(d, s, b.width))
+            narrow(d, s, b.width);
+        else
+            wide(d, s, b.width);
+    }
+}
+
+template <typename Source, typename Wide, typename Narrow>
+void eachRow(const Block<Source>& b, const Wide& wide, const Narrow& narrow)
+{
+    if (platform::useAvx2())
+        wideRows(b, wide, narrow);
+    else
+        narrowRows(b, narrow);
+}
+
+// The forms as objects for the block loops; the eight-pixel ones carry the
+// target attribute on their call.
+struct OpaqueSse2 {
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { opaqueSse2(d, s, n); }
+};
+struct OpaqueAvx2 {
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { opaqueAvx2(d, s, n); }
+};
+struct GlobalAlphaSse2 {
+    int32_t alpha;
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaSse2(d, s, n, alpha); }
+};
+struct GlobalAlphaAvx2 {
+    int32_t alpha;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaAvx2(d, s, n, alpha); }
+};
+struct PixelAlphaSse2 {
+    int32_t alpha;
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaSse2(d, s, n, alpha); }
+};
+struct PixelAlphaAvx2 {
+    int32_t alpha;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaAvx2(d, s, n, alpha); }
+};
+struct MaskSse2 {
+    uint32_t color;
+    int32_t alpha;
+    void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { maskSse2(d, m, n, color, alpha); }
+};
+struct MaskAvx2 {
+    uint32_t color;
+    int32_t alpha;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { maskAvx2(d, m, n, color, alpha); }
+};
 
 } // namespace
 
@@ -250,36 +325,24 @@ void raw(uint32_t* d, const uint32_t* s, int32_t count)
     std::memmove(d, s, static_cast<size_t>(count) * 4);
 }
 
-void opaque(uint32_t* d, const uint32_t* s, int32_t count)
+void opaque(const Block<uint32_t>& block)
 {
-    if (wide(d, s, count))
-        opaqueAvx2(d, s, count);
-    else
-        opaqueSse2(d, s, count);
+    eachRow(block, OpaqueAvx2{}, OpaqueSse2{});
 }
 
-void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+void globalAlpha(const Block<uint32_t>& block, int32_t alpha)
 {
-    if (wide(d, s, count))
-        globalAlphaAvx2(d, s, count, alpha);
-    else
-        globalAlphaSse2(d, s, count, alpha);
+    eachRow(block, GlobalAlphaAvx2{alpha}, GlobalAlphaSse2{alpha});
 }
 
-void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+void pixelAlpha(const Block<uint32_t>& block, int32_t alpha)
 {
-    if (wide(d, s, count))
-        pixelAlphaAvx2(d, s, count, alpha);
-    else
-        pixelAlphaSse2(d, s, count, alpha);
+    eachRow(block, PixelAlphaAvx2{alpha}, PixelAlphaSse2{alpha});
 }
 
-void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+void mask(const Block<uint8_t>& block, uint32_t color, int32_t alpha)
 {
-    if (platform::useAvx2())
-        maskAvx2(d, m, count, color, alpha);
-    else
-        maskSse2(d, m, count, color, alpha);
+    eachRow(block, MaskAvx2{color, alpha}, MaskSse2{color, alpha});
 }
 
 } // namespace tessaly2::rows32
