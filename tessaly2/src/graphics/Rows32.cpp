@@ -145,20 +145,11 @@ inline void maskSse2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t colo
 
 TESSALY2_AVX2 inline void opaqueAvx2(uint32_t* d, const uint32_t* s, int32_t count)
 {
-    if (count < 8) {
-        opaqueSse2(d, s, count);
-        return;
-    }
-    // Stores that never cross a cache line: the blocks between the first
-    // and the last are aligned, and those two overlap them. A pixel taken
-    // twice gets the same value, its alpha byte being the target's; the
-    // ends are stored last, so that no load waits on an overlapping store.
-    const __m256i first = keepAlpha8(load8(d), load8(s));
-    const __m256i last = keepAlpha8(load8(d + count - 8), load8(s + count - 8));
-    for (int32_t i = static_cast<int32_t>((32 - (reinterpret_cast<uintptr_t>(d) & 31)) / 4); i + 8 <= count; i += 8)
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
         store8(d + i, keepAlpha8(load8(d + i), load8(s + i)));
-    store8(d, first);
-    store8(d + count - 8, last);
+    for (; i < count; ++i)
+        d[i] = keepAlpha32(d[i], s[i]);
 }
 
 // Channels widened to 16 bits: d + (s x a >> 8) - (d x a >> 8).
