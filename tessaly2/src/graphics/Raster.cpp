@@ -409,9 +409,11 @@ struct StretchColumns {
                 fraction[static_cast<size_t>(i)] = fractionAt(fu);
             }
         });
-        if (!blocksOfEight || rowWidth < 8)
+        if (!blocksOfEight)
             return;
         window.assign(count / 8, -1);
+        if (rowWidth < 8)
+            return;
         picks.resize(count / 8 * 8);
         for (size_t block = 0; block < count / 8; ++block) {
             const auto first = u.begin() + static_cast<ptrdiff_t>(block * 8);

@@ -321,10 +321,13 @@ TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32BitsInEachForm)
         SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
         platform::allowAvx2(avx2);
         TestRandom random(41);
-        auto source = korvane::testing::makeSurface32(kSourceW, kSourceH);
+        // Every fifth round from a source narrower than a block of eight.
+        auto large = korvane::testing::makeSurface32(kSourceW, kSourceH);
+        auto narrow = korvane::testing::makeSurface32(5, 7);
         auto fast = korvane::testing::makeSurface32(kTargetW, kTargetH);
         auto plain = korvane::testing::makeSurface32(kTargetW, kTargetH);
-        for (int32_t round = 0; round < 600; ++round) {
+        for (int32_t round = 0; round < 750; ++round) {
+            MemorySurface32* source = round % 5 == 4 ? narrow.get() : large.get();
             fillSource(*source, random);
             korvane::testing::fillRandom32(*fast, random);
             for (int32_t y = 0; y < kTargetH; ++y)
