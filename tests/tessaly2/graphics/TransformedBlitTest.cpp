@@ -333,20 +333,25 @@ TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32BitsInEachForm)
             for (int32_t y = 0; y < kTargetH; ++y)
                 std::copy_n(fast->row32(y), kTargetW, plain->row32(y));
             const BlitCase blitCase = randomCase(random);
+            // Every seventh round within one surface, where pixels written
+            // are read again in the reference's order.
+            const bool within = round % 7 == 6;
+            Surface& fastSource = within ? static_cast<Surface&>(*fast) : *source;
+            Surface& plainSource = within ? static_cast<Surface&>(*plain) : *source;
             if (round % 2 == 0) {
                 const RotatedBlit blit = randomRotation(random, blitCase);
-                rotated32(*source, *fast, blit, blitCase.form, blitCase.alpha);
-                referenceRotated<uint32_t>(*source, *plain, blit, blitCase.form, blitCase.alpha);
+                rotated32(fastSource, *fast, blit, blitCase.form, blitCase.alpha);
+                referenceRotated<uint32_t>(plainSource, *plain, blit, blitCase.form, blitCase.alpha);
             } else {
                 const StretchedBlit blit = randomStretch(random, blitCase);
-                stretched32(*source, *fast, blit, blitCase.form, blitCase.alpha);
-                referenceStretched<uint32_t>(*source, *plain, blit, blitCase.form, blitCase.alpha);
+                stretched32(fastSource, *fast, blit, blitCase.form, blitCase.alpha);
+                referenceStretched<uint32_t>(plainSource, *plain, blit, blitCase.form, blitCase.alpha);
             }
             for (int32_t y = 0; y < kTargetH; ++y)
                 for (int32_t x = 0; x < kTargetW; ++x)
                     ASSERT_EQ(fast->row32(y)[x], plain->row32(y)[x])
                         << "round " << round << " at " << x << ", " << y << " form " << int(blitCase.form) << " smooth "
-                        << blitCase.smooth;
+                        << blitCase.smooth << (within ? " within one surface" : "");
         }
     }
     platform::allowAvx2(true);
