@@ -6,6 +6,7 @@
 #include "graphics/Canvas32.h"
 #include "graphics/ChannelMask.h"
 #include "graphics/MemorySurface32.h"
+#include "platform/CpuFeatures.h"
 #include "platform/DisplayDevice.h"
 #include "platform/MemoryWindow.h"
 
@@ -392,4 +393,22 @@ BENCHMARK(BM_TextMaskFill_Ours);
 BENCHMARK(BM_TextMaskFill_Pixman);
 BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// --sse2 holds every loop to its baseline form, as on a processor without
+// AVX2; the other arguments are the benchmark library's.
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sse2") == 0)
+            platform::allowAvx2(false);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
