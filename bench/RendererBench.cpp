@@ -1,10 +1,14 @@
 // The loops a frame spends its time in, at 800 x 600: each of our blits
-// beside the same work done by pixman and by memcpy of the same bytes (the
-// bandwidth limit). Figures are megapixels per second ("Mpx/s").
+// beside the same work done by pixman, and memcpy of a whole screen (the
+// bandwidth limit). Figures are megapixels per second ("Mpx/s"). Last, the
+// present path: a frame handed from the back buffer to the host's window.
 
 #include "graphics/Canvas32.h"
 #include "graphics/ChannelMask.h"
 #include "graphics/MemorySurface32.h"
+#include "platform/CpuFeatures.h"
+#include "platform/DisplayDevice.h"
+#include "platform/MemoryWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -80,14 +84,18 @@ int64_t eachSprite(Draw&& draw)
     return pixels;
 }
 
-void memcpyOf(benchmark::State& state, int64_t pixels)
+// The yardstick is one size for every row: some processors' string copy
+// has a slow case at a few hundred KiB, which a copy of a whole screen
+// (1.9 MB, two buffers that fit the last-level cache) stays clear of.
+void BM_ScreenMemcpy(benchmark::State& state)
 {
-    std::vector<uint32_t> from(static_cast<size_t>(pixels), 0x12345678u), to(static_cast<size_t>(pixels));
+    const size_t pixels = size_t{kScreenW} * kScreenH;
+    std::vector<uint32_t> from(pixels, 0x12345678u), to(pixels);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), static_cast<size_t>(pixels) * 4);
+        std::memcpy(to.data(), from.data(), pixels * 4);
         benchmark::ClobberMemory();
     }
-    reportPixels(state, pixels);
+    reportPixels(state, static_cast<int64_t>(pixels));
 }
 
 // Raw copy of a full-screen background.
@@ -118,10 +126,6 @@ void BM_BackgroundCopy_Pixman(benchmark::State& state)
     reportPixels(state, int64_t{kScreenW} * kScreenH);
 }
 
-void BM_BackgroundCopy_Memcpy(benchmark::State& state)
-{
-    memcpyOf(state, int64_t{kScreenW} * kScreenH);
-}
 
 // Sprites blended by their own alpha (canvas alpha 255), and at a global alpha.
 void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
@@ -139,11 +143,15 @@ void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
     reportPixels(state, pixels);
 }
 
-void spritesPixman(benchmark::State& state, int32_t alpha)
+// An opaque source is pixman's x8r8g8b8: copied with the alpha byte set.
+void spritesPixman(benchmark::State& state, int32_t alpha, bool perPixelAlpha = true)
 {
     Ref<MemorySurface32> sprite = makeSprite(kSprite);
     Ref<MemorySurface32> screen = makeScreen();
-    pixman_image_t* src = wrap(*sprite);
+    pixman_image_t* src = perPixelAlpha ? wrap(*sprite)
+                                        : pixman_image_create_bits(PIXMAN_x8r8g8b8, kSprite, kSprite,
+                                                                   static_cast<uint32_t*>(sprite->getPixels()),
+                                                                   sprite->getPitch());
     pixman_image_t* dst = wrap(*screen);
     const pixman_color_t weight{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
     pixman_image_t* mask = alpha == 255 ? nullptr : pixman_image_create_solid_fill(&weight);
@@ -181,10 +189,16 @@ void BM_SpriteGlobalAlpha_Pixman(benchmark::State& state)
     spritesPixman(state, 128);
 }
 
-void BM_Sprites_Memcpy(benchmark::State& state)
+void BM_SpriteOpaque_Ours(benchmark::State& state)
 {
-    memcpyOf(state, eachSprite([](int32_t, int32_t) {}));
+    spritesOurs(state, 255, false);
 }
+
+void BM_SpriteOpaque_Pixman(benchmark::State& state)
+{
+    spritesPixman(state, 255, false);
+}
+
 
 // One 128 x 128 sprite stretched to 256 x 256 or turned by 30 degrees, many
 // times over the screen; nearest (0) or smooth (1).
@@ -275,10 +289,6 @@ void BM_SpriteRotated_Pixman(benchmark::State& state)
     reportPixels(state, int64_t{4} * kBig * kBig);
 }
 
-void BM_Transformed_Memcpy(benchmark::State& state)
-{
-    memcpyOf(state, int64_t{4} * kBig * kBig);
-}
 
 // Text: a line of glyph coverage 600 x 16, drawn in 30 lines down the screen.
 constexpr int32_t kTextW = 600;
@@ -340,28 +350,65 @@ void BM_TextMaskFill_Pixman(benchmark::State& state)
     reportPixels(state, int64_t{kTextLines} * kTextW * kTextH);
 }
 
-void BM_TextMaskFill_Memcpy(benchmark::State& state)
+
+// The present path of one frame: the display device's blit of the back
+// buffer into the primary surface, and the window keeping it as opaque
+// pixels. The SDL window keeps its frame the same way and then wakes its
+// thread. Time per frame.
+void BM_Present(benchmark::State& state)
 {
-    memcpyOf(state, int64_t{kTextLines} * kTextW * kTextH);
+    platform::DeviceRef<platform::DisplayDevice> device(new platform::MemoryDisplayDevice());
+    platform::MemoryWindow window(kScreenW, kScreenH);
+    platform::DeviceRef<platform::DisplaySurface> primary, back;
+    if (!platform::displaySucceeded(device->createPrimarySurface(platform::DDSCAPS_PRIMARYSURFACE, primary)) ||
+        !platform::displaySucceeded(device->setClipper(*primary, &window)) ||
+        !platform::displaySucceeded(
+            device->createOffscreenSurface(kScreenW, kScreenH, PixelFormat::Argb8888, back))) {
+        state.SkipWithError("no display surfaces");
+        return;
+    }
+    const platform::DisplayRect whole{0, 0, kScreenW, kScreenH};
+    for (auto _ : state) {
+        device->blt(*primary, whole, *back, whole, 0);
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace
 
+BENCHMARK(BM_ScreenMemcpy);
 BENCHMARK(BM_BackgroundCopy_Ours);
 BENCHMARK(BM_BackgroundCopy_Pixman);
-BENCHMARK(BM_BackgroundCopy_Memcpy);
 BENCHMARK(BM_SpritePixelAlpha_Ours);
 BENCHMARK(BM_SpritePixelAlpha_Pixman);
 BENCHMARK(BM_SpriteGlobalAlpha_Ours);
 BENCHMARK(BM_SpriteGlobalAlpha_Pixman);
-BENCHMARK(BM_Sprites_Memcpy);
+BENCHMARK(BM_SpriteOpaque_Ours);
+BENCHMARK(BM_SpriteOpaque_Pixman);
 BENCHMARK(BM_SpriteStretched_Ours)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_SpriteStretched_Pixman)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_SpriteRotated_Ours)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_SpriteRotated_Pixman)->ArgName("smooth")->Arg(0)->Arg(1);
-BENCHMARK(BM_Transformed_Memcpy);
 BENCHMARK(BM_TextMaskFill_Ours);
 BENCHMARK(BM_TextMaskFill_Pixman);
-BENCHMARK(BM_TextMaskFill_Memcpy);
+BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// --sse2 holds every loop to its baseline form, as on a processor without
+// AVX2; the other arguments are the benchmark library's.
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sse2") == 0)
+            platform::allowAvx2(false);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

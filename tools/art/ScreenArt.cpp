@@ -156,6 +156,7 @@ void loadingBar(ArtOutput& out)
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    cairo_pattern_destroy(rim);
     // The hollow's shade under its upper edge.
     roundedRect(cr, kTroughMargin - 2.0, kTroughMargin - 1.0, kBarWidth + 4.0, kBarHeight + 2.0, kBarHeight / 2.0 + 1.0);
     setSource(cr, Rgb{}, 0.35);
@@ -318,6 +319,7 @@ void gameModeBanner(ArtOutput& out, const std::string& name, const char* text)
     addStop(white, 1.0, palette["gold"].shade(0.6));
     cairo_set_source(cr, white);
     cairo_fill(cr);
+    cairo_pattern_destroy(white);
     out.write(canvas, "images/" + name + ".png");
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// The canvas for 32-bit ARGB surfaces. Straight blits, masked fills and the
-// channel operations run as row loops that move pixels in pairs (four at a
-// time where the pair rules allow) with SSE2. The pair rules are part of
-// the result: a pair whose two pixels are both fully opaque is copied
-// exactly, while the last pixel of an odd-width row is always blended.
+// The canvas for 32-bit ARGB surfaces. Straight blits and masked fills run
+// as the row loops of Rows32.h, whose pair rules are part of the result: a
+// pair whose two pixels are both fully opaque is copied exactly, while the
+// last pixel of an odd-width row is always blended.
 
 #include "graphics/Canvas.h"
 
@@ -28,15 +27,5 @@ protected:
     void doMinChannel(Surface* source, int32_t channel, Point to, Rect from) override;
     void doMaxChannel(Surface* source, int32_t channel, Point to, Rect from) override;
 };
-
-// The row loops, also used directly by the benchmarks. `count` pixels from
-// the row's first pixel; d is written, s (or the mask) read.
-namespace rows32 {
-void raw(uint32_t* d, const uint32_t* s, int32_t count);
-void opaque(uint32_t* d, const uint32_t* s, int32_t count);
-void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
-void pixelAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha);
-void mask(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha);
-} // namespace rows32
 
 } // namespace tessaly2

@@ -234,11 +234,88 @@ struct RotatedRow {
     int32_t vHigh;
 };
 
+// The pixels first <= i < last of a row where low <= (start + i x step) >> 20
+// < high, the sum taken as 32-bit hardware forms it. Within a row whose sums
+// never leave the 32-bit range they step monotonically, and these pixels
+// are one run; false when the sums wrap inside the row.
+struct PixelSpan {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+inline bool spanWithin(uint32_t start, int64_t step, int32_t count, int32_t low, int32_t high, PixelSpan& span)
+{
+    const int64_t s0 = static_cast<int32_t>(start);
+    const int64_t sEnd = s0 + step * (count - 1);
+    if (count <= 0 || sEnd < INT32_MIN || sEnd > INT32_MAX) {
+        span = {};
+        return count <= 0;
+    }
+    // U >> 20 >= low is U >= low x 2^20, and U >> 20 < high is U < high x 2^20.
+    const int64_t lowEdge = int64_t{low} * 1048576;
+    const int64_t highEdge = int64_t{high} * 1048576;
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && a < 0 ? 1 : 0); };
+    int64_t first = 0, last = count;
+    if (step == 0) {
+        if (s0 < lowEdge || s0 >= highEdge)
+            last = 0;
+    } else if (step > 0) {
+        first = std::max<int64_t>(first, -floorDiv(s0 - lowEdge, step));
+        last = std::min<int64_t>(last, -floorDiv(s0 - highEdge, step));
+    } else {
+        first = std::max<int64_t>(first, floorDiv(s0 - highEdge, -step) + 1);
+        last = std::min<int64_t>(last, floorDiv(s0 - lowEdge, -step) + 1);
+    }
+    span = first < last ? PixelSpan{static_cast<int32_t>(first), static_cast<int32_t>(last)} : PixelSpan{};
+    return true;
+}
+
+// The pixels of a rotated row whose sample lies in [uLow, uHigh - uInset) x
+// [vLow, vHigh - vInset); false when the row's steps wrap and each pixel
+// must be tested.
+inline bool rotatedSpan(const RotatedRow& row, int32_t uInset, int32_t vInset, PixelSpan& span)
+{
+    PixelSpan across, down;
+    if (!spanWithin(row.fixedU, static_cast<int32_t>(row.dC), row.count, row.uLow, row.uHigh - uInset, across) ||
+        !spanWithin(row.fixedV, -int64_t{static_cast<int32_t>(row.dS)}, row.count, row.vLow, row.vHigh - vInset, down))
+        return false;
+    span = {std::max(across.first, down.first), std::min(across.last, down.last)};
+    if (span.first >= span.last)
+        span = {};
+    return true;
+}
+
+// The sample of pixel tx0 + i of a rotated row.
+inline Sample sampleAt(const RotatedRow& row, int32_t i)
+{
+    const uint32_t fu = row.fixedU + static_cast<uint32_t>(i) * row.dC;
+    const uint32_t fv = row.fixedV - static_cast<uint32_t>(i) * row.dS;
+    return {(static_cast<int32_t>(fu) >> 20) + row.sx, (static_cast<int32_t>(fv) >> 20) + row.sy, fu, fv};
+}
+
+// Calls sample(i, Sample) for each pixel first <= i < last of the row, all
+// of which sample inside the source rectangle.
+template <typename Visit>
+inline void forEachSampleIn(const RotatedRow& row, int32_t first, int32_t last, Visit&& sample)
+{
+    const int32_t sx = row.sx, sy = row.sy;
+    const uint32_t dC = row.dC, dS = row.dS;
+    const Sample start = sampleAt(row, first);
+    uint32_t fu = start.fixedU;
+    uint32_t fv = start.fixedV;
+    for (int32_t i = first; i < last; ++i, fu += dC, fv -= dS)
+        sample(i, Sample{(static_cast<int32_t>(fu) >> 20) + sx, (static_cast<int32_t>(fv) >> 20) + sy, fu, fv});
+}
+
 // Calls sample(i, Sample) for each pixel tx0 + i of the row that samples
 // inside the source rectangle.
 template <typename Visit>
 inline void forEachSample(const RotatedRow& row, Visit&& sample)
 {
+    if (PixelSpan span; rotatedSpan(row, 0, 0, span)) {
+        forEachSampleIn(row, span.first, span.last, sample);
+        return;
+    }
     const int32_t count = row.count, sx = row.sx, sy = row.sy;
     const int32_t uLow = row.uLow, uHigh = row.uHigh, vLow = row.vLow, vHigh = row.vHigh;
     const uint32_t dC = row.dC, dS = row.dS;

@@ -55,6 +55,29 @@ template <typename Pixel>
 void stretch(uint8_t* target, int32_t targetPitch, const DisplayRect& targetRect, const DisplayRect& visible,
              const uint8_t* source, int32_t sourcePitch, const DisplayRect& sourceRect)
 {
+    const auto rowOf = [&](int32_t j) {
+        const int64_t ty = visible.y - targetRect.y + j;
+        return sourceRect.y + static_cast<int32_t>((2 * ty + 1) * sourceRect.height / (2 * int64_t{targetRect.height}));
+    };
+    const auto sourceRow = [&](int32_t sy) {
+        return reinterpret_cast<const Pixel*>(source + static_cast<ptrdiff_t>(sy) * sourcePitch);
+    };
+    const auto targetRow = [&](int32_t j) {
+        return reinterpret_cast<Pixel*>(target + static_cast<ptrdiff_t>(visible.y + j) * targetPitch) + visible.x;
+    };
+    const size_t rowBytes = static_cast<size_t>(visible.width) * sizeof(Pixel);
+    if (sourceRect.width == targetRect.width && sourceRect.height == targetRect.height) {
+        // A frame of the window's size: rows that follow on without gaps
+        // in both surfaces are one copy.
+        const int32_t sx = sourceRect.x + visible.x - targetRect.x;
+        if (static_cast<size_t>(sourcePitch) == rowBytes && sourcePitch == targetPitch) {
+            std::memcpy(targetRow(0), sourceRow(rowOf(0)) + sx, rowBytes * static_cast<size_t>(visible.height));
+            return;
+        }
+        for (int32_t j = 0; j < visible.height; ++j)
+            std::memcpy(targetRow(j), sourceRow(rowOf(j)) + sx, rowBytes);
+        return;
+    }
     std::vector<int32_t> columns(static_cast<size_t>(visible.width));
     for (int32_t i = 0; i < visible.width; ++i) {
         const int64_t tx = visible.x - targetRect.x + i;
@@ -62,13 +85,10 @@ void stretch(uint8_t* target, int32_t targetPitch, const DisplayRect& targetRect
             sourceRect.x + static_cast<int32_t>((2 * tx + 1) * sourceRect.width / (2 * int64_t{targetRect.width}));
     }
     for (int32_t j = 0; j < visible.height; ++j) {
-        const int64_t ty = visible.y - targetRect.y + j;
-        const int32_t sy =
-            sourceRect.y + static_cast<int32_t>((2 * ty + 1) * sourceRect.height / (2 * int64_t{targetRect.height}));
-        const auto* from = reinterpret_cast<const Pixel*>(source + static_cast<ptrdiff_t>(sy) * sourcePitch);
-        auto* to = reinterpret_cast<Pixel*>(target + static_cast<ptrdiff_t>(visible.y + j) * targetPitch) + visible.x;
+        const Pixel* from = sourceRow(rowOf(j));
+        Pixel* to = targetRow(j);
         if (sourceRect.width == targetRect.width) {
-            std::memcpy(to, from + columns[0], static_cast<size_t>(visible.width) * sizeof(Pixel));
+            std::memcpy(to, from + columns[0], rowBytes);
             continue;
         }
         for (int32_t i = 0; i < visible.width; ++i)

@@ -10,7 +10,9 @@
 
 namespace tessaly2::platform {
 
-// Converts one frame row by row into 0xAARRGGBB, opaque.
+// Converts one frame row by row into `out` (width x height 0xAARRGGBB,
+// opaque); a frame without pixels converts to opaque black.
+void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format, uint32_t* out);
 void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
                   std::vector<uint32_t>& out);
 
@@ -35,6 +37,11 @@ public:
     }
 
 private:
+    // A frame is converted into the spare buffer, outside m_lock so that a
+    // reader waits only for the swap; the two buffers are kept between
+    // frames, so a frame of the same size allocates nothing.
+    std::mutex m_storeLock;
+    std::vector<uint32_t> m_spare; // guarded by m_storeLock
     mutable std::mutex m_lock;
     std::vector<uint32_t> m_pixels; // guarded by m_lock
     int32_t m_width = 0;            // guarded by m_lock

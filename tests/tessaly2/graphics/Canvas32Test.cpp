@@ -2,6 +2,8 @@
 #include "graphics/ChannelMask.h"
 #include "graphics/MemorySurface16.h"
 #include "graphics/Pixel.h"
+#include "graphics/Rows32.h"
+#include "platform/CpuFeatures.h"
 #include "SurfaceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,52 @@ TEST(Canvas32, OpaqueAndGlobalAlphaRules)
     EXPECT_EQ(pixel32(*target, 1, 0), 0x7F7F7F7Fu) << "the global blend takes the alpha byte too";
 }
 
+TEST(Canvas32, CopyImageCopiesAll32BitsOfTheClippedBlockAndNothingElse)
+{
+    // Whole rows of equal widths are copied as one run; the others row by row.
+    struct Case {
+        const char* name;
+        int32_t sourceWidth, targetWidth;
+        Rect from;
+        Point to;
+    };
+    const Case cases[] = {
+        {"whole rows", 6, 6, {0, 1, 6, 3}, {0, 2}},
+        {"whole rows past the target's end", 6, 6, {0, 0, 6, 5}, {0, 3}},
+        {"a narrower target", 6, 4, {0, 1, 6, 3}, {0, 2}},
+        {"part of each row", 6, 6, {1, 1, 4, 3}, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<MemorySurface32> source = makeSurface32(c.sourceWidth, 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < c.sourceWidth; ++x)
+                setPixel32(*source, x, y, 0x01010101u * static_cast<uint32_t>(y * 16 + x) | 0x80000000u);
+        Ref<MemorySurface32> target = makeSurface32(c.targetWidth, 5, 0x5A5A5A5Au);
+        Ref<Canvas> canvas(target->createCanvas());
+        canvas->copyImage(source.get(), c.to, c.from);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < c.targetWidth; ++x) {
+                const int32_t sx = x - c.to.x + c.from.x, sy = y - c.to.y + c.from.y;
+                const bool inside = sx >= c.from.x && sx < c.from.x + c.from.w && sy >= c.from.y &&
+                                    sy < c.from.y + c.from.h && sy < 5;
+                ASSERT_EQ(pixel32(*target, x, y), inside ? pixel32(*source, sx, sy) : 0x5A5A5A5Au) << x << ", " << y;
+            }
+    }
+
+    // Within one surface, whole rows one row down: copied row by row from
+    // the top, each row takes the one above as it is by then.
+    Ref<MemorySurface32> surface = makeSurface32(3, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            setPixel32(*surface, x, y, static_cast<uint32_t>(y * 3 + x));
+    Ref<Canvas> canvas(surface->createCanvas());
+    canvas->copyImage(surface.get(), Point{0, 1}, Rect{0, 0, 3, 3});
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(pixel32(*surface, x, y), static_cast<uint32_t>(x)) << x << ", " << y;
+}
+
 TEST(Canvas32, MaskFillAtFullCoverageBlendsWith254)
 {
     Ref<MemorySurface32> glyphs = makeSurface32(3, 1, 0xFF000000u);
@@ -134,46 +182,84 @@ TEST(Canvas32, PrepareSourceDropsAForeignCopyOnly)
     EXPECT_EQ(copy->refCount(), 1);
 }
 
-TEST(Canvas32, VectorLoopsMatchThePerPixelRules)
+TEST(Canvas32, VectorLoopsMatchThePerPixelRulesInEachForm)
 {
-    TestRandom random(7);
-    for (int32_t round = 0; round < 400; ++round) {
-        const int32_t n = random.range(0, 37);
-        std::vector<uint32_t> s(n), d(n), mask32(n);
-        std::vector<uint8_t> m(n);
-        for (int32_t i = 0; i < n; ++i) {
-            // Alphas biased to the fast paths' values.
-            const uint32_t pick = random.next() % 4;
-            const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.next() & 0xFF;
-            s[i] = (alpha << 24) | (random.next() & 0xFFFFFF);
-            d[i] = random.next();
-            m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
+    for (const bool avx2 : {false, true}) {
+        SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
+        platform::allowAvx2(avx2);
+        TestRandom random(7);
+        // Widths over several blocks of eight, with each kind of rest.
+        for (int32_t round = 0; round < 600; ++round) {
+            const int32_t n = random.range(0, 75);
+            std::vector<uint32_t> s(n), d(n), mask32(n);
+            std::vector<uint8_t> m(n);
+            uint32_t pick = 0;
+            int32_t run = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                // Alphas biased to the fast paths' values, in runs so that
+                // whole blocks take them.
+                if (run-- == 0) {
+                    pick = random.next() % 4;
+                    run = random.range(0, 11);
+                }
+                const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.next() & 0xFF;
+                s[i] = (alpha << 24) | (random.next() & 0xFFFFFF);
+                d[i] = random.next();
+                m[i] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random.next());
+            }
+            const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
+            const uint32_t color = random.next() & 0xFFFFFF;
+
+            std::vector<uint32_t> got = d, want = d;
+            rows32::pixelAlpha(got.data(), s.data(), n, g);
+            referencePixelAlpha(want.data(), s.data(), n, g);
+            ASSERT_EQ(got, want) << "pixel alpha, width " << n << " alpha " << g;
+
+            got = d;
+            want = d;
+            rows32::globalAlpha(got.data(), s.data(), n, g);
+            for (int32_t i = 0; i < n; ++i)
+                want[i] = referenceGlobal(d[i], s[i], g);
+            ASSERT_EQ(got, want) << "global alpha";
+
+            got = d;
+            want = d;
+            rows32::mask(got.data(), m.data(), n, color, g);
+            for (int32_t i = 0; i < n; ++i)
+                want[i] = blend32(d[i], color, (m[i] * g) >> 8);
+            ASSERT_EQ(got, want) << "mask";
+
+            got = d;
+            rows32::opaque(got.data(), s.data(), n);
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
         }
-        const int32_t g = random.next() % 2 ? 255 : random.range(1, 255);
-        const uint32_t color = random.next() & 0xFFFFFF;
-
-        std::vector<uint32_t> got = d, want = d;
-        rows32::pixelAlpha(got.data(), s.data(), n, g);
-        referencePixelAlpha(want.data(), s.data(), n, g);
-        ASSERT_EQ(got, want) << "pixel alpha, width " << n << " alpha " << g;
-
-        got = d;
-        want = d;
-        rows32::globalAlpha(got.data(), s.data(), n, g);
-        for (int32_t i = 0; i < n; ++i)
-            want[i] = referenceGlobal(d[i], s[i], g);
-        ASSERT_EQ(got, want) << "global alpha";
-
-        got = d;
-        want = d;
-        rows32::mask(got.data(), m.data(), n, color, g);
-        for (int32_t i = 0; i < n; ++i)
-            want[i] = blend32(d[i], color, (m[i] * g) >> 8);
-        ASSERT_EQ(got, want) << "mask";
-
-        got = d;
-        rows32::opaque(got.data(), s.data(), n);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
     }
+    platform::allowAvx2(true);
+}
+
+TEST(Canvas32, ARowBlitAFewPixelsRightWithinOneRowGivesTheSameInEachForm)
+{
+    // Such a row reads pixels it has written: the result is the four-pixel
+    // form's, which the wider form must not change.
+    TestRandom random(9);
+    std::vector<uint32_t> row(60);
+    for (uint32_t& p : row)
+        p = random.next();
+    using Row = void (*)(uint32_t*, const uint32_t*, int32_t);
+    const Row forms[] = {
+        rows32::opaque,
+        [](uint32_t* d, const uint32_t* s, int32_t n) { rows32::globalAlpha(d, s, n, 77); },
+        [](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, 255); },
+    };
+    for (const Row form : forms)
+        for (int32_t shift = 1; shift < 10; ++shift) {
+            std::vector<uint32_t> results[2] = {row, row};
+            for (const bool avx2 : {false, true}) {
+                platform::allowAvx2(avx2);
+                form(results[avx2].data() + shift, results[avx2].data(), 45);
+            }
+            platform::allowAvx2(true);
+            ASSERT_EQ(results[0], results[1]) << "shift " << shift;
+        }
 }

@@ -7,6 +7,7 @@
 #include "graphics/Raster.h"
 #include "graphics/Raster16.h"
 #include "graphics/RasterGeometry.h"
+#include "platform/CpuFeatures.h"
 #include "SurfaceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -314,33 +315,46 @@ TEST(TransformedBlits, PackedBlendMatchesTheBlendPerChannel)
     }
 }
 
-TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32Bits)
+TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn32BitsInEachForm)
 {
-    TestRandom random(41);
-    auto source = korvane::testing::makeSurface32(kSourceW, kSourceH);
-    auto fast = korvane::testing::makeSurface32(kTargetW, kTargetH);
-    auto plain = korvane::testing::makeSurface32(kTargetW, kTargetH);
-    for (int32_t round = 0; round < 600; ++round) {
-        fillSource(*source, random);
-        korvane::testing::fillRandom32(*fast, random);
-        for (int32_t y = 0; y < kTargetH; ++y)
-            std::copy_n(fast->row32(y), kTargetW, plain->row32(y));
-        const BlitCase blitCase = randomCase(random);
-        if (round % 2 == 0) {
-            const RotatedBlit blit = randomRotation(random, blitCase);
-            rotated32(*source, *fast, blit, blitCase.form, blitCase.alpha);
-            referenceRotated<uint32_t>(*source, *plain, blit, blitCase.form, blitCase.alpha);
-        } else {
-            const StretchedBlit blit = randomStretch(random, blitCase);
-            stretched32(*source, *fast, blit, blitCase.form, blitCase.alpha);
-            referenceStretched<uint32_t>(*source, *plain, blit, blitCase.form, blitCase.alpha);
+    for (const bool avx2 : {false, true}) {
+        SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
+        platform::allowAvx2(avx2);
+        TestRandom random(41);
+        // Every fifth round from a source narrower than a block of eight.
+        auto large = korvane::testing::makeSurface32(kSourceW, kSourceH);
+        auto narrow = korvane::testing::makeSurface32(5, 7);
+        auto fast = korvane::testing::makeSurface32(kTargetW, kTargetH);
+        auto plain = korvane::testing::makeSurface32(kTargetW, kTargetH);
+        for (int32_t round = 0; round < 750; ++round) {
+            MemorySurface32* source = round % 5 == 4 ? narrow.get() : large.get();
+            fillSource(*source, random);
+            korvane::testing::fillRandom32(*fast, random);
+            for (int32_t y = 0; y < kTargetH; ++y)
+                std::copy_n(fast->row32(y), kTargetW, plain->row32(y));
+            const BlitCase blitCase = randomCase(random);
+            // Every seventh round within one surface, where pixels written
+            // are read again in the reference's order.
+            const bool within = round % 7 == 6;
+            Surface& fastSource = within ? static_cast<Surface&>(*fast) : *source;
+            Surface& plainSource = within ? static_cast<Surface&>(*plain) : *source;
+            if (round % 2 == 0) {
+                const RotatedBlit blit = randomRotation(random, blitCase);
+                rotated32(fastSource, *fast, blit, blitCase.form, blitCase.alpha);
+                referenceRotated<uint32_t>(plainSource, *plain, blit, blitCase.form, blitCase.alpha);
+            } else {
+                const StretchedBlit blit = randomStretch(random, blitCase);
+                stretched32(fastSource, *fast, blit, blitCase.form, blitCase.alpha);
+                referenceStretched<uint32_t>(plainSource, *plain, blit, blitCase.form, blitCase.alpha);
+            }
+            for (int32_t y = 0; y < kTargetH; ++y)
+                for (int32_t x = 0; x < kTargetW; ++x)
+                    ASSERT_EQ(fast->row32(y)[x], plain->row32(y)[x])
+                        << "round " << round << " at " << x << ", " << y << " form " << int(blitCase.form) << " smooth "
+                        << blitCase.smooth << (within ? " within one surface" : "");
         }
-        for (int32_t y = 0; y < kTargetH; ++y)
-            for (int32_t x = 0; x < kTargetW; ++x)
-                ASSERT_EQ(fast->row32(y)[x], plain->row32(y)[x])
-                    << "round " << round << " at " << x << ", " << y << " form " << int(blitCase.form) << " smooth "
-                    << blitCase.smooth;
     }
+    platform::allowAvx2(true);
 }
 
 TEST(TransformedBlits, MatchAPlainPerPixelReferenceIn16Bits)
