@@ -9,7 +9,15 @@
 #include "portal/PortalContext.h"
 #include "rules/GameApplication.h"
 #include "rules/GameFlow.h"
+#include "rules/BoardGraph.h"
+#include "rules/GamePlayer.h"
 #include "rules/HintManager.h"
+#include "rules/QuestionManager.h"
+#include "gui/Button.h"
+#include "scene/DialogLibrary.h"
+#include "scene/ModifierFade.h"
+#include "scene/SceneManager.h"
+#include "scene/Transition.h"
 #include "screens/BoardToken.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
@@ -31,6 +39,10 @@ TESSALY2_DEFINE_CLASS_INFO(SceneGame, &SceneKorvane::kClassInfo);
 
 bool SceneGame::s_hasDownloadable = true;
 bool SceneGame::s_showAds = true;
+SceneGame::QuestionHandOver SceneGame::s_questionHandOver = nullptr;
+SceneGame::ChosenCategory SceneGame::s_chosenCategory = nullptr;
+
+const SceneGame::PanelPlace SceneGame::kPanelPlaces[kPanelRows] = {{35, 20}, {712, 20}, {75, 430}, {712, 430}};
 
 const char* const SceneGame::kNamedNodes[] = {
     "GAMENODE_BOARD", "GAMENODE_PATH",  "GAMENODE_TOKEN", "GAMENODE_TOKENRENDERER", "GAMENODE_FLAGS",
@@ -307,6 +319,8 @@ void SceneGame::clearPlayerNodes()
 void SceneGame::update(int32_t elapsedMs)
 {
     SceneKorvane::update(elapsedMs);
+    if (m_focusLost.exchange(false) && m_pauseButton)
+        onPauseClicked(this, *m_pauseButton);
     // A pending pause wins over a pending menu; either clears both.
     if (m_pauseRequested)
         openDialog(getDialog(false, "", "DIALOG_PAUSE"));
@@ -316,6 +330,19 @@ void SceneGame::update(int32_t elapsedMs)
         return;
     m_pauseRequested = false;
     m_menuRequested = false;
+    // Back with the game's resumption, when the dialog closes.
+    for (GameNode* node : {m_pauseButton, m_menuButton}) {
+        if (auto* button = kindCast<Button>(node))
+            button->setState(0);
+    }
+    setButtonsEnabled(false);
+}
+
+void SceneGame::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    SceneKorvane::onMessage(message, wParam, lParam);
+    if (message == platform::WM_KILLFOCUS)
+        m_focusLost.store(true);
 }
 
 void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
@@ -326,11 +353,186 @@ void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
             return;
     }
     scene->m_pauseRequested = true;
+    scene->setButtonsEnabled(true);
 }
 
 void SceneGame::onMenuClicked(SceneGame* scene, GameNode&)
 {
     scene->m_menuRequested = true;
+    scene->setButtonsEnabled(true);
+}
+
+void SceneGame::setButtonsEnabled(bool enabled)
+{
+    for (GameNode* node : {m_menuButton, m_pauseButton}) {
+        if (auto* button = kindCast<Button>(node))
+            button->setEnabled(enabled);
+    }
+}
+
+GamePlayer* SceneGame::currentPlayer() const
+{
+    return m_gameFlow ? m_gameFlow->getCurrentPlayer() : nullptr;
+}
+
+void SceneGame::onGameSetup(const GameEvent&)
+{
+    setupPlayers();
+}
+
+void SceneGame::setupPlayers()
+{
+    // Tokens and panels come with their own classes; the table bounds how
+    // many players get one, so a fifth player never reads past it.
+    setButtonsEnabled(false);
+    const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
+    const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
+    std::string banner;
+    if (settings && settings->mode == 0)
+        banner = "GAMEMODE_SOLITAIRE";
+    else if (settings && settings->mode == 1)
+        banner = "GAMEMODE_TIMEATTACK";
+    else if (settings && settings->mode == 2)
+        banner = "GAMEMODE_PLAYER" + std::to_string(players ? std::min(players->count(), kPanelRows) : 0);
+    if (const ResourceManager* resources = ResourceManager::instance(); resources && !banner.empty()) {
+        Ref<Object> image = resources->getResource(banner, "scenegame");
+        if (auto* surface = kindCast<Surface>(image.get()))
+            m_gameModeSprite->setImage(surface);
+    }
+    m_gameModeSprite->setAlpha(0);
+    m_gameModeSprite->setVisible(true);
+    m_gameModeSprite->addModifier(new ModifierFade(0, 255, 300));
+}
+
+void SceneGame::onGameStarted(const GameEvent&)
+{
+    setButtonsEnabled(true);
+    PortalContext* portal = PortalContext::instance();
+    if (!portal)
+        return;
+    portal->getPlayTimer().noteGameStarted();
+    portal->setIntervalArmed(false);
+    portal->getPlayTimer().startPlayPeriod();
+}
+
+std::vector<Dialog*> SceneGame::openPlayDialogs() const
+{
+    std::vector<Dialog*> open;
+    const std::pair<const char*, Dialog*> play[] = {{"DIALOG_QUESTION_CUSTOM", m_questionDialog},
+                                                    {"DIALOG_QUESTION_TIMEATTACK", m_questionDialog},
+                                                    {"DIALOG_BONUS", m_bonusDialog},
+                                                    {"DIALOG_CATEGORY", m_categoryDialog}};
+    for (const auto& [name, dialog] : play) {
+        if (dialog && isDialogOpen(name))
+            open.push_back(dialog);
+    }
+    return open;
+}
+
+void SceneGame::onGamePaused(const GameEvent&)
+{
+    for (GameNode* node : std::initializer_list<GameNode*>
+         {m_boardNode, m_pathNode, m_tokenNode, m_flagsNode, m_playerNode, m_animNode, m_rollNode, m_wedgeSprite})
+        node->setSuspended(true);
+    setButtonsEnabled(false);
+    for (Dialog* dialog : openPlayDialogs())
+        dialog->setSuspended(true);
+}
+
+void SceneGame::onGameResumed(const GameEvent&)
+{
+    for (Dialog* dialog : openPlayDialogs())
+        dialog->setSuspended(false);
+    setButtonsEnabled(true);
+    for (GameNode* node : std::initializer_list<GameNode*>
+         {m_wedgeSprite, m_rollNode, m_animNode, m_playerNode, m_flagsNode, m_tokenNode, m_pathNode, m_boardNode})
+        node->setSuspended(false);
+}
+
+void SceneGame::onBonusRoundStarted(const GameEvent&)
+{
+    openBonusDialog();
+}
+
+void SceneGame::onCategoryChosen(const PlayerEvent&)
+{
+    openQuestion();
+}
+
+int32_t SceneGame::questionCategory(const GamePlayer& player) const
+{
+    const BoardPosition* square = player.getPosition();
+    if (!square)
+        return -1;
+    if (!square->isHub())
+        return square->getCategory();
+    // On the hub the board's wheel chose it, or, short of the wedges, the category dialog.
+    if (player.hasAllWedges()) {
+        const UIBoard* board = kindCast<UIBoard>(m_boardView.get());
+        const BoardGraph* graph = m_gameFlow ? m_gameFlow->getBoard() : nullptr;
+        const BoardPosition* chosen = board && graph ? graph->getPosition(board->getChosenSquare()) : nullptr;
+        return chosen ? chosen->getCategory() : -1;
+    }
+    return m_categoryDialog && s_chosenCategory ? s_chosenCategory(*m_categoryDialog) : -1;
+}
+
+void SceneGame::openQuestion()
+{
+    GamePlayer* player = currentPlayer();
+    QuestionManager* questions = QuestionManager::instance();
+    if (!player || !questions || !s_questionHandOver)
+        return;
+    const bool timeAttack = m_gameFlow->getSettings() && m_gameFlow->getSettings()->mode == 1;
+    Dialog* dialog = getDialog(false, "", timeAttack ? "DIALOG_QUESTION_TIMEATTACK" : "DIALOG_QUESTION_CUSTOM");
+    const int32_t category = questionCategory(*player);
+    Question* question = questions->getQuestion(QuestionSet{player->questionSet}, Category{category});
+    // An empty deck has nothing to ask: no dialog rather than an empty card.
+    if (!dialog || !question)
+        return;
+    m_questionDialog = dialog;
+    s_questionHandOver(*dialog, *question);
+    openDialog(dialog);
+}
+
+void SceneGame::openCategoryDialog()
+{
+    if (Dialog* dialog = getDialog(false, "", "DIALOG_CATEGORY")) {
+        m_categoryDialog = dialog;
+        openDialog(dialog);
+    }
+}
+
+void SceneGame::openBonusDialog()
+{
+    if (Dialog* dialog = getDialog(false, "", "DIALOG_BONUS")) {
+        m_bonusDialog = dialog;
+        openDialog(dialog);
+    }
+    m_playerNode->setSuspended(false);
+    m_rollNode->setVisible(false);
+}
+
+void SceneGame::quitToTitle()
+{
+    SceneManager* manager = SceneManager::instance();
+    auto* scene = kindCast<SceneGame>(manager ? manager->getScene("SCENE_GAME") : nullptr);
+    if (PortalContext* portal = PortalContext::instance()) {
+        portal->getPlayTimer().noteGameEnded();
+        portal->setIntervalArmed(true);
+        // Before a game has players (the restart key during the setup) the score is 0.
+        const GamePlayer* player = scene ? scene->currentPlayer() : nullptr;
+        if (player && player->totalScore > 0)
+            portal->getPlayTimer().sendScore(player->totalScore, 0);
+    }
+    if (scene && s_showAds && s_hasDownloadable) {
+        scene->openDialog(scene->getDialog(false, "", "DIALOG_ADVERT"));
+        return;
+    }
+    if (!manager)
+        return;
+    const DialogLibrary* library = DialogLibrary::instance();
+    manager->setTransition(library ? library->createDialogOfKind<Transition>("TRANSITION_DEFAULT") : nullptr);
+    manager->setNextScene(manager->getScene("SCENE_TITLE"));
 }
 
 } // namespace korvane
