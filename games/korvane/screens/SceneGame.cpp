@@ -21,7 +21,10 @@
 #include "screens/BoardToken.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
+#include "scene/ModifierFade.h"
+#include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
 #include "sound/SoundManager.h"
 #include "sound/StreamData.h"
@@ -63,6 +66,10 @@ constexpr float kMusicLevel = 0.7f;
 constexpr int32_t kMusicFadeInMs = 100;
 constexpr int32_t kMusicDelayMs = 600;
 constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_NORMAL;
+// The banner shows once the board has mostly built up.
+constexpr int32_t kBannerDelayMs = 1500;
+constexpr int32_t kBannerFadeMs = 100;
+constexpr int32_t kBeginDelayMs = 500;
 
 // The views of one game, each under its node. A view whose kind does not
 // exist yet is made by nothing, and the game goes on without it.
@@ -343,6 +350,35 @@ void SceneGame::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
     SceneKorvane::onMessage(message, wParam, lParam);
     if (message == platform::WM_KILLFOCUS)
         m_focusLost.store(true);
+}
+
+void SceneGame::playIntro()
+{
+    if (auto* board = kindCast<UIBoard>(m_boardView.get()))
+        board->playShowAnimation(true, NodeCallback{this, &onBoardShown});
+    else
+        onBoardShown(this, nullptr);
+    m_gameModeSprite->addModifier(new tessaly2::ModifierWait(kBannerDelayMs));
+    m_gameModeSprite->addModifier(new tessaly2::ModifierFade(0, 255, kBannerFadeMs));
+}
+
+void SceneGame::onBoardShown(GameNode* owner, GameNode*)
+{
+    // The tokens and the player panels appear here, one player after the
+    // other, once the board screen has them.
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    GameNode* root = scene->getRootLayer();
+    root->addModifier(new tessaly2::ModifierWait(kBeginDelayMs));
+    root->addModifier(new tessaly2::ModifierCallback([scene](GameNode*) { beginPlay(scene); }));
+}
+
+void SceneGame::beginPlay(GameNode* scene)
+{
+    auto* game = kindCast<SceneGame>(scene);
+    if (game && game->m_gameFlow)
+        game->m_gameFlow->post(GameFlowEvent::BEGIN);
 }
 
 void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)

@@ -82,6 +82,13 @@ public:
     // the squares have forgotten the tokens that stood on them.
     void clearPlayerNodes();
 
+    // The start of a game once its players have chosen their question
+    // sets: the board builds up, the mode's banner fades in, and half a
+    // second after the board stands the game flow begins.
+    void playIntro();
+    static void onBoardShown(tessaly2::GameNode* owner, tessaly2::GameNode* node);
+    static void beginPlay(tessaly2::GameNode* scene);
+
     // Bound to "BUTTON_PAUSE" and "BUTTON_MENU": a request that the next
     // frame turns into the dialog.
     static void onPauseClicked(SceneGame* scene, tessaly2::GameNode& button);
