@@ -52,14 +52,18 @@ struct GameLibrary {
     }
 
     // Creates and starts the game in the window; false, with the reason
-    // printed and nothing left running, when either step fails.
-    bool begin(tessaly2::GameHost& host, tessaly2::HostWindow& window, const HostOptions& options) const
+    // printed and nothing left running, when either step fails. What
+    // `beforeStart` delivers is read by the first frame.
+    template <typename BeforeStart>
+    bool begin(tessaly2::GameHost& host, tessaly2::HostWindow& window, const HostOptions& options,
+               const BeforeStart& beforeStart) const
     {
         const std::string text;
         if (!create(&host, &window, &text, options.width, options.height)) {
             std::fprintf(stderr, "korvane: the game did not start\n");
             return false;
         }
+        beforeStart();
         if (!start()) {
             std::fprintf(stderr, "korvane: the game thread did not start\n");
             release();
@@ -77,7 +81,12 @@ public:
     template <typename Deliver>
     void play(const Deliver& deliver)
     {
-        const uint32_t now = platform::timeGetTime() - m_start;
+        playUntil(platform::timeGetTime() - m_start, deliver);
+    }
+    // Those due at `now` since the start, whatever the host's clock says.
+    template <typename Deliver>
+    void playUntil(uint32_t now, const Deliver& deliver)
+    {
         while (m_next < m_messages.size() && m_messages[m_next].atMs <= now) {
             const ScriptedMessage& m = m_messages[m_next++];
             deliver(m.message, m.wParam, m.lParam);
@@ -126,16 +135,75 @@ bool writeScreenshotIfAsked(const Window& window, const HostOptions& options)
     return saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height);
 }
 
+// Waits for the game to end frame `frame`, in short steps so that a stop
+// signal is seen; false when the window closed or the game stopped drawing.
+bool waitForFrame(platform::MemoryWindow& window, uint32_t frame)
+{
+    // Far longer than any frame takes on a loaded machine.
+    constexpr uint32_t kLongestFrameMs = 60000;
+    constexpr uint32_t kStepMs = 50;
+    for (uint32_t waited = 0; waited < kLongestFrameMs && !platform::stopSignal(); waited += kStepMs) {
+        if (window.waitForFrameEnd(frame, kStepMs))
+            return true;
+        if (window.isClosed())
+            return false;
+    }
+    return false;
+}
+
+// Frame by frame on the game's virtual clock: while a frame waits at its
+// end, the host hands over the messages due before the next one, so the
+// game reads each message in the same frame on every run.
+template <typename Deliver>
+void runStepped(platform::MemoryWindow& window, const HostOptions& options, ScriptPlayer& script,
+                const Deliver& deliver, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+{
+    for (uint32_t frame = 1; waitForFrame(window, frame); ++frame) {
+        if (frame >= options.frames)
+            break;
+        script.playUntil(frame * kVirtualFrameMs, deliver);
+        platform::PostedMessage posted;
+        while (window.takePosted(posted))
+            deliver(posted.message, posted.wParam, posted.lParam);
+        window.letFramesGo(frame);
+    }
+    // Taken while the game still waits: the frames that run on while it is
+    // released would make the picture depend on the machine again.
+    pixels = window.lastFrame(width, height);
+    window.setStepping(false);
+}
+
 int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
     // No sound card: the game's mixer plays into SDL's silent driver.
     platform::setEnvironmentVariable("SDL_AUDIODRIVER", "dummy");
     platform::MemoryWindow window(options.width, options.height);
-    ConsoleHost host(options.parameters, false);
-    if (!game.begin(host, window, options))
+    std::map<std::string, std::string> parameters = options.parameters;
+    if (options.virtualClock)
+        parameters["virtualClock"] = "on";
+    ConsoleHost host(parameters, false);
+    auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    window.setStepping(options.virtualClock);
+    const auto beforeStart = [&] {
+        if (options.virtualClock)
+            script.playUntil(0, deliver);
+    };
+    if (!game.begin(host, window, options, beforeStart))
         return 1;
     announceRunning();
-    auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    if (options.virtualClock) {
+        std::vector<uint32_t> pixels;
+        int32_t width = 0, height = 0;
+        runStepped(window, options, script, deliver, pixels, width, height);
+        game.release();
+        for (const std::string& box : window.messageBoxes())
+            std::printf("message box: %s\n", box.c_str());
+        if (options.screenshot.empty())
+            return 0;
+        return saveScreenshot(options.screenshot, std::move(pixels), width, height, options.width, options.height)
+                   ? 0
+                   : 1;
+    }
     script.start();
     const uint64_t limit = headlessTimeLimitMs(options.frames, script.lastTime());
     // Summed in 64 bits: the 32-bit clock wraps within a long enough run.
@@ -166,7 +234,7 @@ int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
         return 1;
     }
     ConsoleHost host(options.parameters, true);
-    if (!game.begin(host, window, options))
+    if (!game.begin(host, window, options, [] {}))
         return 1;
     announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };

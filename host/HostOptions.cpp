@@ -123,6 +123,7 @@ const char* usage()
     return "usage: korvane [options]\n"
            "  --headless           run with a memory window and no sound card\n"
            "  --frames N           headless: stop after N frames (default 120)\n"
+           "  --virtual-clock      headless: frame by frame on a clock of the frames' own, the same run every time\n"
            "  --screenshot FILE    write the last frame as PNG on exit\n"
            "  --script FILE        timed window messages to send (TIME MESSAGE [WPARAM [LPARAM]])\n"
            "  --param NAME=VALUE   a host parameter for the game (repeatable)\n"
@@ -151,6 +152,8 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
         std::string text;
         if (argument == "--headless") {
             options.headless = true;
+        } else if (argument == "--virtual-clock") {
+            options.virtualClock = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--frames") {
@@ -195,6 +198,10 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
             error = "unknown option '" + printable(argument) + "'";
             return false;
         }
+    }
+    if (options.virtualClock && !options.headless) {
+        error = "--virtual-clock needs --headless";
+        return false;
     }
     return true;
 }

@@ -19,6 +19,9 @@ struct ScriptedMessage {
 struct HostOptions {
     bool headless = false;
     bool help = false;
+    // Headless only: the game's clock moves by one frame time a frame and the
+    // host steps the game frame by frame, so that a script replays exactly.
+    bool virtualClock = false;
     uint32_t frames = 120;
     int32_t width = 800;
     int32_t height = 600;
@@ -36,6 +39,11 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
 // or a number; WPARAM a number, a VK_ or MK_ name, or such names joined by
 // '|'; LPARAM a number or "x,y". '#' starts a comment. Sorted by time.
 bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std::string& error);
+
+// The frame time of the game's 60 frames a second, as its frame timer
+// rounds it: on the virtual clock a script's times fall on the frames it
+// counts off in these steps.
+constexpr uint32_t kVirtualFrameMs = 16;
 
 // The longest a headless run may take, in milliseconds, so that it ends even
 // when the game presents nothing: three times what the frames take at full

@@ -15,11 +15,12 @@ TEST(HostOptions, ReadsEveryOption)
 {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(parseOptions({"--headless", "--frames", "30", "--size", "640x480", "--screenshot", "s.png",
+    ASSERT_TRUE(parseOptions({"--headless", "--virtual-clock", "--frames", "30", "--size", "640x480", "--screenshot", "s.png",
                               "--param", "language=en", "--param", "adUrl=http://x/?a=b", "--script", "in.txt"},
                              options, error))
         << error;
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.virtualClock);
     EXPECT_EQ(options.frames, 30u);
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
@@ -34,6 +35,7 @@ TEST(HostOptions, RefusesWrongArgumentsWithAReason)
     const std::vector<std::vector<std::string>> wrong = {
         {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--size", "800"}, {"--size", "0x600"},
         {"--param", "novalue"}, {"--param", "=x"}, {"--bogus"},
+        {"--virtual-clock"}, // a window runs on the real clock
     };
     for (const auto& arguments : wrong) {
         HostOptions options;

@@ -338,6 +338,13 @@ void panel(ArtOutput& out)
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     cairo_pattern_destroy(gold);
+    // Paper inside the ring, so that the corners and edges join the middle
+    // with nothing of the screen showing between them: the colour of the
+    // middle's own rim.
+    ring(cr, outer + band, 7.0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    setSource(cr, palette["panel"].mix(palette["panelshade"], 0.75));
+    cairo_fill(cr);
     // A soft shade falling from the frame onto the paper.
     cairo_save(cr);
     ring(cr, outer + band, 7.0);
@@ -389,6 +396,62 @@ void panel(ArtOutput& out)
     out.write(paper, "images/panel_c.png");
 }
 
+// The radio switch of the dialogs: eight frames of a round socket, the four
+// looks of a push button and then the same four with the chosen dot in it.
+void radioSwitch(ArtOutput& out)
+{
+    const Palette& palette = out.palette;
+    const int size = 28;
+    ArtCanvas canvas(size, 8 * size);
+    cairo_t* cr = canvas.cr();
+    const double centre = size / 2.0;
+    const double radius = 10.5;
+    for (int frame = 0; frame < 8; ++frame) {
+        const ButtonLook look = kButtonLooks[frame % 4];
+        const bool checked = frame >= 4;
+        const double cy = frame * size + centre + (look == ButtonLook::Pressed ? 0.5 : 0.0);
+        auto socket = [&](cairo_t* c) { cairo_arc(c, centre, cy, radius, 0.0, 2.0 * 3.14159265358979); };
+        if (look == ButtonLook::Over) {
+            ArtCanvas glow(canvas.width(), canvas.height());
+            glow.softShadow(socket, 0.0, 0.0, 2.5, palette["buttonhover"], 0.9);
+            canvas.paint(glow, 0.0, 0.0);
+        } else if (look != ButtonLook::Pressed) {
+            ArtCanvas shadow(canvas.width(), canvas.height());
+            shadow.softShadow(socket, 0.0, 1.0, 1.5, Rgb{}, 0.4);
+            canvas.paint(shadow, 0.0, 0.0);
+        }
+        // The socket: paper sunk into the panel, darker at its top.
+        socket(cr);
+        cairo_pattern_t* well = cairo_pattern_create_linear(0.0, cy - radius, 0.0, cy + radius);
+        const Rgb paper = look == ButtonLook::Disabled ? palette["panelshade"] : palette["panel"];
+        addStop(well, 0.0, paper.shade(look == ButtonLook::Pressed ? -0.3 : -0.15));
+        addStop(well, 1.0, paper.shade(0.4));
+        cairo_set_source(cr, well);
+        cairo_fill(cr);
+        cairo_pattern_destroy(well);
+        socket(cr);
+        const Rgb rim = look == ButtonLook::Disabled ? palette["buttondisabled"] : palette["buttondark"];
+        setSource(cr, rim, 0.95);
+        cairo_set_line_width(cr, 2.0);
+        cairo_stroke(cr);
+        if (!checked)
+            continue;
+        // The dot, lit from above like the buttons.
+        const double dot = 6.0;
+        cairo_arc(cr, centre, cy, dot, 0.0, 2.0 * 3.14159265358979);
+        const Rgb base = look == ButtonLook::Disabled ? palette["buttondisabled"]
+                         : look == ButtonLook::Over   ? palette["buttonhover"]
+                                                      : palette["button"];
+        cairo_pattern_t* fill = cairo_pattern_create_radial(centre - 2.0, cy - 2.5, 0.5, centre, cy, dot);
+        addStop(fill, 0.0, base.shade(0.6));
+        addStop(fill, 1.0, base.shade(-0.2));
+        cairo_set_source(cr, fill);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fill);
+    }
+    out.write(canvas, "images/switch_radio.png");
+}
+
 } // namespace
 
 void drawInterface(ArtOutput& out)
@@ -400,6 +463,7 @@ void drawInterface(ArtOutput& out)
     button(out, "button_small", 96, 32);
     button(out, "button_round", 44, 44);
     panel(out);
+    radioSwitch(out);
 }
 
 } // namespace korvane::art

@@ -24,11 +24,13 @@
 #include "tessaly2/HostWindow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -83,9 +85,10 @@ void copyGameConstants(const GameApplication&)
     loadGameConstants();
 }
 
-void seedCRandom(const GameApplication&)
+void seedCRandom(const GameApplication& game)
 {
-    std::srand(platform::timeGetTime());
+    const std::optional<int64_t> seed = game.getStartUpSeed();
+    std::srand(seed ? static_cast<unsigned>(*seed) : platform::timeGetTime());
 }
 
 // A media.dat in the working folder becomes the archive of every default read.
@@ -169,9 +172,12 @@ void makeDialogLibrary(const GameApplication&)
     DialogLibrary::create(kDialogDefinitionFile);
 }
 
-void makeRandom(const GameApplication&)
+void makeRandom(const GameApplication& game)
 {
-    Random::create();
+    if (const std::optional<int64_t> seed = game.getStartUpSeed())
+        Random::create(*seed);
+    else
+        Random::create();
 }
 
 void showStartUpCursor(const GameApplication&)
@@ -193,7 +199,7 @@ void startSound(const GameApplication&)
 // What the first frame shows is in "preloading", so start-up waits for it.
 // An empty or missing section queues nothing and is not waited for; every
 // load ends marked loaded, failed or not, so the wait ends.
-void loadFirstResources(const GameApplication&)
+void loadFirstResources(const GameApplication& game)
 {
     ResourceManager* resources = ResourceManager::create();
     if (!resources)
@@ -208,6 +214,11 @@ void loadFirstResources(const GameApplication&)
     resources->clearLoadQueue();
     for (const char* name : kBackgroundSections)
         resources->requestSection(name);
+    // What a frame shows must not hang on how fast the loader was.
+    if (game.onVirtualClock()) {
+        while (resources->isLoading())
+            platform::sleepMs(10);
+    }
 }
 
 // Stopped, with a load under way finished, before anything it may read
@@ -419,6 +430,11 @@ bool GameApplication::init(GameHost* host, HostWindow* window, const std::string
 {
     try {
         Application::init(host, window, parameterText, width, height);
+        // Before every step: start-up already reads the clock.
+        if (getBoolParameter("virtualClock", false)) {
+            m_virtualClock = std::make_unique<platform::VirtualClock>();
+            platform::setClockSource(m_virtualClock.get());
+        }
         for (const StartUpStep& step : startUpSteps) {
             if (!s_failingStep.empty() && step.name == s_failingStep) {
                 s_failingStep.clear();
@@ -443,6 +459,18 @@ GameApplication::~GameApplication()
             step->release();
     } catch (...) {
     }
+    if (m_virtualClock)
+        platform::setClockSource(nullptr);
+}
+
+std::optional<int64_t> GameApplication::getStartUpSeed() const
+{
+    const std::string text = queryHostParameter("seed");
+    int64_t seed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    return seed;
 }
 
 void GameApplication::onNotification(int32_t, int32_t)
@@ -457,6 +485,8 @@ void GameApplication::tick()
 
 void GameApplication::onThreadStarted()
 {
+    if (m_virtualClock)
+        m_virtualClock->setSteppingThread(std::this_thread::get_id());
     if (auto* display = kindCast<HostedDisplayWindow>(DisplayWindow::instance()))
         display->enablePresenting();
     if (DisplayWindow* display = DisplayWindow::instance())

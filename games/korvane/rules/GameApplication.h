@@ -3,6 +3,10 @@
 
 #include "core/Application.h"
 
+#include "platform/VirtualClock.h"
+
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,11 +33,22 @@ public:
     static void failStartUpForTesting(std::string_view stepName);
     static std::vector<std::string_view> startUpStepNames();
 
+    // The host parameter "seed" as a whole number: the start-up seed of
+    // both random generators, in place of the clock. None when absent or
+    // not a number.
+    std::optional<int64_t> getStartUpSeed() const;
+    // The host parameter "virtualClock": the game's time then moves only by
+    // the frames' own waits, and everything loads before the first frame,
+    // so that a run replays the same way on any machine.
+    bool onVirtualClock() const { return m_virtualClock != nullptr; }
+
 protected:
     void onThreadStarted() override;
 
 private:
     static GameApplication* s_current;
+    // Installed from init until the teardown has finished.
+    std::unique_ptr<tessaly2::platform::VirtualClock> m_virtualClock;
 };
 
 // The host-command callback through which the game talks to its host.

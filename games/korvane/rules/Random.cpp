@@ -11,8 +11,13 @@ Random::Random(int64_t seed)
 
 Random* Random::create()
 {
+    return create(static_cast<int64_t>(static_cast<uint64_t>(tessaly2::platform::timeGetTime())));
+}
+
+Random* Random::create(int64_t seed)
+{
     destroy();
-    return install(new Random(static_cast<int64_t>(static_cast<uint64_t>(tessaly2::platform::timeGetTime()))));
+    return install(new Random(seed));
 }
 
 int32_t Random::next(int32_t bits)

@@ -19,6 +19,8 @@ public:
     // The process-wide generator, seeded from the millisecond clock,
     // replacing an earlier one. Made and destroyed on the host thread.
     static Random* create();
+    // The same, seeded with `seed`.
+    static Random* create(int64_t seed);
     using Service::destroy;
 
     // The top `bits` (1..32) of the state after one step.

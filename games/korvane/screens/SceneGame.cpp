@@ -10,9 +10,16 @@
 #include "rules/GameApplication.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/BoardGraph.h"
 #include "rules/GamePlayer.h"
 #include "rules/HintManager.h"
 #include "rules/PathFinder.h"
+#include "rules/QuestionManager.h"
+#include "gui/Button.h"
+#include "scene/DialogLibrary.h"
+#include "scene/ModifierFade.h"
+#include "scene/SceneManager.h"
+#include "scene/Transition.h"
 #include "screens/BoardToken.h"
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
@@ -23,6 +30,7 @@
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierPlaySound.h"
+#include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
 #include "sound/SoundSample.h"
 #include "sound/SoundManager.h"
@@ -41,6 +49,10 @@ TESSALY2_DEFINE_CLASS_INFO(SceneGame, &SceneKorvane::kClassInfo);
 
 bool SceneGame::s_hasDownloadable = true;
 bool SceneGame::s_showAds = true;
+SceneGame::QuestionHandOver SceneGame::s_questionHandOver = nullptr;
+SceneGame::ChosenCategory SceneGame::s_chosenCategory = nullptr;
+
+const SceneGame::PanelPlace SceneGame::kPanelPlaces[kPanelRows] = {{35, 20}, {712, 20}, {75, 430}, {712, 430}};
 
 const char* const SceneGame::kNamedNodes[] = {
     "GAMENODE_BOARD", "GAMENODE_PATH",  "GAMENODE_TOKEN", "GAMENODE_TOKENRENDERER", "GAMENODE_FLAGS",
@@ -61,6 +73,10 @@ constexpr float kMusicLevel = 0.7f;
 constexpr int32_t kMusicFadeInMs = 100;
 constexpr int32_t kMusicDelayMs = 600;
 constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_NORMAL;
+// The banner shows once the board has mostly built up.
+constexpr int32_t kBannerDelayMs = 1500;
+constexpr int32_t kBannerFadeMs = 100;
+constexpr int32_t kBeginDelayMs = 500;
 
 // The views of one game, each under its node. A view whose kind does not
 // exist yet is made by nothing, and the game goes on without it.
@@ -332,6 +348,8 @@ void SceneGame::clearPlayerNodes()
 void SceneGame::update(int32_t elapsedMs)
 {
     SceneKorvane::update(elapsedMs);
+    if (m_focusLost.exchange(false) && m_pauseButton)
+        onPauseClicked(this, *m_pauseButton);
     // A pending pause wins over a pending menu; either clears both.
     if (m_pauseRequested)
         openDialog(getDialog(false, "", "DIALOG_PAUSE"));
@@ -341,6 +359,63 @@ void SceneGame::update(int32_t elapsedMs)
         return;
     m_pauseRequested = false;
     m_menuRequested = false;
+    // Back with the game's resumption, when the dialog closes.
+    for (GameNode* node : {m_pauseButton, m_menuButton}) {
+        if (auto* button = kindCast<Button>(node))
+            button->setState(0);
+    }
+    setButtonsEnabled(false);
+}
+
+void SceneGame::onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    SceneKorvane::onMessage(message, wParam, lParam);
+    if (message == platform::WM_KILLFOCUS)
+        m_focusLost.store(true);
+}
+
+void SceneGame::playIntro()
+{
+    if (auto* board = kindCast<UIBoard>(m_boardView.get()))
+        board->playShowAnimation(true, NodeCallback{this, &onBoardShown});
+    else
+        onBoardShown(this, nullptr);
+    m_gameModeSprite->addModifier(new tessaly2::ModifierWait(kBannerDelayMs));
+    m_gameModeSprite->addModifier(new tessaly2::ModifierFade(0, 255, kBannerFadeMs));
+}
+
+void SceneGame::onBoardShown(GameNode* owner, GameNode*)
+{
+    // The tokens pop up one player after the other (the player panels with
+    // them, once the board screen has them), then the game begins.
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    if (auto* first = kindCast<UIToken>(scene->m_tokenNode->getFirstChild()))
+        first->playAppearAnimation(true, NodeCallback{scene, &onTokenShown});
+    else
+        onTokenShown(scene, nullptr);
+}
+
+void SceneGame::onTokenShown(GameNode* owner, GameNode* token)
+{
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    if (auto* next = kindCast<UIToken>(token ? token->getNextSibling() : nullptr)) {
+        next->playAppearAnimation(true, NodeCallback{scene, &onTokenShown});
+        return;
+    }
+    GameNode* root = scene->getRootLayer();
+    root->addModifier(new tessaly2::ModifierWait(kBeginDelayMs));
+    root->addModifier(new tessaly2::ModifierCallback([scene](GameNode*) { beginPlay(scene); }));
+}
+
+void SceneGame::beginPlay(GameNode* scene)
+{
+    auto* game = kindCast<SceneGame>(scene);
+    if (game && game->m_gameFlow)
+        game->m_gameFlow->post(GameFlowEvent::BEGIN);
 }
 
 void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
@@ -351,25 +426,191 @@ void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
             return;
     }
     scene->m_pauseRequested = true;
+    scene->setButtonsEnabled(true);
 }
 
 void SceneGame::onMenuClicked(SceneGame* scene, GameNode&)
 {
     scene->m_menuRequested = true;
+    scene->setButtonsEnabled(true);
+}
+
+void SceneGame::setButtonsEnabled(bool enabled)
+{
+    for (GameNode* node : {m_menuButton, m_pauseButton}) {
+        if (auto* button = kindCast<Button>(node))
+            button->setEnabled(enabled);
+    }
+}
+
+GamePlayer* SceneGame::currentPlayer() const
+{
+    return m_gameFlow ? m_gameFlow->getCurrentPlayer() : nullptr;
 }
 
 void SceneGame::onGameSetup(const GameEvent&)
 {
-    const GameFlow* flow = GameFlow::current();
-    const PlayerList* players = flow ? flow->getPlayers() : nullptr;
-    if (!players)
-        return;
-    // The player panels: come with their own class.
-    for (const Ref<GamePlayer>& player : players->players()) {
-        const Ref<UIToken> token = new UIToken(player.get());
+    setupPlayers();
+}
+
+void SceneGame::setupPlayers()
+{
+    // The table bounds how many players get a token (and a panel, which
+    // comes with its own class), so a fifth player never reads past it.
+    setButtonsEnabled(false);
+    const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
+    const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
+    for (int32_t i = 0; players && i < std::min(players->count(), kPanelRows); ++i) {
+        const Ref<UIToken> token = new UIToken(players->get(i));
         m_tokenNode->addChild(token.get());
         token->setRemoved(false);
     }
+    std::string banner;
+    if (settings && settings->mode == 0)
+        banner = "GAMEMODE_SOLITAIRE";
+    else if (settings && settings->mode == 1)
+        banner = "GAMEMODE_TIMEATTACK";
+    else if (settings && settings->mode == 2)
+        banner = "GAMEMODE_PLAYER" + std::to_string(players ? std::min(players->count(), kPanelRows) : 0);
+    if (const ResourceManager* resources = ResourceManager::instance(); resources && !banner.empty()) {
+        Ref<Object> image = resources->getResource(banner, "scenegame");
+        if (auto* surface = kindCast<Surface>(image.get()))
+            m_gameModeSprite->setImage(surface);
+    }
+    m_gameModeSprite->setAlpha(0);
+    m_gameModeSprite->setVisible(true);
+    m_gameModeSprite->addModifier(new ModifierFade(0, 255, 300));
+}
+
+void SceneGame::onGameStarted(const GameEvent&)
+{
+    setButtonsEnabled(true);
+    PortalContext* portal = PortalContext::instance();
+    if (!portal)
+        return;
+    portal->getPlayTimer().noteGameStarted();
+    portal->setIntervalArmed(false);
+    portal->getPlayTimer().startPlayPeriod();
+}
+
+std::vector<Dialog*> SceneGame::openPlayDialogs() const
+{
+    std::vector<Dialog*> open;
+    const std::pair<const char*, Dialog*> play[] = {{"DIALOG_QUESTION_CUSTOM", m_questionDialog},
+                                                    {"DIALOG_QUESTION_TIMEATTACK", m_questionDialog},
+                                                    {"DIALOG_BONUS", m_bonusDialog},
+                                                    {"DIALOG_CATEGORY", m_categoryDialog}};
+    for (const auto& [name, dialog] : play) {
+        if (dialog && isDialogOpen(name))
+            open.push_back(dialog);
+    }
+    return open;
+}
+
+void SceneGame::onGamePaused(const GameEvent&)
+{
+    for (GameNode* node : std::initializer_list<GameNode*>
+         {m_boardNode, m_pathNode, m_tokenNode, m_flagsNode, m_playerNode, m_animNode, m_die, m_wedgeSprite})
+        node->setSuspended(true);
+    setButtonsEnabled(false);
+    for (Dialog* dialog : openPlayDialogs())
+        dialog->setSuspended(true);
+}
+
+void SceneGame::onGameResumed(const GameEvent&)
+{
+    for (Dialog* dialog : openPlayDialogs())
+        dialog->setSuspended(false);
+    setButtonsEnabled(true);
+    for (GameNode* node : std::initializer_list<GameNode*>
+         {m_wedgeSprite, m_die, m_animNode, m_playerNode, m_flagsNode, m_tokenNode, m_pathNode, m_boardNode})
+        node->setSuspended(false);
+}
+
+void SceneGame::onBonusRoundStarted(const GameEvent&)
+{
+    openBonusDialog();
+}
+
+void SceneGame::onCategoryChosen(const PlayerEvent&)
+{
+    openQuestion();
+}
+
+int32_t SceneGame::questionCategory(const GamePlayer& player) const
+{
+    const BoardPosition* square = player.getPosition();
+    if (!square)
+        return -1;
+    if (!square->isHub())
+        return square->getCategory();
+    // On the hub the board's wheel chose it, or, short of the wedges, the category dialog.
+    if (player.hasAllWedges()) {
+        const UIBoard* board = kindCast<UIBoard>(m_boardView.get());
+        const BoardGraph* graph = m_gameFlow ? m_gameFlow->getBoard() : nullptr;
+        const BoardPosition* chosen = board && graph ? graph->getPosition(board->getChosenSquare()) : nullptr;
+        return chosen ? chosen->getCategory() : -1;
+    }
+    return m_categoryDialog && s_chosenCategory ? s_chosenCategory(*m_categoryDialog) : -1;
+}
+
+void SceneGame::openQuestion()
+{
+    GamePlayer* player = currentPlayer();
+    QuestionManager* questions = QuestionManager::instance();
+    if (!player || !questions || !s_questionHandOver)
+        return;
+    const bool timeAttack = m_gameFlow->getSettings() && m_gameFlow->getSettings()->mode == 1;
+    Dialog* dialog = getDialog(false, "", timeAttack ? "DIALOG_QUESTION_TIMEATTACK" : "DIALOG_QUESTION_CUSTOM");
+    const int32_t category = questionCategory(*player);
+    Question* question = questions->getQuestion(QuestionSet{player->questionSet}, Category{category});
+    // An empty deck has nothing to ask: no dialog rather than an empty card.
+    if (!dialog || !question)
+        return;
+    m_questionDialog = dialog;
+    s_questionHandOver(*dialog, *question);
+    openDialog(dialog);
+}
+
+void SceneGame::openCategoryDialog()
+{
+    if (Dialog* dialog = getDialog(false, "", "DIALOG_CATEGORY")) {
+        m_categoryDialog = dialog;
+        openDialog(dialog);
+    }
+}
+
+void SceneGame::openBonusDialog()
+{
+    if (Dialog* dialog = getDialog(false, "", "DIALOG_BONUS")) {
+        m_bonusDialog = dialog;
+        openDialog(dialog);
+    }
+    m_playerNode->setSuspended(false);
+    m_die->setVisible(false);
+}
+
+void SceneGame::quitToTitle()
+{
+    SceneManager* manager = SceneManager::instance();
+    auto* scene = kindCast<SceneGame>(manager ? manager->getScene("SCENE_GAME") : nullptr);
+    if (PortalContext* portal = PortalContext::instance()) {
+        portal->getPlayTimer().noteGameEnded();
+        portal->setIntervalArmed(true);
+        // Before a game has players (the restart key during the setup) the score is 0.
+        const GamePlayer* player = scene ? scene->currentPlayer() : nullptr;
+        if (player && player->totalScore > 0)
+            portal->getPlayTimer().sendScore(player->totalScore, 0);
+    }
+    if (scene && s_showAds && s_hasDownloadable) {
+        scene->openDialog(scene->getDialog(false, "", "DIALOG_ADVERT"));
+        return;
+    }
+    if (!manager)
+        return;
+    const DialogLibrary* library = DialogLibrary::instance();
+    manager->setTransition(library ? library->createDialogOfKind<Transition>("TRANSITION_DEFAULT") : nullptr);
+    manager->setNextScene(manager->getScene("SCENE_TITLE"));
 }
 
 void SceneGame::onTurnStarted(const PlayerEventData& event)

@@ -11,11 +11,19 @@
 #include "rules/GameEventHub.h"
 #include "screens/SceneKorvane.h"
 
+#include <atomic>
 #include <string>
+#include <vector>
+
+namespace tessaly2 {
+class Dialog;
+}
 
 namespace korvane {
 
 class GameFlow;
+class GamePlayer;
+class Question;
 class UIBoardPosition;
 class UIRoll;
 class UIToken;
@@ -41,8 +49,33 @@ public:
     // Every exit: the game ended and its flow let go, the base's exit, the
     // profiles saved.
     void hide() override;
-    // The base's frame, then a requested pause or menu dialog opened.
+    // The base's frame, a lost focus turned into a pause request, then a
+    // requested pause or menu dialog opened, after which both buttons are
+    // disabled until the game resumes.
     void update(int32_t elapsedMs) override;
+    // Host thread: a lost focus only marks itself for the next frame.
+    void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    // The game's events.
+    void onGameSetup(const GameEvent& event) override;
+    void onGameStarted(const GameEvent& event) override;
+    void onGamePaused(const GameEvent& event) override;
+    void onGameResumed(const GameEvent& event) override;
+    void onBonusRoundStarted(const GameEvent& event) override;
+    void onCategoryChosen(const PlayerEvent& event) override;
+
+    // The buttons off, the banner of the game mode faded in; a token and a
+    // panel for each player, at most kPanelRows of them.
+    void setupPlayers();
+    // The question dialog of the game mode with a question of the current
+    // square's category (or, on the hub, the chosen one); none opens when
+    // the deck has no question for it.
+    void openQuestion();
+    void openCategoryDialog();
+    void openBonusDialog();
+    // Ends the game and leaves the board screen: the game counted as ended,
+    // a score above 0 sent, then the advertisement or the title.
+    static void quitToTitle();
 
     // The two halves of entry and exit that set the game's views up and
     // take them down.
@@ -52,12 +85,19 @@ public:
     // the squares have forgotten the tokens that stood on them.
     void clearPlayerNodes();
 
-    // The roll to move. GAME_SETUP makes a token for each player under
-    // "GAMENODE_TOKEN"; TURN_STARTED and TURN_CONTINUED show the die (the
+    // The start of a game once its players have chosen their question
+    // sets: the board builds up, the mode's banner fades in, the tokens pop
+    // up one player after the other, and half a second after the last the
+    // game flow begins.
+    void playIntro();
+    static void onBoardShown(tessaly2::GameNode* owner, tessaly2::GameNode* node);
+    static void onTokenShown(tessaly2::GameNode* owner, tessaly2::GameNode* token);
+    static void beginPlay(tessaly2::GameNode* scene);
+
+    // The roll to move. TURN_STARTED and TURN_CONTINUED show the die (the
     // first with the sound of a turn's start); ROLL_FINISHED pulses the
     // targets until the move; TOKEN_LANDED plays the square's sound, and on
     // a roll-again square shows the die again.
-    void onGameSetup(const GameEvent& event) override;
     void onTurnStarted(const PlayerEventData& event) override;
     void onTurnContinued(const PlayerEvent& event) override;
     void onRollFinished(const PlayerEventTargets& event) override;
@@ -98,8 +138,32 @@ public:
     // Every node that the scene's definition must provide, by name.
     static const char* const kNamedNodes[];
 
+    // The player panels' places, one row per player.
+    struct PanelPlace {
+        int32_t x;
+        int32_t y;
+    };
+    static constexpr int32_t kPanelRows = 4;
+    static const PanelPlace kPanelPlaces[kPanelRows];
+
+    // Gives the question dialog the question it asks. The question dialog
+    // supplies it; without it no question dialog opens, since it would have
+    // nothing to ask.
+    using QuestionHandOver = void (*)(tessaly2::Dialog& questionDialog, Question& question);
+    static void setQuestionHandOver(QuestionHandOver handOver) { s_questionHandOver = handOver; }
+    // The category that the category dialog's player chose, -1 for none;
+    // supplied by the category dialog.
+    using ChosenCategory = int32_t (*)(tessaly2::Dialog& categoryDialog);
+    static void setChosenCategory(ChosenCategory read) { s_chosenCategory = read; }
+
 private:
     bool findNamedNodes();
+    GamePlayer* currentPlayer() const;
+    // The category the current player is asked about; -1 when none.
+    int32_t questionCategory(const GamePlayer& player) const;
+    void setButtonsEnabled(bool enabled);
+    // The play dialogs that are open, in the order they are suspended.
+    std::vector<tessaly2::Dialog*> openPlayDialogs() const;
     void reportLoadFailure() const;
     void attachView(tessaly2::Ref<tessaly2::GameNode>& view, tessaly2::GameNode* made, tessaly2::GameNode* parent);
     static void releaseView(tessaly2::Ref<tessaly2::GameNode>& view);
@@ -122,6 +186,11 @@ private:
 
     bool m_pauseRequested = false;
     bool m_menuRequested = false;
+    std::atomic<bool> m_focusLost{false};
+    // The dialog last opened of each kind; acted on only while it is open.
+    tessaly2::Dialog* m_questionDialog = nullptr;
+    tessaly2::Dialog* m_categoryDialog = nullptr;
+    tessaly2::Dialog* m_bonusDialog = nullptr;
     std::string m_loadError;
 
     // The hub made with the scene, on which it listens.
@@ -134,6 +203,8 @@ private:
 
     static bool s_hasDownloadable;
     static bool s_showAds;
+    static QuestionHandOver s_questionHandOver;
+    static ChosenCategory s_chosenCategory;
 };
 
 } // namespace korvane

@@ -56,6 +56,10 @@ public:
     // is not known. Like the mouse messages the host sends, it is in the
     // drawing area's coordinates: a host whose window is stretched scales it.
     virtual bool getCursorPosition(int32_t& x, int32_t& y) = 0;
+    // Game thread, once a frame, after its picture went out and outside every
+    // lock of the game's: a host that steps the game frame by frame holds the
+    // thread here until the next frame's messages are in.
+    virtual void frameEnded() {}
 
 protected:
     ~HostWindow() = default;

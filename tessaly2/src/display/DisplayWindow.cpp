@@ -278,6 +278,8 @@ void DisplayWindow::centre()
 void DisplayWindow::update(uint32_t)
 {
     present();
+    if (m_window)
+        m_window->frameEnded();
 }
 
 void DisplayWindow::present()

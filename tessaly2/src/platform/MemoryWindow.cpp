@@ -1,5 +1,7 @@
 #include "platform/MemoryWindow.h"
 
+#include <chrono>
+
 namespace tessaly2::platform {
 
 MemoryWindow::MemoryWindow(int32_t width, int32_t height)
@@ -89,7 +91,51 @@ void MemoryWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
 
 void MemoryWindow::close()
 {
-    m_closed.store(true);
+    {
+        std::lock_guard<std::mutex> guard(m_stepLock);
+        m_closed.store(true);
+    }
+    m_stepChanged.notify_all();
+}
+
+void MemoryWindow::frameEnded()
+{
+    std::unique_lock<std::mutex> guard(m_stepLock);
+    const uint32_t frame = ++m_ended;
+    m_stepChanged.notify_all();
+    m_stepChanged.wait(guard, [&] { return !m_stepping || m_closed.load() || m_letGo >= frame; });
+}
+
+void MemoryWindow::setStepping(bool stepping)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_stepLock);
+        m_stepping = stepping;
+    }
+    m_stepChanged.notify_all();
+}
+
+uint32_t MemoryWindow::framesEnded() const
+{
+    std::lock_guard<std::mutex> guard(m_stepLock);
+    return m_ended;
+}
+
+bool MemoryWindow::waitForFrameEnd(uint32_t frame, uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_stepLock);
+    return m_stepChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return m_ended >= frame || m_closed.load(); }) &&
+           m_ended >= frame;
+}
+
+void MemoryWindow::letFramesGo(uint32_t frame)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_stepLock);
+        m_letGo = frame;
+    }
+    m_stepChanged.notify_all();
 }
 
 void MemoryWindow::getClientSize(int32_t& width, int32_t& height)

@@ -7,6 +7,7 @@
 #include "tessaly2/HostWindow.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -42,6 +43,8 @@ public:
     void close() override;
     void getClientSize(int32_t& width, int32_t& height) override;
     bool getCursorPosition(int32_t& x, int32_t& y) override;
+    // While stepping, holds the game thread until the host lets the frame go.
+    void frameEnded() override;
 
     // All below are thread-safe.
     void setClientSize(int32_t width, int32_t height);
@@ -62,6 +65,17 @@ public:
     // Takes the messages posted to the window, oldest first.
     bool takePosted(PostedMessage& out);
 
+    // Stepping: each frame waits at its end until the host has let it go, so
+    // that the host can put in what the next frame reads. Turning it off, or
+    // closing the window, lets every waiting frame go.
+    void setStepping(bool stepping);
+    uint32_t framesEnded() const;
+    // Waits at most `timeoutMs` for `frame` frames to have ended; false when
+    // they have not (or the window closed first).
+    bool waitForFrameEnd(uint32_t frame, uint32_t timeoutMs);
+    // Lets the frames up to and including the `frame`th go on.
+    void letFramesGo(uint32_t frame);
+
 private:
     PresentedFrame m_frame;
     mutable std::mutex m_lock;
@@ -77,6 +91,11 @@ private:
     int32_t m_x = 0;               // guarded by m_lock
     int32_t m_y = 0;               // guarded by m_lock
     std::atomic<uint32_t> m_frames{0};
+    mutable std::mutex m_stepLock;
+    std::condition_variable m_stepChanged;
+    bool m_stepping = false;  // guarded by m_stepLock
+    uint32_t m_ended = 0;     // guarded by m_stepLock
+    uint32_t m_letGo = 0;     // guarded by m_stepLock
     std::atomic<int32_t> m_cursor{CursorShape::Arrow};
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_minimized{false};

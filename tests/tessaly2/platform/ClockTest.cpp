@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageQueue.h"
 #include "platform/NamedMutex.h"
+#include "platform/VirtualClock.h"
 #include "platform/WindowMessages.h"
 
 #include "FakeClock.h"
@@ -39,6 +40,22 @@ TEST(Clock, ZeroIsSkippedAtTheWrap)
     EXPECT_EQ(timeGetTime(), 0xFFFFFFFFu);
     clock.advance(1);
     EXPECT_EQ(timeGetTime(), 1u);
+}
+
+TEST(Clock, VirtualClockMovesOnlyByTheSteppingThreadsSleeps)
+{
+    VirtualClock clock(100);
+    setClockSource(&clock);
+    sleepMs(5); // no stepping thread yet: a real sleep
+    EXPECT_EQ(timeGetTime(), 100u);
+    clock.setSteppingThread(std::this_thread::get_id());
+    sleepMs(16);
+    sleepMs(17);
+    EXPECT_EQ(timeGetTime(), 133u);
+    std::thread other([] { sleepMs(3); });
+    other.join();
+    EXPECT_EQ(timeGetTime(), 133u);
+    setClockSource(nullptr);
 }
 
 TEST(NamedMutex, SameNameIsOneMutexRecursiveOnItsThread)

@@ -1,8 +1,7 @@
 // The board screen of the whole game, started the way the host starts it,
-// on the media the build makes (the run folder): a game set up as the
-// setup dialog will set it up, its tokens shown as the start of a game will
-// show them, and then a player's clicks through the window: on the die,
-// and on a square the roll reaches, to which the token walks. What a player
+// on the media the build makes (the run folder), and a player's clicks
+// through the window: the title, the setup's pace and question set, the
+// die, and a square the roll reaches, to which the token walks. What a player
 // sees on the way is written into the build tree (game-roll-ready.png,
 // game-roll-rolling.png, game-roll-rolled.png, game-roll-targets.png,
 // game-roll-moved.png).
@@ -22,7 +21,9 @@
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
 #include "rules/PathFinder.h"
+#include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "scene/Sprite.h"
 #include "screens/UIBoard.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
@@ -81,6 +82,22 @@ protected:
         frame();
     }
 
+    // A click on the middle of a component of an open dialog, once the
+    // dialog takes input.
+    static void clickOn(tessaly2::Scene& scene, const char* dialog, const char* component)
+    {
+        run(1000);
+        tessaly2::Dialog* open = scene.findCachedDialog(dialog);
+        ASSERT_NE(open, nullptr) << dialog;
+        ASSERT_TRUE(scene.isDialogOpen(dialog)) << dialog;
+        const auto* sprite = tessaly2::kindCast<tessaly2::Sprite>(open->findComponent(component));
+        ASSERT_NE(sprite, nullptr) << component;
+        const tessaly2::Rect* frame = sprite->getFrameRect();
+        const int32_t w = frame ? frame->w : sprite->getWidth();
+        const int32_t h = frame ? frame->h : sprite->getHeight();
+        click(sprite->getAbsoluteX() + w / 2, sprite->getAbsoluteY() + h / 2);
+    }
+
     // The last frame the game presented, into the build tree.
     bool screenshot(const std::string& name) const
     {
@@ -123,24 +140,22 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
     run(500);
 
-    // What the setup dialog and the start of a game will do: one player of
-    // the adult set, set up, shown, and the game begun.
+    // The setup: the normal pace, then the adults' questions and OK; the
+    // board builds up and the token pops up before the first turn.
+    clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
+    ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
+    clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
+    clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
     GameFlow* flow = scene->getGameFlow();
     ASSERT_NE(flow, nullptr);
-    Ref<PlayerList> players = new PlayerList;
-    auto* player = new GamePlayer("Ann", 0);
-    player->questionSet = 0;
-    players->add(player);
-    Ref<GameSettings> settings = new GameSettings;
-    settings->mode = GameMode::TIME_ATTACK;
-    settings->difficulty = 0;
-    settings->wedgesNeeded = 6;
-    flow->startGame(settings.get(), Ref<GameProgress>(new GameProgress).get(), players.get());
-    UIToken* token = scene->getToken("Ann");
+    ASSERT_TRUE(runUntil([&] { return flow->getCurrentPlayer() != nullptr; }, 3000));
+    GamePlayer* player = flow->getCurrentPlayer();
+    UIToken* token = scene->getToken(player->getName());
     ASSERT_NE(token, nullptr) << "made at GAME_SETUP";
-    token->playAppearAnimation(false);
-    flow->post(GameFlowEvent::BEGIN);
-    ASSERT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::WAIT_ROLL);
+    ASSERT_TRUE(runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::WAIT_ROLL; },
+                         10000));
+    EXPECT_TRUE(token->isVisible());
+    EXPECT_EQ(player->questionSet, 0);
 
     UIRoll& die = *scene->getDie();
     ASSERT_EQ(die.getMissingComponents(), "");

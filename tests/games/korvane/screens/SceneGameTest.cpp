@@ -11,6 +11,7 @@
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
+#include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,40 @@ TEST_F(SceneGameTest, ThePauseButtonWinsOverTheMenuButtonInOneFrameAndBothReques
     // Over the pause itself the pause button asks for nothing.
     click(710, 550);
     EXPECT_FALSE(game->isPauseRequested());
+}
+
+// The host's thread only marks the loss; the game thread pauses at its next
+// frame, and not over the pause itself.
+TEST_F(SceneGameTest, ALostFocusPausesAtTheNextFrameAndThePauseDisablesBothButtons)
+{
+    stay(game);
+    game->onMessage(tessaly2::platform::WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(game->isPauseRequested());
+    stage.frame();
+    EXPECT_TRUE(game->isDialogOpen("DIALOG_PAUSE"));
+    for (const char* name : {"BUTTON_PAUSE", "BUTTON_MENU"})
+        EXPECT_FALSE(tessaly2::kindCast<tessaly2::Button>(node(name))->isEnabled()) << name;
+    game->onMessage(tessaly2::platform::WM_KILLFOCUS, 0, 0);
+    stage.frame();
+    EXPECT_FALSE(game->isPauseRequested());
+}
+
+// The restart key during the setup: a game without players ends with score
+// 0, counted as ended, and the board screen goes back to the title.
+class SceneGameWithoutAdsTest : public SceneGameTest {
+protected:
+    SceneGameWithoutAdsTest() : SceneGameTest({{"showAds", "no"}}) {}
+};
+
+TEST_F(SceneGameWithoutAdsTest, QuittingBeforeThereArePlayersCountsTheGameAndGoesToTheTitle)
+{
+    stay(game);
+    const int32_t ended = ScreenStage::playTimer().getGamesEnded();
+    SceneGame::quitToTitle();
+    EXPECT_EQ(ScreenStage::playTimer().getGamesEnded(), ended + 1);
+    stage.frame();
+    stage.frame();
+    EXPECT_EQ(stage.manager->getCurrentScene(), title);
 }
 
 TEST_F(SceneGameTest, TheStatusLabelPulsesFromHalfToFullOpacityForAsLongAsTheSceneLasts)
