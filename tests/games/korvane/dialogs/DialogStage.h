@@ -61,7 +61,7 @@ public:
 <SceneGame id="SCENE_GAME"><Vector id="scenecomponents">
   <GameNode name="GAMENODE_BOARD"/><GameNode name="GAMENODE_PATH"/><GameNode name="GAMENODE_TOKENRENDERER"/>
   <GameNode name="GAMENODE_TOKEN"/><GameNode name="GAMENODE_FLAGS"/><GameNode name="GAMENODE_PLAYER"/>
-  <Sprite name="SPRITE_GAMEMODE" visible="false"/><Label name="LABEL_STATUS"/><Panel name="UIROLL" visible="false"/>
+  <Sprite name="SPRITE_GAMEMODE" visible="false"/><Label name="LABEL_STATUS"/><UIRoll name="UIROLL" visible="false"/>
   <Button name="BUTTON_PAUSE" x="700" y="540" width="40" height="160"/>
   <Button name="BUTTON_MENU" x="750" y="540" width="40" height="160"/>
   <Sprite name="UIWEDGE"/><GameNode name="GAMENODE_ANIM"/><GameNode name="GAMENODE_SOUND"/>
