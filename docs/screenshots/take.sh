@@ -1,7 +1,9 @@
 #!/bin/sh
 # Takes the README's screenshots with the headless host, each run with a
 # fresh data folder (a first start): the title once everything has loaded,
-# and the board screen after a click on the title.
+# the board screen after a click on the title and the setup, and, on the
+# virtual clock with a fixed seed, the token after the first roll and a
+# click on a square it reaches.
 #   sh docs/screenshots/take.sh [BUILD_FOLDER]   (default: build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,8 +11,12 @@ build=$(cd "${1:-build}" && pwd)
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 shot() {
+  script=$1
+  picture=$2
+  shift 2
   rm -rf "$data/home" && mkdir -p "$data/home"
-  XDG_DATA_HOME="$data/home" "$build/run/korvane" --headless --frames 100000 --script "$1" --screenshot "$2"
+  XDG_DATA_HOME="$data/home" "$build/run/korvane" --headless --frames 100000 --script "$script" --screenshot "$picture" "$@"
 }
 shot "$here/title.script" "$here/title.png"
 shot "$here/../../tests/host/start-game.script" "$here/board.png"
+shot "$here/../../tests/host/roll-to-move.script" "$here/roll.png" --virtual-clock --param seed=7
