@@ -143,6 +143,8 @@ DialogQuestion::DialogQuestion(tessaly2::Node& data) : DialogKorvane(data)
     m_wrongMarker = component<tessaly2::Button>(*this, "BUTTON_WRONG");
     m_rightMarker = component<tessaly2::Button>(*this, "BUTTON_RIGHT");
     m_rightFloater = component<Sprite>(*this, "SPRITE_FLOATER_RIGHT");
+    if (m_questionLabel)
+        m_questionWrapWidth = m_questionLabel->getWidth();
     setCurrentQuestion(nullptr);
     s_timeRunning = false;
     s_timeInitial = 0;
@@ -157,8 +159,10 @@ DialogQuestion::DialogQuestion(tessaly2::Node& data) : DialogKorvane(data)
             bindControl(m_answerButtons[i], this, &DialogQuestion::onAnswerClicked, getInputGroup());
             m_answerButtons[i]->setVisible(false);
         }
-        if (m_answerLabels[i])
+        if (m_answerLabels[i]) {
+            m_answerWrapWidths[i] = m_answerLabels[i]->getWidth();
             m_answerLabels[i]->setVisible(false);
+        }
     }
 }
 
@@ -358,6 +362,7 @@ void DialogQuestion::layoutAnswers(bool animate)
     const int32_t n = shownAnswerCount(question);
     if (!question || !m_questionLabel)
         return;
+    m_questionLabel->setWidth(m_questionWrapWidth);
     m_questionLabel->setText(question->getText());
     fitLabel(*m_questionLabel, kQuestionFitLimit);
     if (m_categoryLabel)
@@ -375,6 +380,7 @@ void DialogQuestion::layoutAnswers(bool animate)
         tessaly2::Label* label = m_answerLabels[i];
         if (!label || !m_answerButtons[i])
             continue;
+        label->setWidth(m_answerWrapWidths[i]);
         label->setText(question->getAnswer(m_answerOrder[static_cast<size_t>(i)]));
         fitLabel(*label, kAnswerFitLimit);
         if (m_answerOrder[static_cast<size_t>(i)] == 0)
@@ -388,7 +394,8 @@ void DialogQuestion::layoutAnswers(bool animate)
         tessaly2::Button* button = m_answerButtons[i];
         if (!label || !button)
             continue;
-        label->setY(y - label->getTag() + 3);
+        // Centred on its bar: a text of two or three lines stays on it.
+        label->setY(y + (button->getHeight() - label->getHeight()) / 2);
         button->setY(y);
         label->setVisible(false);
         button->setVisible(false);

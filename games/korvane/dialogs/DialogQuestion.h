@@ -141,6 +141,11 @@ protected:
     std::vector<int32_t> m_answerOrder;
 
 private:
+    // The widths that the question's and the answers' texts wrap in, as
+    // defined: a text that fitted narrower must not narrow the next one.
+    int32_t m_questionWrapWidth = 0;
+    std::array<int32_t, kSlotCount> m_answerWrapWidths{};
+
     void popFloater(tessaly2::Sprite& floater);
     void showScoreAndChain();
     void onChainFloaterArrived();
