@@ -50,5 +50,7 @@ void drawInterface(ArtOutput& out);
 // The title and game screens' own pieces: the start button, the loading
 // bar, the pause and menu buttons, the game-mode banner and the speaker.
 void drawScreenPieces(ArtOutput& out);
+// The question card of each category and its pieces (QuestionArt.cpp).
+void drawQuestionPieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -86,6 +86,7 @@ int main(int argc, char** argv)
     korvane::art::drawPieces(out);
     korvane::art::drawInterface(out);
     korvane::art::drawScreenPieces(out);
+    korvane::art::drawQuestionPieces(out);
 
     if (!out.palette.missing().empty()) {
         std::fprintf(stderr, "artgen: %s lacks the colours%s\n", palette.c_str(), out.palette.missing().c_str());

@@ -1,7 +1,9 @@
 #include "dialogs/DialogClasses.h"
+#include "dialogs/DialogBonus.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogQuestionSet.h"
+#include "dialogs/DialogQuestionTimeAttack.h"
 #include "rules/GameClasses.h"
 
 #include "core/ObjectFactory.h"
@@ -14,6 +16,8 @@ void registerDialogClasses()
     // The start of a game: the setup, then the question sets.
     tessaly2::ObjectFactory::registerCreator("DialogGameSetupTimeAttack", &DialogGameSetupTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
+    tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
+    tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
 }
 
 } // namespace korvane

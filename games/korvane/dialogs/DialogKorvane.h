@@ -1,5 +1,5 @@
 #pragma once
-// The base of the game's dialogs: centred on the board's 500 x 400 area, a
+// The base of the game's dialogs: centred on the 800 x 600 screen, a
 // sound as it opens and as it goes, a fade in and a fade out during which it
 // takes no input, an optional black veil over the board behind it, the play
 // timer's period held while it covers the board, and the hint manager told
@@ -27,9 +27,10 @@ namespace korvane {
 class DialogKorvane : public tessaly2::Dialog {
     TESSALY2_CLASS_INFO
 public:
-    // The board's area, in which the dialogs centre and which the veil covers.
-    static constexpr int32_t kAreaWidth = 500;
-    static constexpr int32_t kAreaHeight = 400;
+    // The screen's layout, in which the dialogs centre and which the veil
+    // covers: every position in the dialog definitions is of this size.
+    static constexpr int32_t kAreaWidth = 800;
+    static constexpr int32_t kAreaHeight = 600;
     static constexpr const char* kShowSound = "SOUND_DIALOG_SHOW";
     static constexpr const char* kHideSound = "SOUND_DIALOG_HIDE";
     static constexpr const char* kSoundSection = "default";

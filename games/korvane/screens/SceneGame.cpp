@@ -639,10 +639,19 @@ void SceneGame::onRollFinished(const PlayerEventTargets&)
 
 void SceneGame::onTokenLanded(const PlayerEventData& event)
 {
-    // The question and category dialogs: come with their own classes.
     const BoardPosition* square = event.to;
-    if (!square)
+    const GamePlayer* player = currentPlayer();
+    if (!square || !player)
         return;
+    // On the hub with the wedges needed the board's wheel chooses the
+    // category and then asks; otherwise the player's state says what comes.
+    if (!(square->isHub() && player->hasAllWedges())) {
+        const int32_t state = player->getStateMachine()->getCurrentState();
+        if (state == PlayerState::CHOOSE_CATEGORY)
+            openCategoryDialog();
+        else if (state == PlayerState::ANSWERING)
+            openQuestion();
+    }
     if (square->isRoll()) {
         playSound("SOUND_GAME_ROLLAGAIN");
         m_die->show();

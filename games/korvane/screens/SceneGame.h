@@ -96,8 +96,9 @@ public:
 
     // The roll to move. TURN_STARTED and TURN_CONTINUED show the die (the
     // first with the sound of a turn's start); ROLL_FINISHED pulses the
-    // targets until the move; TOKEN_LANDED plays the square's sound, and on
-    // a roll-again square shows the die again.
+    // targets until the move; TOKEN_LANDED opens the category or question
+    // dialog that the player's state asks for, plays the square's sound, and
+    // on a roll-again square shows the die again.
     void onTurnStarted(const PlayerEventData& event) override;
     void onTurnContinued(const PlayerEvent& event) override;
     void onRollFinished(const PlayerEventTargets& event) override;

@@ -98,15 +98,16 @@ const char* const kDialogs = R"(<Definitions><Node id="dialogs">
   </ButtonDialog>
 </Node></Definitions>)";
 
-// The display of the window, larger than the board's area.
+// The display of a window larger than the screen's layout, so that the
+// engine's own centring in it would put a dialog elsewhere.
 class Display : public tessaly2::InputArea {
 public:
     Display() { setCurrent(this); }
     ~Display() { setCurrent(nullptr); }
     bool hasInputFocus() const override { return true; }
     bool getInputCursor(int32_t&, int32_t&) const override { return false; }
-    int32_t getInputWidth() const override { return 800; }
-    int32_t getInputHeight() const override { return 600; }
+    int32_t getInputWidth() const override { return 1024; }
+    int32_t getInputHeight() const override { return 768; }
 };
 
 void ignoreCommand(const std::string&, const std::string&) {}
@@ -232,7 +233,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialogKorvaneTest, AutocenterOfAnyTextButFalseCentresInTheBoardsAreaWhateverTheDisplay)
+TEST_F(DialogKorvaneTest, AutocenterOfAnyTextButFalseCentresOnTheScreensLayoutWhateverTheDisplay)
 {
     struct Case {
         const char* autocenter; // null: no such key
@@ -243,12 +244,12 @@ TEST_F(DialogKorvaneTest, AutocenterOfAnyTextButFalseCentresInTheBoardsAreaWhate
         {nullptr, 200, 30, 40},
         {"false", 200, 30, 40},
         {"", 200, 30, 40},
-        {"true", 200, 150, 150},
-        {"1", 200, 150, 150},
-        {"no", 200, 150, 150},
-        {"true", 503, -1, 150}, // rounded toward zero
+        {"true", 200, 300, 250},
+        {"1", 200, 300, 250},
+        {"no", 200, 300, 250},
+        {"true", 803, -1, 250}, // rounded toward zero
     };
-    const Display display; // the engine's own centring would use its 800 x 600
+    const Display display; // the engine's own centring would use its window
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.autocenter ? c.autocenter : "(none)") << ", width " << c.width);
         Ref<Node> data = new Node("", "DialogKorvane");
@@ -411,14 +412,14 @@ TEST_F(DialogKorvaneTest, TheDarkenedDialogIsAVeilOverTheAreaWithItsPanelAndButt
             const char* what;
             int32_t x, y;
         };
-        for (const Spot& spot : {Spot{"button", 145, 115}, Spot{"panel", 300, 170}, Spot{"outside the area", 600, 500}}) {
+        for (const Spot& spot : {Spot{"button", 145, 115}, Spot{"panel", 300, 170}}) {
             SCOPED_TRACE(spot.what);
             EXPECT_EQ(pixel32(*screen, spot.x, spot.y) & 0xFFFFFFu, pixel32(*plainScreen, spot.x, spot.y) & 0xFFFFFFu);
         }
         EXPECT_EQ(pixel32(*plainScreen, 145, 115) & 0xFFFFFFu, kButtonColor & 0xFFFFFFu);
         EXPECT_EQ(pixel32(*plainScreen, 300, 170) & 0xFFFFFFu, kPanelColor & 0xFFFFFFu);
         // One veil of 140: white becomes 255 x (255 - 140) / 255 grey.
-        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{499, 399}, std::pair{119, 150}}) {
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{799, 599}, std::pair{119, 150}}) {
             SCOPED_TRACE(testing::Message() << "veil at " << x << ", " << y);
             const uint32_t seen = pixel32(*screen, x, y);
             EXPECT_NEAR(static_cast<int>(seen & 0xFF), 115, 1);
