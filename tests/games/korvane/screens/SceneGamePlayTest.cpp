@@ -21,6 +21,7 @@
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
 #include "rules/PathFinder.h"
+#include "rules/Question.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
@@ -203,11 +204,21 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     const UIBoardPosition& square = *board.getSquare(target);
     click(boardX + square.getCenterX(), boardY + square.getCenterY());
     EXPECT_TRUE(token->isWalking());
+    // The landing asks the question of the square's category.
+    static std::vector<int32_t> s_asked;
+    s_asked.clear();
+    SceneGame::setQuestionHandOver([](tessaly2::Dialog&, Question& question) {
+        s_asked.push_back(toIndex(question.getCategory()));
+    });
     ASSERT_TRUE(runUntil([&] { return player->square == target; }, 5000));
+    SceneGame::setQuestionHandOver(nullptr);
+    EXPECT_EQ(s_asked, (std::vector<int32_t>{flow->getBoard()->getPosition(target)->getCategory()}));
+    EXPECT_TRUE(scene->isDialogOpen("DIALOG_QUESTION_TIMEATTACK"));
     EXPECT_EQ(player->previousSquare, BoardGraph::kHubId);
     EXPECT_FALSE(token->isWalking());
-    run(500);
     EXPECT_EQ(token->getX(), square.getPassThroughX());
+    EXPECT_EQ(token->getY(), square.getPassThroughY());
+    // As it lands, before the question's card covers the board.
     EXPECT_TRUE(screenshot("game-roll-moved.png"));
 }
 
