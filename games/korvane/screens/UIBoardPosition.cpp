@@ -12,6 +12,7 @@
 #include "graphics/Surface.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "scene/ModifierMoveTo.h"
 #include "scene/ModifierWait.h"
 
