@@ -110,10 +110,7 @@ void clearSuspended(GameNode* node)
 // At once, full volume, centred.
 void playSound(const char* id)
 {
-    ResourceManager* resources = ResourceManager::instance();
-    if (!resources)
-        return;
-    if (const Ref<SoundSample> sample = kindCast<SoundSample>(resources->getResource(id, "sounds").get()))
+    if (const Ref<SoundSample> sample = SoundSample::find(id, "sounds"))
         sample->play(255, 128, false);
 }
 

@@ -126,11 +126,7 @@ bool Button::onMouseMove(int32_t x, int32_t y, uint32_t keyFlags)
 {
     const bool inside = hitTest(x, y);
     if ((keyFlags & platform::MK_LBUTTON) != 0) {
-        // A held button that leaves shows over, and pressed again when it comes back.
-        if (inside && m_state == ButtonState::Over)
-            setState(ButtonState::Pressed);
-        else if (!inside && m_state == ButtonState::Pressed)
-            setState(ButtonState::Over);
+        setState(ButtonState::whileHeld(m_state, inside));
     } else if (inside) {
         if (m_enabled && m_state == ButtonState::Normal)
             play(m_overSound);

@@ -20,7 +20,18 @@ class Surface;
 // first frames.
 namespace ButtonState {
 enum : int32_t { Normal = 0, Over = 1, Pressed = 2 };
+
+// A held press that leaves the control shows over, and pressed again when
+// it comes back; other states stay.
+inline int32_t whileHeld(int32_t state, bool inside)
+{
+    if (inside && state == Over)
+        return Pressed;
+    if (!inside && state == Pressed)
+        return Over;
+    return state;
 }
+} // namespace ButtonState
 
 class Button : public Sprite, public InputListener, public Control {
     TESSALY2_CLASS_INFO

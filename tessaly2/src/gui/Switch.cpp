@@ -105,10 +105,7 @@ bool Switch::onMouseMove(int32_t x, int32_t y, uint32_t keyFlags)
 {
     const bool inside = hitTest(x, y);
     if ((keyFlags & platform::MK_LBUTTON) != 0) {
-        if (inside && m_state == ButtonState::Over)
-            setState(ButtonState::Pressed);
-        else if (!inside && m_state == ButtonState::Pressed)
-            setState(ButtonState::Over);
+        setState(ButtonState::whileHeld(m_state, inside));
     } else {
         setState(inside ? ButtonState::Over : ButtonState::Normal);
     }

@@ -1,6 +1,5 @@
 #include "gui/WidgetSound.h"
 
-#include "core/ResourceManager.h"
 #include "sound/SoundSample.h"
 
 namespace tessaly2 {
@@ -14,12 +13,9 @@ constexpr int32_t kCentrePan = 128;
 
 void playWidgetSound(const std::string& soundId, const std::string& section)
 {
-    const ResourceManager* resources = ResourceManager::instance();
-    if (soundId.empty() || !resources)
+    if (soundId.empty())
         return;
-    // Held while it plays: the loader thread may unload the resource at once.
-    const Ref<SoundSample> sample = kindCast<SoundSample>(resources->getResource(soundId, section).get());
-    if (sample)
+    if (const Ref<SoundSample> sample = SoundSample::find(soundId, section))
         sample->play(kFullVolume, kCentrePan, false);
 }
 

@@ -1,6 +1,5 @@
 #include "scene/ModifierPlaySound.h"
 
-#include "core/ResourceManager.h"
 #include "scene/SoundNode.h"
 #include "sound/SoundSample.h"
 
@@ -15,21 +14,10 @@ namespace {
 constexpr int32_t kFullVolume = 255;
 constexpr int32_t kCentrePan = 128;
 
-// A held reference, taken while the lookup's own still stands: the loader
-// thread may unload the resource at any moment after it. Another kind of
-// resource under that id is not a sound.
-Ref<SoundSample> findSample(const std::string& soundId, const std::string& section)
-{
-    ResourceManager* const resources = ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    return kindCast<SoundSample>(resources->getResource(soundId, section).get());
-}
-
 } // namespace
 
 ModifierPlaySound::ModifierPlaySound(const std::string& soundId, const std::string& section, Finish finish)
-    : ModifierPlaySound(findSample(soundId, section).get(), finish)
+    : ModifierPlaySound(SoundSample::find(soundId, section).get(), finish)
 {
 }
 

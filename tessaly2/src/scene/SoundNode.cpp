@@ -2,7 +2,6 @@
 
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "display/DisplayWindow.h"
 #include "platform/Fsound.h"
 #include "sound/SoundManager.h"
@@ -19,16 +18,6 @@ TESSALY2_DEFINE_CLASS_INFO(SoundNode, &GameNode::kClassInfo);
 namespace {
 
 constexpr int32_t kCentrePan = 128;
-
-// Held while the lookup's own reference still stands: the loader thread may
-// unload the resource at any moment after it.
-Ref<SoundSample> findSample(const std::string& soundId, const std::string& section)
-{
-    ResourceManager* const resources = ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    return kindCast<SoundSample>(resources->getResource(soundId, section).get());
-}
 
 uint8_t byteAt(const Node& data, const char* key, uint8_t fallback)
 {
@@ -51,7 +40,7 @@ bool flagAt(const Node& data, const char* key)
 
 SoundNode::SoundNode(const Node& data)
     : GameNode(data),
-      m_sample(findSample(data.getValue("sound")->toString(), data.getValue("section")->toString())),
+      m_sample(SoundSample::find(data.getValue("sound")->toString(), data.getValue("section")->toString())),
       m_looped(flagAt(data, "looped")),
       m_volume(byteAt(data, "volume", 255)),
       m_pan(byteAt(data, "panning", kCentrePan)),

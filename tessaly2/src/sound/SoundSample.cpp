@@ -2,6 +2,7 @@
 
 #include "core/DataBuffer.h"
 #include "core/Ref.h"
+#include "core/ResourceManager.h"
 #include "platform/Fsound.h"
 #include "sound/SoundManager.h"
 
@@ -81,6 +82,14 @@ uint32_t SoundSample::lengthMs() const
     if (rate <= 0)
         return 0;
     return static_cast<uint32_t>(std::min<uint64_t>(frames * 1000 / static_cast<uint64_t>(rate), UINT32_MAX));
+}
+
+Ref<SoundSample> SoundSample::find(const std::string& soundId, const std::string& section)
+{
+    ResourceManager* const resources = ResourceManager::instance();
+    if (!resources)
+        return nullptr;
+    return kindCast<SoundSample>(resources->getResource(soundId, section).get());
 }
 
 } // namespace tessaly2

@@ -5,6 +5,7 @@
 
 #include "core/MediaArchive.h"
 #include "core/Object.h"
+#include "core/Ref.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,10 @@ public:
     // Storage mode 1 reads the file by path; the others go through the
     // media archive's reader.
     static int32_t load(SoundSample* sample, const std::string& path, StorageMode mode, uint32_t modeFlags);
+    // The loaded sample of a Sound resource, held: the loader thread may
+    // unload the resource at any moment after the lookup. Null for a missing
+    // id, another kind of resource, or no resource manager.
+    static Ref<SoundSample> find(const std::string& soundId, const std::string& section);
 
     // volume x multiplier rounded (ties to even) and clamped to 0..255, pan
     // clamped to 0..255 (128 centre). The channel, or -1.
