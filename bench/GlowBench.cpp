@@ -9,18 +9,17 @@
 #include "graphics/MemorySurface16.h"
 #include "graphics/MemorySurface32.h"
 
+#include "SpriteGrid.h"
+
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
 
 using namespace tessaly2;
+using namespace korvane::bench;
 
 namespace {
-
-constexpr int32_t kScreenW = 800;
-constexpr int32_t kScreenH = 600;
-constexpr int32_t kSprite = 64;
 
 // A soft white disc, as a square's glow or a sparkle's frame: clear corners,
 // an opaque middle, a band of partial alpha.
@@ -39,26 +38,6 @@ Ref<MemorySurface32> makeGlow(bool premultiplied)
     return glow;
 }
 
-void reportPixels(benchmark::State& state, int64_t pixelsPerIteration)
-{
-    state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(pixelsPerIteration) * 1e-6 *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
-}
-
-// 12 x 9 glows over the screen.
-template <typename Draw>
-int64_t eachGlow(Draw&& draw)
-{
-    int64_t pixels = 0;
-    for (int32_t y = 0; y + kSprite <= kScreenH; y += kSprite + 2)
-        for (int32_t x = 0; x + kSprite <= kScreenW; x += kSprite + 2) {
-            draw(x, y);
-            pixels += kSprite * kSprite;
-        }
-    return pixels;
-}
-
 // Full alpha takes the pair rule's full-colour path, 128 the weighted one.
 template <typename Screen>
 void glowsOurs(benchmark::State& state, Screen& screen)
@@ -67,7 +46,7 @@ void glowsOurs(benchmark::State& state, Screen& screen)
     const auto alpha = static_cast<int32_t>(state.range(0));
     int64_t pixels = 0;
     for (auto _ : state) {
-        pixels = eachGlow([&](int32_t x, int32_t y) {
+        pixels = eachSprite([&](int32_t x, int32_t y) {
             korvane::blitAdditive(screen, screen.bounds(), {x, y}, *glow, glow->bounds(), alpha);
         });
         benchmark::ClobberMemory();
@@ -97,7 +76,7 @@ void BM_Glows32_Pixman(benchmark::State& state)
                                                       static_cast<uint32_t*>(glow->getPixels()), glow->getPitch());
     int64_t pixels = 0;
     for (auto _ : state) {
-        pixels = eachGlow([&](int32_t x, int32_t y) {
+        pixels = eachSprite([&](int32_t x, int32_t y) {
             pixman_image_composite32(PIXMAN_OP_ADD, source, nullptr, target, 0, 0, 0, 0, x, y, kSprite, kSprite);
         });
         benchmark::ClobberMemory();

@@ -10,6 +10,8 @@
 #include "platform/DisplayDevice.h"
 #include "platform/MemoryWindow.h"
 
+#include "SpriteGrid.h"
+
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -18,12 +20,9 @@
 #include <vector>
 
 using namespace tessaly2;
+using namespace korvane::bench;
 
 namespace {
-
-constexpr int32_t kScreenW = 800;
-constexpr int32_t kScreenH = 600;
-constexpr int32_t kSprite = 64;
 
 uint32_t nextRandom(uint32_t& state)
 {
@@ -62,26 +61,6 @@ pixman_image_t* wrap(Surface& surface)
 {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, surface.getWidth(), surface.getHeight(),
                                     static_cast<uint32_t*>(surface.getPixels()), surface.getPitch());
-}
-
-void reportPixels(benchmark::State& state, int64_t pixelsPerIteration)
-{
-    state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(pixelsPerIteration) * 1e-6 *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
-}
-
-// A grid of sprites over the screen: 12 x 9 sprites of 64 x 64.
-template <typename Draw>
-int64_t eachSprite(Draw&& draw)
-{
-    int64_t pixels = 0;
-    for (int32_t y = 0; y + kSprite <= kScreenH; y += kSprite + 2)
-        for (int32_t x = 0; x + kSprite <= kScreenW; x += kSprite + 2) {
-            draw(x, y);
-            pixels += kSprite * kSprite;
-        }
-    return pixels;
 }
 
 // The yardstick is one size for every row: some processors' string copy
