@@ -7,11 +7,13 @@
 #include "core/Ref.h"
 #include "graphics/Canvas.h"
 #include "graphics/DirectDrawSurface.h"
+#include "graphics/Geometry.h"
 #include "graphics/MemorySurface16.h"
 #include "graphics/MemorySurface32.h"
 #include "platform/DisplayDevice.h"
 #include "platform/PngWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -43,6 +45,21 @@ namespace korvane::testing {
 inline uint32_t pixel32(const tessaly2::Surface& surface, int32_t x, int32_t y)
 {
     return surface.row32(y)[x];
+}
+
+// The smallest rectangle holding every pixel that is not 0.
+inline tessaly2::Rect paintedBounds(const tessaly2::Surface& surface)
+{
+    int32_t left = surface.getWidth(), top = surface.getHeight(), right = -1, bottom = -1;
+    for (int32_t y = 0; y < surface.getHeight(); ++y)
+        for (int32_t x = 0; x < surface.getWidth(); ++x)
+            if (pixel32(surface, x, y) != 0) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? tessaly2::Rect{} : tessaly2::Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 inline void setPixel32(tessaly2::Surface& surface, int32_t x, int32_t y, uint32_t value)

@@ -15,6 +15,7 @@
 #include <vector>
 
 using korvane::testing::makeSurface32;
+using korvane::testing::paintedBounds;
 using korvane::testing::makeSyntheticFont;
 using korvane::testing::pixel32;
 using korvane::testing::PresetResource;
@@ -54,19 +55,6 @@ Size imageSize(const Label& label)
     return image ? Size{image->getWidth(), image->getHeight()} : Size{};
 }
 
-Rect paintedBounds(const tessaly2::Surface& surface)
-{
-    int32_t left = surface.getWidth(), top = surface.getHeight(), right = -1, bottom = -1;
-    for (int32_t y = 0; y < surface.getHeight(); ++y)
-        for (int32_t x = 0; x < surface.getWidth(); ++x)
-            if (pixel32(surface, x, y) != 0) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
-}
 
 struct LayoutCase {
     const char* title;

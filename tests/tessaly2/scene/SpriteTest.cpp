@@ -13,6 +13,7 @@
 #include <vector>
 
 using korvane::testing::makeSurface32;
+using korvane::testing::paintedBounds;
 using korvane::testing::pixel32;
 using tessaly2::Canvas;
 using tessaly2::GameNode;
@@ -51,20 +52,6 @@ uint32_t colorAt(const tessaly2::Surface& surface, int32_t x, int32_t y)
     return pixel32(surface, x, y) & 0xFFFFFF;
 }
 
-// The smallest rectangle holding every pixel that is not 0.
-Rect paintedBounds(const tessaly2::Surface& surface)
-{
-    int32_t left = surface.getWidth(), top = surface.getHeight(), right = -1, bottom = -1;
-    for (int32_t y = 0; y < surface.getHeight(); ++y)
-        for (int32_t x = 0; x < surface.getWidth(); ++x)
-            if (pixel32(surface, x, y) != 0) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
-}
 
 class SpriteDrawingTest : public testing::Test {
 protected:
