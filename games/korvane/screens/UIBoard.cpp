@@ -96,6 +96,15 @@ void waitOn(GameNode& node, GameNode* awaited)
         node.addModifier(new ModifierWait(awaited));
 }
 
+// A square's glow lit and put out again once the step before has stood.
+void flashGlow(AdditiveSprite& glow, GameNode* awaited)
+{
+    glow.setAlpha(0);
+    waitOn(glow, awaited);
+    glow.addModifier(fade(0, 255, 50));
+    glow.addModifier(fade(255, 0, 50));
+}
+
 // A step of a tree: its target, then under its parent.
 Modifier* treeStep(Modifier* step, GameNode* target, Modifier* parent)
 {
@@ -474,11 +483,7 @@ void UIBoard::playShowAnimation(bool animate, NodeCallback done)
 
         for (const std::vector<int32_t>& step : readSteps("animation_show")) {
             for (const int32_t id : step) {
-                AdditiveSprite& glow = *getGlow(id);
-                glow.setAlpha(0);
-                waitOn(glow, waitNode);
-                glow.addModifier(fade(0, 255, 50));
-                glow.addModifier(fade(255, 0, 50));
+                flashGlow(*getGlow(id), waitNode);
                 UIBoardPosition& square = *getSquare(id);
                 square.setAlpha(0);
                 waitOn(square, waitNode);
@@ -515,11 +520,7 @@ void UIBoard::playHideAnimation(bool animate, NodeCallback done)
             square->setVisible(true);
         for (const std::vector<int32_t>& step : readSteps("animation_hide")) {
             for (const int32_t id : step) {
-                AdditiveSprite& glow = *getGlow(id);
-                glow.setAlpha(0);
-                waitOn(glow, waitNode);
-                glow.addModifier(fade(0, 255, 50));
-                glow.addModifier(fade(255, 0, 50));
+                flashGlow(*getGlow(id), waitNode);
                 UIBoardPosition& square = *getSquare(id);
                 square.setAlpha(255);
                 waitOn(square, waitNode);
