@@ -1,5 +1,6 @@
 #include "rules/GameClasses.h"
 #include "screens/AdditiveSprite.h"
+#include "screens/LabelTicker.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
@@ -17,6 +18,7 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
+    ObjectFactory::registerCreator("LabelTicker", &LabelTicker::create);
 }
 
 } // namespace korvane
