@@ -5,6 +5,7 @@
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
 #include "screens/UIRoll.h"
+#include "screens/UIWedge.h"
 
 #include "core/ObjectFactory.h"
 
@@ -19,6 +20,7 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
     ObjectFactory::registerCreator("LabelTicker", &LabelTicker::create);
+    ObjectFactory::registerCreator("UIWedge", &UIWedge::create);
 }
 
 } // namespace korvane
