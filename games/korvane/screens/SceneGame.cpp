@@ -321,6 +321,9 @@ void SceneGame::endGame()
     m_wedgeSprite->setSuspended(false);
     m_wedgeSprite->setVisible(false);
     m_wedgeSprite->clearModifiers();
+    // Its puff too, whose end would call a question dialog that is gone.
+    if (auto* wedge = kindCast<UIWedge>(m_wedgeSprite))
+        wedge->stop();
 
     // A game left while paused must not leave the next one frozen.
     for (GameNode* node : {m_animNode, m_playerNode, m_flagsNode, m_tokenNode, m_pathNode, m_boardNode})
