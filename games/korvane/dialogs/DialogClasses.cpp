@@ -4,7 +4,9 @@
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
+#include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
 
@@ -18,6 +20,9 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
+    // The restart question, asked by the restart key of the game's scenes.
+    tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
+    SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
 }
 
 } // namespace korvane
