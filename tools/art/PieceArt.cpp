@@ -176,19 +176,17 @@ void wedgePath(cairo_t* cr, double cx, double cy, double radius, double squash, 
     cairo_close_path(cr);
 }
 
-void bigWedge(ArtOutput& out, int category)
+} // namespace
+
+// The point of the cake lies at the bottom middle; the thickness shows below
+// the top face.
+void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow)
 {
-    // The point of the cake lies at the bottom middle; the thickness shows
-    // below the top face.
-    const int width = 72;
-    const int height = 72;
     const double cx = 36.0;
     const double cy = 54.0;
     const double radius = 50.0;
     const double squash = 0.78;
     const double thickness = 10.0;
-    const Rgb color = out.palette["category" + std::to_string(category)];
-    ArtCanvas canvas(width, height);
     cairo_t* cr = canvas.cr();
     for (double dy = thickness; dy > 0.0; dy -= 1.0) {
         wedgePath(cr, cx, cy, radius, squash, dy);
@@ -215,7 +213,16 @@ void bigWedge(ArtOutput& out, int category)
     setSource(cr, Rgb{1, 1, 1}, 0.3);
     cairo_fill(cr);
     cairo_restore(cr);
-    canvas.softShadow([&](cairo_t* s) { wedgePath(s, cx, cy, radius, squash, thickness); }, 1.0, 3.0, 3.0, Rgb{}, 0.5);
+    if (shadow)
+        canvas.softShadow([&](cairo_t* s) { wedgePath(s, cx, cy, radius, squash, thickness); }, 1.0, 3.0, 3.0, Rgb{}, 0.5);
+}
+
+namespace {
+
+void bigWedge(ArtOutput& out, int category)
+{
+    ArtCanvas canvas(kBigWedgeSize, kBigWedgeSize);
+    paintBigWedge(canvas, out.palette["category" + std::to_string(category)], true);
     out.write(canvas, "images/wedge_color" + std::to_string(category) + ".png");
 }
 

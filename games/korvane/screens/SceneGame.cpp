@@ -24,8 +24,10 @@
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIPlayer.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
@@ -452,8 +454,8 @@ void SceneGame::onGameSetup(const GameEvent&)
 
 void SceneGame::setupPlayers()
 {
-    // The table bounds how many players get a token (and a panel, which
-    // comes with its own class), so a fifth player never reads past it.
+    // The table bounds how many players get a token and a panel, so a fifth
+    // player never reads past it.
     setButtonsEnabled(false);
     const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
     const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
@@ -461,6 +463,10 @@ void SceneGame::setupPlayers()
         const Ref<UIToken> token = new UIToken(players->get(i));
         m_tokenNode->addChild(token.get());
         token->setRemoved(false);
+        const Ref<UIPlayer> panel = new UIPlayer(players->get(i));
+        m_playerNode->addChild(panel.get());
+        panel->setPosition(kPanelPlaces[i].x, kPanelPlaces[i].y);
+        panel->setRemoved(false);
     }
     std::string banner;
     if (settings && settings->mode == 0)
@@ -567,6 +573,22 @@ void SceneGame::openQuestion()
     m_questionDialog = dialog;
     s_questionHandOver(*dialog, *question);
     openDialog(dialog);
+
+    // The wedge piece beside the card when the answer can win the wedge,
+    // drawn just over the dialog.
+    const BoardPosition* square = player->getPosition();
+    auto* wedge = kindCast<UIWedge>(m_wedgeSprite);
+    if (!wedge || !square || !square->isWedge() || square->isHub() || player->hasWedge(category))
+        return;
+    wedge->setCategory(category);
+    wedge->show(nullptr, nullptr, true);
+    if (dialog->getNextSibling() != wedge) {
+        if (GameNode* next = dialog->getNextSibling())
+            wedge->insertBefore(next);
+        else if (dialog->getParent())
+            dialog->getParent()->addChild(wedge);
+    }
+    wedge->setRemoved(false);
 }
 
 void SceneGame::openCategoryDialog()
@@ -706,6 +728,16 @@ void SceneGame::onSquareClicked(UIBoardPosition* square)
         dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
             ->setOptions(Modifier::removeTargetWhenDone);
     // The flags on the targets go: come with the flag positioner.
+}
+
+UIPlayer* SceneGame::getPlayerPanel(const std::string& playerName) const
+{
+    for (GameNode* node = m_playerNode ? m_playerNode->getFirstChild() : nullptr; node; node = node->getNextSibling()) {
+        UIPlayer* panel = kindCast<UIPlayer>(node);
+        if (panel && panel->getPlayer() && panel->getPlayer()->getName() == playerName)
+            return panel;
+    }
+    return nullptr;
 }
 
 UIToken* SceneGame::getToken(const std::string& playerName) const
