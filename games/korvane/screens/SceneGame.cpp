@@ -21,6 +21,7 @@
 #include "scene/SceneManager.h"
 #include "scene/Transition.h"
 #include "screens/BoardToken.h"
+#include "screens/FlagPositioner.h"
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
@@ -90,7 +91,8 @@ GameNode* makeTokenRenderer()
 
 GameNode* makeFlagPositioner()
 {
-    return nullptr; // the flag positioner: comes with its own class
+    // After the board view, whose squares the flags stand on.
+    return FlagPositioner::create();
 }
 
 void detachAndReleaseChildren(GameNode* node)
@@ -297,7 +299,10 @@ void SceneGame::endGame()
 {
     closeAllDialogs();
     clearPlayerNodes();
+    const bool publishedFlags = m_flagPositioner && FlagPositioner::instance() == m_flagPositioner.get();
     releaseView(m_flagPositioner);
+    if (publishedFlags)
+        FlagPositioner::destroy();
     const bool publishedRenderer = m_tokenRenderer && TokenRenderer::instance() == m_tokenRenderer.get();
     releaseView(m_tokenRenderer);
     if (publishedRenderer)
@@ -648,12 +653,16 @@ void SceneGame::onTurnContinued(const PlayerEvent&)
 
 void SceneGame::onRollFinished(const PlayerEventTargets&)
 {
-    // The path to each target and the flags on them: come with the path
-    // display and the flag positioner, which then start the pulse. Until
-    // then the targets pulse at once, so that the player sees where to go:
-    // at the board's next update, once it has heard of the targets too.
+    // The path to each target: comes with the path display, which then
+    // shows the flags and starts the pulse. Until then both come at once,
+    // so that the player sees where to go: at the board's next update, once
+    // it and the flags have heard of the targets too.
     if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
-        board->addModifier(new ModifierCallback([board](GameNode*) { board->pulseTargets(-1); }));
+        board->addModifier(new ModifierCallback([board](GameNode*) {
+            board->pulseTargets(-1);
+            if (FlagPositioner* flags = FlagPositioner::instance())
+                flags->showFlags(true);
+        }));
 }
 
 void SceneGame::onTokenLanded(const PlayerEventData& event)
@@ -727,7 +736,8 @@ void SceneGame::onSquareClicked(UIBoardPosition* square)
     for (GameNode* dot = m_pathNode->getFirstChild(); dot; dot = dot->getNextSibling())
         dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
             ->setOptions(Modifier::removeTargetWhenDone);
-    // The flags on the targets go: come with the flag positioner.
+    if (FlagPositioner* flags = FlagPositioner::instance())
+        flags->clearFlags();
 }
 
 UIPlayer* SceneGame::getPlayerPanel(const std::string& playerName) const
