@@ -59,5 +59,7 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
+// The category dialog's buttons (ChoiceArt.cpp).
+void drawChoicePieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -1,11 +1,13 @@
 #include "dialogs/DialogClasses.h"
 #include "dialogs/DialogBonus.h"
+#include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
@@ -23,6 +25,10 @@ void registerDialogClasses()
     // The restart question, asked by the restart key of the game's scenes.
     tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
     SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
+    // The choice on the hub. It outlives its dialog, which is gone by the
+    // time the question is asked: the reader never touches the dialog.
+    tessaly2::ObjectFactory::registerCreator("DialogCategory", &DialogCategory::create);
+    SceneGame::setChosenCategory([](tessaly2::Dialog&) { return DialogCategory::chosenCategory(); });
 }
 
 } // namespace korvane
