@@ -7,6 +7,7 @@
 #include "dialogs/DialogPause.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
+#include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
 #include "screens/SceneKorvane.h"
 
@@ -30,6 +31,9 @@ void registerDialogClasses()
         if (auto* dialog = tessaly2::kindCast<DialogPause>(&pause))
             dialog->resume();
     });
+    // The restart question, asked by the restart key of the game's scenes.
+    tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
+    SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "dialogs/DialogMenu.h"
 
 #include "dialogs/DialogQuestionSet.h"
+#include "dialogs/DialogYesNo.h"
 #include "dialogs/GameScenes.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionManager.h"
@@ -50,6 +51,7 @@ DialogMenu::DialogMenu(tessaly2::Node& data) : DialogKorvane(data)
     bind("BUTTON_HELP", this, &onHelp);
     bind("BUTTON_RESUME", this, &closeOnClick);
     bind("BUTTON_QUESTIONSET", this, &onQuestionSet);
+    bind("BUTTON_NEW", this, &onNewGame);
     const auto sound = [](DialogMenu* dialog, GameNode& source) { updateSoundButtons(dialog, &source); };
     const auto hints = [](DialogMenu* dialog, GameNode& source) { updateHintButtons(dialog, &source); };
     m_soundOn = kindCast<Button>(bind(kSoundOn, this, sound));
@@ -117,6 +119,13 @@ void DialogMenu::onAmpliva(DialogMenu*, GameNode&)
 void DialogMenu::onHelp(DialogMenu*, GameNode&)
 {
     openOverMenu("DIALOG_HELP");
+}
+
+void DialogMenu::onNewGame(DialogMenu*, GameNode&)
+{
+    // Over the menu, which keeps the game held: a no leaves both as they were.
+    if (tessaly2::Scene* game = getGameScene())
+        DialogYesNo::askRestart(*game);
 }
 
 void DialogMenu::onQuestionSet(DialogMenu*, GameNode&)

@@ -49,6 +49,8 @@ private:
     static void onAmpliva(DialogMenu* dialog, tessaly2::GameNode& source);
     static void onHelp(DialogMenu* dialog, tessaly2::GameNode& source);
     static void onQuestionSet(DialogMenu* dialog, tessaly2::GameNode& source);
+    // The restart question, whose yes ends the game.
+    static void onNewGame(DialogMenu* dialog, tessaly2::GameNode& source);
 
     // Components of the dialog, which owns them.
     tessaly2::Button* m_soundOn = nullptr;

@@ -26,8 +26,8 @@ public:
     static constexpr int32_t kSetX = 50, kSetY = 40, kPanelX = 10, kPanelY = 60, kPanelHeight = 50;
     static constexpr int32_t kAdultX = 20, kChildX = 120, kSwitchY = 20;
 
-    // `more` adds definitions of the test's own beside the game's.
-    explicit DialogStage(const std::string& more = "") : stage(definitions() + more)
+    // More definitions, of the test's own dialogs, may follow the game's.
+    explicit DialogStage(const std::string& moreDefinitions = {}) : stage(definitions() + moreDefinitions)
     {
         registerDialogClasses();
         s_gameConstants.dialogFadeTime = kFadeTime;
