@@ -61,5 +61,7 @@ void drawScreenPieces(ArtOutput& out);
 void drawQuestionPieces(ArtOutput& out);
 // The category dialog's buttons (ChoiceArt.cpp).
 void drawChoicePieces(ArtOutput& out);
+// The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
+void drawDialogPieces(ArtOutput& out);
 
 } // namespace korvane::art

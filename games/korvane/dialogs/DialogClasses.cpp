@@ -2,7 +2,10 @@
 #include "dialogs/DialogBonus.h"
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
+#include "dialogs/DialogHint.h"
 #include "dialogs/DialogKorvane.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/DialogPause.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
@@ -22,6 +25,14 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
+    // The dialogs that stop the game while they are open.
+    tessaly2::ObjectFactory::registerCreator("DialogMenu", &DialogMenu::create);
+    tessaly2::ObjectFactory::registerCreator("DialogPause", &DialogPause::create);
+    tessaly2::ObjectFactory::registerCreator("DialogHint", &DialogHint::create);
+    SceneKorvane::setPauseEnd([](tessaly2::Dialog& pause) {
+        if (auto* dialog = tessaly2::kindCast<DialogPause>(&pause))
+            dialog->resume();
+    });
     // The restart question, asked by the restart key of the game's scenes.
     tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
     SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
