@@ -1,5 +1,6 @@
 #include "rules/GameClasses.h"
 #include "screens/AdditiveSprite.h"
+#include "screens/KorvaPainter.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
@@ -17,6 +18,8 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
+    // The game's own dialog frame.
+    ObjectFactory::registerCreator("KorvaPainter", &KorvaPainter::create);
 }
 
 } // namespace korvane
