@@ -1,6 +1,9 @@
 #include "rules/GameClasses.h"
+#include "screens/AdditiveParticle.h"
 #include "screens/AdditiveSprite.h"
 #include "screens/KorvaPainter.h"
+#include "screens/Particle.h"
+#include "screens/ParticleEngine.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
@@ -18,7 +21,10 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
-    // The game's own dialog frame.
+    // Particles and the dialog painter.
+    ObjectFactory::registerCreator("ParticleEngine", &ParticleEngine::createFromData);
+    ObjectFactory::registerCreator("Particle", &Particle::create);
+    ObjectFactory::registerCreator("AdditiveParticle", &AdditiveParticle::create);
     ObjectFactory::registerCreator("KorvaPainter", &KorvaPainter::create);
 }
 
