@@ -1,7 +1,10 @@
 #include "dialogs/DialogClasses.h"
+#include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogBonus.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogKorvane.h"
+#include "dialogs/DialogLevelEnd.h"
+#include "dialogs/DialogLevelEndTimeAttack.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "rules/GameClasses.h"
@@ -18,6 +21,10 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
+    // The end of a game, and the advertisement after it.
+    tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
+    tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
+    tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
 }
 
 } // namespace korvane
