@@ -52,5 +52,7 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
+// The end of a game and the advertisement's slides (LevelEndArt.cpp).
+void drawLevelEndPieces(ArtOutput& out);
 
 } // namespace korvane::art
