@@ -20,7 +20,7 @@ constexpr int kShoutHeight = 84;
 constexpr int kBannerWidth = 340;
 constexpr int kBannerHeight = 76;
 constexpr int kGlowMargin = 16;
-constexpr int kStarSize = 30;
+constexpr int kStarSize = 40;
 constexpr int kSlideWidth = 600;
 constexpr int kSlideHeight = 400;
 constexpr int kSlideCount = 5;
@@ -171,26 +171,32 @@ void star(ArtOutput& out, bool left)
     addStop(trail, 0.0, palette["gold"].shade(0.5), 0.7);
     addStop(trail, 1.0, palette["gold"], 0.0);
     cairo_set_source(cr, trail);
-    cairo_rectangle(cr, left ? c : 0.0, c - 2.0, c, 4.0);
+    cairo_rectangle(cr, left ? c : 0.0, c - 2.5, c, 5.0);
     cairo_fill(cr);
     cairo_pattern_destroy(trail);
     auto shape = [&](cairo_t* g) {
         cairo_new_path(g);
         for (int i = 0; i < 10; ++i) {
-            const double radius = i % 2 == 0 ? 10.0 : 4.2;
+            const double radius = i % 2 == 0 ? 13.0 : 5.6;
             const double angle = -kPi / 2.0 + i * kPi / 5.0;
             cairo_line_to(g, c + radius * std::cos(angle), c + radius * std::sin(angle));
         }
         cairo_close_path(g);
     };
-    canvas.softShadow(shape, 0.0, 0.0, 3.0, palette["gold"].shade(0.6), 0.9);
+    canvas.softShadow(shape, 0.0, 0.0, 4.0, palette["gold"], 0.8);
     shape(cr);
-    cairo_pattern_t* fill = cairo_pattern_create_radial(c, c - 2.0, 1.0, c, c, 10.0);
+    cairo_pattern_t* fill = cairo_pattern_create_radial(c, c - 2.0, 1.0, c, c, 13.0);
     addStop(fill, 0.0, Rgb{1, 1, 1});
-    addStop(fill, 1.0, palette["gold"]);
+    addStop(fill, 0.6, palette["gold"]);
+    addStop(fill, 1.0, palette["golddark"]);
     cairo_set_source(cr, fill);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
     cairo_pattern_destroy(fill);
+    // A dark rim, so that a star shows on the paper as well as on the board.
+    setSource(cr, palette["golddark"].shade(-0.3));
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
     out.write(canvas, std::string("images/star_") + (left ? "left" : "right") + ".png");
 }
 

@@ -125,6 +125,7 @@ DialogLevelEndTimeAttack::DialogLevelEndTimeAttack(tessaly2::Node& data)
         writeValue(view, 0);
     m_sequence = new GameNode();
     getComponents()->addChild(m_sequence);
+    m_panelSize = {getWidth(), getHeight()};
 }
 
 DialogLevelEndTimeAttack::~DialogLevelEndTimeAttack()
@@ -180,7 +181,9 @@ void DialogLevelEndTimeAttack::startResults()
         portal->getPlayTimer().sendScore(player ? player->totalScore : 0, 0);
     }
 
-    auto rise = [fade](Sprite* sprite) {
+    auto rise = [this, fade](Sprite* sprite) {
+        // It rises out of the panel's lower edge, not from the board below.
+        sprite->setClipRect({0, 0, m_panelSize.w, m_panelSize.h});
         sprite->setPosition(kBannerStart.x, kBannerStart.y);
         sprite->addModifier(blocking(new ModifierWait(fade)));
         sprite->addModifier(new ModifierEaseMove(kBannerStart, kBannerPlace, kRiseMs));

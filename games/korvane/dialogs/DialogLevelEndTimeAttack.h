@@ -104,6 +104,8 @@ private:
     // container.
     tessaly2::GameNode* m_sequence = nullptr;
     int32_t m_soundTimer = 0;
+    // The panel as the definition has it, before the veil enlarges the dialog.
+    tessaly2::Size m_panelSize;
 
     static TickerMaker s_tickerMaker;
     static SparkleMaker s_sparkleMaker;
