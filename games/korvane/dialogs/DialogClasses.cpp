@@ -7,7 +7,9 @@
 #include "dialogs/DialogLevelEndTimeAttack.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
+#include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
 
@@ -21,6 +23,9 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
+    // The restart question, asked by the restart key of the game's scenes.
+    tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
+    SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
     // The end of a game, and the advertisement after it.
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);

@@ -28,7 +28,8 @@ public:
     static constexpr int32_t kSetX = 50, kSetY = 40, kPanelX = 10, kPanelY = 60, kPanelHeight = 50;
     static constexpr int32_t kAdultX = 20, kChildX = 120, kSwitchY = 20;
 
-    // More definitions of a test's own, and the host's parameters.
+    // More definitions, of the test's own dialogs, may follow the game's;
+    // the host's parameters.
     explicit DialogStage(const std::string& moreDefinitions = "", std::map<std::string, std::string> parameters = {})
         : stage(definitions() + moreDefinitions, std::move(parameters))
     {
