@@ -248,8 +248,8 @@ void DialogLevelEndTimeAttack::startResults()
             view.arrived = true;
         }
         if (view.value && s_tickerMaker) {
-            view.ticker = s_tickerMaker(view.tickerDefinition, *view.value, view.suffix, view.target,
-                                        [this, figure] { onCounted(figure); });
+            view.ticker =
+                s_tickerMaker(view.tickerDefinition, *view.value, view.suffix, view.target, this, &onTickerArrived);
             if (view.ticker) {
                 view.ticker->setSuspended(true);
                 addChild(view.ticker);
@@ -301,6 +301,17 @@ void DialogLevelEndTimeAttack::onCounted(Figure figure)
     startAfter(figure);
     if (view.value)
         squashAndStretch(*view.value);
+}
+
+void DialogLevelEndTimeAttack::onTickerArrived(GameNode* dialog, GameNode* ticker)
+{
+    auto* levelEnd = kindCast<DialogLevelEndTimeAttack>(dialog);
+    if (!levelEnd || !ticker)
+        return;
+    for (int32_t i = 0; i < kFigureCount; ++i) {
+        if (levelEnd->m_figures[static_cast<size_t>(i)].ticker == ticker)
+            levelEnd->onCounted(static_cast<Figure>(i));
+    }
 }
 
 void DialogLevelEndTimeAttack::startAfter(Figure figure)

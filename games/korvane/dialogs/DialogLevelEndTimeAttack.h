@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tessaly2 {
@@ -38,14 +37,16 @@ public:
     static constexpr int32_t kContinueDelayMs = 500;
 
     // Makes the node that counts `label` up from 0 to `target`, with
-    // `suffix` after the number, and calls `arrived` in the frame it gets
-    // there: the label ticker of the definition named `definition`
-    // ("SCORETICKER" or "STATTICKER"). The dialog makes it its child and
-    // keeps it suspended until the figure's turn. Without a maker, or when it
-    // makes nothing, the figure shows its target at once when its turn comes.
+    // `suffix` after the number, and calls arrived(owner, node) in the frame
+    // it gets there: the label ticker of the definition named `definition`
+    // ("SCORETICKER" or "STATTICKER"), whose finished callback takes the
+    // two as they are. The dialog makes it its child and keeps it suspended
+    // until the figure's turn. Without a maker, or when it makes nothing,
+    // the figure shows its target at once when its turn comes.
+    using Arrived = void (*)(tessaly2::GameNode* owner, tessaly2::GameNode* ticker);
     using TickerMaker = tessaly2::GameNode* (*)(const std::string& definition, tessaly2::Label& label,
                                                 const std::wstring& suffix, int32_t target,
-                                                std::function<void()> arrived);
+                                                tessaly2::GameNode* owner, Arrived arrived);
     static void setTickerMaker(TickerMaker maker) { s_tickerMaker = maker; }
     // Sparkles of a won game over `spawn` (screen pixels), under `parent`:
     // the particle definition "ENDLEVEL_SPARKLES". None without a maker.
@@ -90,6 +91,8 @@ private:
     void onShown(Figure figure);
     // The figure has arrived: the next one's turn, and a bounce.
     void onCounted(Figure figure);
+    // A ticker's arrival, told to the figure it counts.
+    static void onTickerArrived(tessaly2::GameNode* dialog, tessaly2::GameNode* ticker);
     // The next figure's caption and value fade in; after the last, the
     // continue button.
     void startAfter(Figure figure);

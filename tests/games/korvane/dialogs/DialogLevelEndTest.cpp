@@ -369,8 +369,9 @@ TEST_F(DialogLevelEndWithoutAdsTest, ContinuingWithoutADownloadGoesToTheTitle)
 // A ticker of the test's own: one up a frame.
 class StepTicker : public tessaly2::GameNode {
 public:
-    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, std::function<void()> arrived)
-        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_arrived(std::move(arrived))
+    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, tessaly2::GameNode* owner,
+               DialogLevelEndTimeAttack::Arrived arrived)
+        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_owner(owner), m_arrived(arrived)
     {
     }
     void update(int32_t) override
@@ -379,7 +380,7 @@ public:
             return;
         m_label.setText(std::to_wstring(++m_value) + m_suffix);
         if (m_value == m_target)
-            m_arrived();
+            m_arrived(m_owner, this);
     }
 
 private:
@@ -387,15 +388,16 @@ private:
     std::wstring m_suffix;
     int32_t m_value = 0;
     int32_t m_target;
-    std::function<void()> m_arrived;
+    tessaly2::GameNode* m_owner;
+    DialogLevelEndTimeAttack::Arrived m_arrived;
 };
 
 TEST_F(DialogLevelEndTest, EachFigureCountsOnlyOnceTheOneBeforeHasArrivedAndTheLastLetsTheButtonIn)
 {
     DialogLevelEndTimeAttack::setTickerMaker(
         [](const std::string&, tessaly2::Label& label, const std::wstring& suffix, int32_t target,
-           std::function<void()> arrived) -> tessaly2::GameNode* {
-            return new StepTicker(label, suffix, target, arrived);
+           tessaly2::GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived) -> tessaly2::GameNode* {
+            return new StepTicker(label, suffix, target, owner, arrived);
         });
     GamePlayer* ann = player("Ann", 3, 1, 0);
     ann->totalScore = 40;
