@@ -63,5 +63,7 @@ void drawQuestionPieces(ArtOutput& out);
 void drawChoicePieces(ArtOutput& out);
 // The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
 void drawDialogPieces(ArtOutput& out);
+// The end of a game and the advertisement's slides (LevelEndArt.cpp).
+void drawLevelEndPieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
     korvane::art::drawPanelPieces(out);
     korvane::art::drawChoicePieces(out);
     korvane::art::drawDialogPieces(out);
+    korvane::art::drawLevelEndPieces(out);
 
     if (!out.palette.missing().empty()) {
         std::fprintf(stderr, "artgen: %s lacks the colours%s\n", palette.c_str(), out.palette.missing().c_str());

@@ -1,4 +1,5 @@
 #include "dialogs/DialogClasses.h"
+#include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogBonus.h"
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
@@ -6,6 +7,8 @@
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPause.h"
+#include "dialogs/DialogLevelEnd.h"
+#include "dialogs/DialogLevelEndTimeAttack.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
@@ -40,6 +43,10 @@ void registerDialogClasses()
     // time the question is asked: the reader never touches the dialog.
     tessaly2::ObjectFactory::registerCreator("DialogCategory", &DialogCategory::create);
     SceneGame::setChosenCategory([](tessaly2::Dialog&) { return DialogCategory::chosenCategory(); });
+    // The end of a game, and the advertisement after it.
+    tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
+    tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
+    tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
 }
 
 } // namespace korvane
