@@ -205,15 +205,11 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     click(boardX + square.getCenterX(), boardY + square.getCenterY());
     EXPECT_TRUE(token->isWalking());
     // The landing asks the question of the square's category.
-    static std::vector<int32_t> s_asked;
-    s_asked.clear();
-    SceneGame::setQuestionHandOver([](tessaly2::Dialog&, Question& question) {
-        s_asked.push_back(toIndex(question.getCategory()));
-    });
     ASSERT_TRUE(runUntil([&] { return player->square == target; }, 5000));
-    SceneGame::setQuestionHandOver(nullptr);
-    EXPECT_EQ(s_asked, (std::vector<int32_t>{flow->getBoard()->getPosition(target)->getCategory()}));
     EXPECT_TRUE(scene->isDialogOpen("DIALOG_QUESTION_TIMEATTACK"));
+    const Question* asked = CurrentQuestion::instance().getQuestion();
+    ASSERT_NE(asked, nullptr) << "the card has a question to show";
+    EXPECT_EQ(toIndex(asked->getCategory()), flow->getBoard()->getPosition(target)->getCategory());
     EXPECT_EQ(player->previousSquare, BoardGraph::kHubId);
     EXPECT_FALSE(token->isWalking());
     EXPECT_EQ(token->getX(), square.getPassThroughX());
