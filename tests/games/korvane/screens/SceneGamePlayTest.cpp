@@ -183,7 +183,9 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     ASSERT_FALSE(targets.empty());
     const UIBoard& board = *UIBoard::instance();
     EXPECT_EQ(board.getTargets(), targets);
-    // The targets light up and down until the move.
+    // The paths show dot by dot, then the targets light up and down until the move.
+    const tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
+    ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 5000));
     run(600);
     for (const int32_t id : targets)
         EXPECT_GT(board.getHighlight(id)->getAlpha(), 128) << id;
