@@ -9,6 +9,7 @@
 #include "dialogs/DialogPause.h"
 #include "dialogs/DialogLevelEnd.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
+#include "dialogs/DialogQuestion.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
@@ -47,6 +48,11 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
+    // The board screen may not include this folder, so the question it
+    // draws for a landing reaches the card through this hand-over; the card
+    // is built before it, since building one clears the open question.
+    SceneGame::setQuestionHandOver(
+        [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
 }
 
 } // namespace korvane
