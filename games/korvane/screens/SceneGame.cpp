@@ -200,19 +200,6 @@ void refreshPanel(GameNode* panel)
 #endif
 }
 
-void showWedgePiece(Sprite* wedge, int32_t category)
-{
-#ifdef KORVANE_WEDGE_PIECE
-    if (auto* piece = kindCast<UIWedge>(wedge)) {
-        piece->setCategory(category);
-        piece->show(nullptr, nullptr, true);
-    }
-#else
-    static_cast<void>(wedge);
-    static_cast<void>(category);
-#endif
-}
-
 void moveWedgeToMiddle(Sprite* wedge, NodeCallback done)
 {
 #ifdef KORVANE_WEDGE_PIECE
@@ -240,16 +227,6 @@ void showFlags(GameNode* positioner)
 #ifdef KORVANE_FLAGS
     if (auto* flags = kindCast<FlagPositioner>(positioner))
         flags->showFlags(true);
-#else
-    static_cast<void>(positioner);
-#endif
-}
-
-void clearFlags(GameNode* positioner)
-{
-#ifdef KORVANE_FLAGS
-    if (auto* flags = kindCast<FlagPositioner>(positioner))
-        flags->clearFlags();
 #else
     static_cast<void>(positioner);
 #endif
