@@ -59,5 +59,11 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
+// The category dialog's buttons (ChoiceArt.cpp).
+void drawChoicePieces(ArtOutput& out);
+// The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
+void drawDialogPieces(ArtOutput& out);
+// The end of a game and the advertisement's slides (LevelEndArt.cpp).
+void drawLevelEndPieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -1,6 +1,10 @@
 #include "rules/GameClasses.h"
+#include "screens/AdditiveParticle.h"
 #include "screens/AdditiveSprite.h"
 #include "screens/LabelTicker.h"
+#include "screens/KorvaPainter.h"
+#include "screens/Particle.h"
+#include "screens/ParticleEngine.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
@@ -21,6 +25,11 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
     ObjectFactory::registerCreator("LabelTicker", &LabelTicker::create);
     ObjectFactory::registerCreator("UIWedge", &UIWedge::create);
+    // Particles and the dialog painter.
+    ObjectFactory::registerCreator("ParticleEngine", &ParticleEngine::createFromData);
+    ObjectFactory::registerCreator("Particle", &Particle::create);
+    ObjectFactory::registerCreator("AdditiveParticle", &AdditiveParticle::create);
+    ObjectFactory::registerCreator("KorvaPainter", &KorvaPainter::create);
 }
 
 } // namespace korvane
