@@ -17,8 +17,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The panel's token: 64 x 64, its middle where the won wedges meet
-// (WEDGES_POSITIONS_* in default.xml put them round (40, 82) of the panel,
-// the token standing at (8, 50)).
+// (WEDGES_POSITIONS_* in default.xml put them round (40, 86) of the panel,
+// the token standing at (8, 54)).
 constexpr int kTokenSize = 64;
 constexpr double kTokenMiddle = 32.0;
 constexpr double kTokenRadius = 29.0;
@@ -175,14 +175,14 @@ void life(ArtOutput& out, bool child)
 void highlight(ArtOutput& out)
 {
     const int w = 80;
-    const int h = 144;
+    const int h = 148;
     ArtCanvas canvas(w, h);
     cairo_t* cr = canvas.cr();
     const Rgb light = out.palette["gold"].shade(0.35);
     canvas.softShadow([&](cairo_t* c) { roundedRect(c, 8.0, 8.0, w - 16.0, h - 16.0, 14.0); }, 0.0, 0.0, 5.0, light,
                       0.55);
     roundedRect(cr, 8.0, 8.0, w - 16.0, h - 16.0, 14.0);
-    cairo_pattern_t* inside = cairo_pattern_create_radial(40.0, 82.0, 6.0, 40.0, 82.0, 70.0);
+    cairo_pattern_t* inside = cairo_pattern_create_radial(40.0, 86.0, 6.0, 40.0, 86.0, 70.0);
     addStop(inside, 0.0, light, 0.55);
     addStop(inside, 1.0, light, 0.12);
     cairo_set_source(cr, inside);
