@@ -14,12 +14,38 @@
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/LabelTicker.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
+#include "screens/UIPlayer.h"
 
 #include "core/ObjectFactory.h"
+#include "gui/Label.h"
+#include "scene/DialogLibrary.h"
 
 namespace korvane {
+
+namespace {
+
+// A level-end figure's counter: the label ticker of that definition on the
+// dialog's value label, at 0 and running to the target once resumed.
+tessaly2::GameNode* makeLevelEndTicker(const std::string& definition, tessaly2::Label& label,
+                                       const std::wstring& suffix, int32_t target, tessaly2::GameNode* owner,
+                                       DialogLevelEndTimeAttack::Arrived arrived)
+{
+    const tessaly2::DialogLibrary* library = tessaly2::DialogLibrary::instance();
+    LabelTicker* ticker = library ? library->createDialogOfKind<LabelTicker>(definition) : nullptr;
+    if (!ticker)
+        return nullptr;
+    ticker->setLabel(&label);
+    ticker->setSuffix(suffix);
+    ticker->setValue(0);
+    ticker->setTarget(target);
+    ticker->finished = {owner, arrived};
+    return ticker;
+}
+
+} // namespace
 
 void registerDialogClasses()
 {
@@ -48,6 +74,10 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
+    // Its figures count with the board screen's label tickers, and its
+    // tokens hold their wedges where the left-hand panels do.
+    DialogLevelEndTimeAttack::setTickerMaker(&makeLevelEndTicker);
+    DialogLevelEnd::setWedgeSlotLookup(&UIPlayer::getWedgeSlotOnToken);
     // The board screen may not include this folder, so the question it
     // draws for a landing reaches the card through this hand-over; the card
     // is built before it, since building one clears the open question.

@@ -35,6 +35,8 @@ constexpr int32_t kContinueX = 10, kContinueY = 200;
 constexpr int32_t kAdvertOkX = 300, kAdvertGoX = 100, kAdvertButtonY = 500;
 
 const char* const kDefinitions = R"(
+<LabelTicker id="SCORETICKER" type="value" add="10" interval="16"/>
+<LabelTicker id="STATTICKER" type="value" add="1" interval="16" dot="false"/>
 <DialogLevelEndTimeAttack id="DIALOG_LEVELENDTIMEATTACK" width="300" height="260">
   <Vector id="components">
     <Sprite name="SHOUTHIGHLIGHT" alpha="0"/><Sprite name="SHOUT" alpha="0"/>
@@ -422,6 +424,29 @@ TEST_F(DialogLevelEndTest, EachFigureCountsOnlyOnceTheOneBeforeHasArrivedAndTheL
     EXPECT_EQ(seen[1].substr(0, 4), L"1|0|");
     EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|1|0|0 %|"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|4|1|0 %|"), seen.end());
+    EXPECT_EQ(seen.back(), L"40|4|3|75 %|");
+}
+
+TEST_F(DialogLevelEndTest, TheGamesOwnTickersCountTheFiguresInTheirLabels)
+{
+    korvane::registerDialogClasses(); // the makers the game installs
+    GamePlayer* ann = player("Ann", 3, 1, 0);
+    ann->totalScore = 40;
+    startGame({ann});
+    DialogLevelEndTimeAttack* dialog = open();
+    std::vector<std::wstring> seen;
+    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
+        stage.stage.frame();
+        std::wstring shown;
+        for (int32_t f = 0; f < DialogLevelEndTimeAttack::kFigureCount; ++f)
+            shown += valueText(*dialog, static_cast<DialogLevelEndTimeAttack::Figure>(f)) + L"|";
+        if (seen.empty() || seen.back() != shown)
+            seen.push_back(shown);
+    }
+    EXPECT_TRUE(dialog->isContinueAllowed());
+    // The score by tens, then the answers, the right ones and the share one by one.
+    EXPECT_NE(std::find(seen.begin(), seen.end(), L"20|0|0|0 %|"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|2|0|0 %|"), seen.end());
     EXPECT_EQ(seen.back(), L"40|4|3|75 %|");
 }
 
