@@ -52,7 +52,7 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
-// The category dialog's buttons (ChoiceArt.cpp).
+// The category dialog's buttons and the help pages (ChoiceArt.cpp).
 void drawChoicePieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -2,6 +2,7 @@
 #include "dialogs/DialogBonus.h"
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
+#include "dialogs/DialogHelp.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
@@ -29,6 +30,7 @@ void registerDialogClasses()
     // time the question is asked: the reader never touches the dialog.
     tessaly2::ObjectFactory::registerCreator("DialogCategory", &DialogCategory::create);
     SceneGame::setChosenCategory([](tessaly2::Dialog&) { return DialogCategory::chosenCategory(); });
+    tessaly2::ObjectFactory::registerCreator("DialogHelp", &DialogHelp::create);
 }
 
 } // namespace korvane
