@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     korvane::art::drawInterface(out);
     korvane::art::drawScreenPieces(out);
     korvane::art::drawQuestionPieces(out);
+    korvane::art::drawPanelPieces(out);
     korvane::art::drawChoicePieces(out);
 
     if (!out.palette.missing().empty()) {

@@ -1,9 +1,11 @@
 #include "rules/GameClasses.h"
 #include "screens/AdditiveSprite.h"
+#include "screens/LabelTicker.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
 #include "screens/UIRoll.h"
+#include "screens/UIWedge.h"
 
 #include "core/ObjectFactory.h"
 
@@ -17,6 +19,8 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
+    ObjectFactory::registerCreator("LabelTicker", &LabelTicker::create);
+    ObjectFactory::registerCreator("UIWedge", &UIWedge::create);
 }
 
 } // namespace korvane
