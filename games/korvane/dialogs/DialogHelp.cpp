@@ -51,7 +51,8 @@ tessaly2::Modifier* loadPageStep()
 DialogHelp::DialogHelp(tessaly2::Node& data) : DialogKorvane(data)
 {
     m_content = tessaly2::kindCast<tessaly2::Sprite>(findComponent("SPRITE_CONTENT"));
-    m_okButton = tessaly2::kindCast<tessaly2::Button>(bind("BUTTON_OK", static_cast<DialogKorvane*>(this), &closeOnClick));
+    DialogKorvane* base = this;
+    m_okButton = tessaly2::kindCast<tessaly2::Button>(bind("BUTTON_OK", base, &closeOnClick));
     m_previousButton = tessaly2::kindCast<tessaly2::Button>(bind("BUTTON_PREV", this, &onPrevious));
     m_nextButton = tessaly2::kindCast<tessaly2::Button>(bind("BUTTON_NEXT", this, &onNext));
 }
