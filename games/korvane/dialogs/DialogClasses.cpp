@@ -4,6 +4,7 @@
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogHint.h"
+#include "dialogs/DialogHelp.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPause.h"
@@ -53,6 +54,7 @@ void registerDialogClasses()
     // is built before it, since building one clears the open question.
     SceneGame::setQuestionHandOver(
         [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
+    tessaly2::ObjectFactory::registerCreator("DialogHelp", &DialogHelp::create);
 }
 
 } // namespace korvane
