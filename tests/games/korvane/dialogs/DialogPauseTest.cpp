@@ -132,4 +132,27 @@ TEST_F(DialogPauseTest, TheMuteAndTheMusicLevelComeBackAsTheyWereWhetherAClickOr
     }
 }
 
+TEST_F(DialogPauseTest, APauseDuringACrossFadeLetsItEndAndTheIncomingMusicPlaysOnAtItsLevel)
+{
+    const std::string path = folder.file("next.wav");
+    ASSERT_TRUE(korvane::testing::writeBytes(
+        path, korvane::testing::wavBytes(korvane::testing::sineWave(44100, 2, 44100, 882.0, 20000), 2, 44100)));
+    Ref<StreamData> next = new StreamData();
+    next->path = path;
+    // As the board screen starts its music: the old one out over a second,
+    // the new one in after a delay.
+    sound().crossFadeTo(next.get(), 1000, kGameMusicLevel, 100, 600,
+                        tessaly2::platform::FSOUND_NORMAL | tessaly2::platform::FSOUND_LOOP_NORMAL);
+    ASSERT_TRUE(sound().isCrossFading());
+    pause();
+    settle();
+    ASSERT_TRUE(isOpen());
+    stage.click(400, 300);
+    frames(1000 / static_cast<int>(kFrameMs));
+    EXPECT_FALSE(sound().isCrossFading());
+    ASSERT_EQ(sound().getCurrent().get(), next.get());
+    EXPECT_NE(next->handle, nullptr) << "still open, so it plays";
+    EXPECT_FLOAT_EQ(next->fade, kGameMusicLevel);
+}
+
 } // namespace
