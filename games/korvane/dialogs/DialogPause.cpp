@@ -84,6 +84,9 @@ void DialogPause::show()
             m_musicLevel = stream->target;
     }
     fadeMusic(0.0f);
+    // The screen covers everything: until it takes clicks itself, nothing
+    // beneath it (a menu, the board) takes them either.
+    getInputGroup().setExclusive(true);
     setEnabled(false);
     getInputGroup().setMembersActive(false);
     fadeScreen(0, 255, kInputDelayMs, [this] { onShown(); });

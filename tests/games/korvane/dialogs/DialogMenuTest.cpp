@@ -95,6 +95,8 @@ TEST_F(DialogMenuTest, MenuThenPauseAnnounceOnePauseAndTheGameGoesOnOnlyOnceBoth
     EXPECT_EQ(count("GAME_PAUSED"), 1);
     korvane::SceneGame::onPauseClicked(stage.game, *stage.game);
     stage.stage.frame();
+    clickMenu(kNewX, 0);
+    EXPECT_FALSE(isOpen("TEXT_DIALOG_RESTART")) << "the pause, fading in, lets no click through";
     stage.fadeOver();
     stage.fadeOver();
     ASSERT_TRUE(isOpen("DIALOG_PAUSE"));
