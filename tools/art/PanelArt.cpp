@@ -5,6 +5,7 @@
 
 #include "Art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -16,8 +17,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The panel's token: 64 x 64, its middle where the won wedges meet
-// (WEDGES_POSITIONS_* in default.xml put them round (40, 82) of the panel,
-// the token standing at (8, 50)).
+// (WEDGES_POSITIONS_* in default.xml put them round (40, 86) of the panel,
+// the token standing at (8, 54)).
 constexpr int kTokenSize = 64;
 constexpr double kTokenMiddle = 32.0;
 constexpr double kTokenRadius = 29.0;
@@ -175,14 +176,14 @@ void life(ArtOutput& out, bool child)
 void highlight(ArtOutput& out)
 {
     const int w = 80;
-    const int h = 144;
+    const int h = 148;
     ArtCanvas canvas(w, h);
     cairo_t* cr = canvas.cr();
     const Rgb light = out.palette["gold"].shade(0.35);
     canvas.softShadow([&](cairo_t* c) { roundedRect(c, 8.0, 8.0, w - 16.0, h - 16.0, 14.0); }, 0.0, 0.0, 5.0, light,
                       0.55);
     roundedRect(cr, 8.0, 8.0, w - 16.0, h - 16.0, 14.0);
-    cairo_pattern_t* inside = cairo_pattern_create_radial(40.0, 82.0, 6.0, 40.0, 82.0, 70.0);
+    cairo_pattern_t* inside = cairo_pattern_create_radial(40.0, 86.0, 6.0, 40.0, 86.0, 70.0);
     addStop(inside, 0.0, light, 0.55);
     addStop(inside, 1.0, light, 0.12);
     cairo_set_source(cr, inside);
@@ -195,33 +196,42 @@ void highlight(ArtOutput& out)
     out.write(canvas, "images/player_highlight.png");
 }
 
-// 14 frames stacked: a four-pointed twinkle that flares up and dies away,
-// turning a little. The variants differ in colour and in the length of
-// their rays; they are drawn additively, so black is nothing.
+// 14 frames of 24 x 24 stacked: a four-pointed twinkle that flares up and
+// dies away, turning a little. The variants differ in colour and in the
+// length of their rays; they are drawn additively, so black is nothing.
 void sparkle(ArtOutput& out, int variant, bool child)
 {
-    const int size = 16;
+    const int size = 24;
     const int frames = 14;
     static const char* const kChildColors[4] = {"category0", "category3", "category5", "category1"};
-    const Rgb color = child ? out.palette[kChildColors[variant]].shade(0.35)
-                            : (variant % 2 ? out.palette["gold"].shade(0.5) : Rgb{0.9, 0.95, 1.0});
+    const Rgb color = child ? out.palette[kChildColors[variant]].shade(0.45)
+                            : (variant % 2 ? out.palette["gold"].shade(0.55) : Rgb{0.92, 0.96, 1.0});
     ArtCanvas strip(size, size * frames);
     cairo_t* cr = strip.cr();
     for (int f = 0; f < frames; ++f) {
         const double t = (f + 0.5) / frames;
-        const double strength = std::sin(kPi * t);
+        // Up quickly, down slowly.
+        const double strength = t < 0.3 ? t / 0.3 : 1.0 - (t - 0.3) / 0.7 * 0.9;
         const double cx = size / 2.0;
         const double cy = size * f + size / 2.0;
-        const double rays = (5.0 + variant * 0.7) * strength + 1.0;
-        cairo_pattern_t* core = cairo_pattern_create_radial(cx, cy, 0.0, cx, cy, 3.5 * strength + 0.5);
-        addStop(core, 0.0, Rgb{1, 1, 1}, strength);
-        addStop(core, 1.0, color, 0.0);
-        cairo_set_source(cr, core);
+        const double rays = (8.0 + variant * 0.8) * strength + 1.5;
+        cairo_save(cr);
+        cairo_rectangle(cr, 0.0, size * f, size, size);
+        cairo_clip(cr);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0.0, cx, cy, 5.0 * strength + 1.0);
+        addStop(glow, 0.0, Rgb{1, 1, 1}, strength);
+        addStop(glow, 0.5, color, 0.6 * strength);
+        addStop(glow, 1.0, color, 0.0);
+        cairo_set_source(cr, glow);
         cairo_paint(cr);
-        cairo_pattern_destroy(core);
-        star(cr, cx, cy, rays, 0.9, 4, 0.25 * t + variant * 0.2);
-        setSource(cr, color, strength);
+        cairo_pattern_destroy(glow);
+        star(cr, cx, cy, rays, 1.3, 4, 0.3 * t + variant * 0.2);
+        setSource(cr, color, std::min(1.0, 0.4 + strength));
         cairo_fill(cr);
+        star(cr, cx, cy, rays * 0.55, 0.8, 4, 0.3 * t + variant * 0.2 + kPi / 4.0);
+        setSource(cr, Rgb{1, 1, 1}, strength * 0.8);
+        cairo_fill(cr);
+        cairo_restore(cr);
     }
     out.write(strip, "images/sparkle_" + std::to_string(variant) + (child ? "_child" : "_adult") + ".png");
 }

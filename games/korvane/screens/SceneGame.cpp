@@ -46,18 +46,9 @@
 #include <iterator>
 #include <vector>
 
-// The pieces of kinds of their own that the sequences drive: the player
-// panels, the wedge piece and the flags. Until such a kind is part of the
-// build its steps complete at once, so that no sequence waits on a piece
-// the board screen does not have.
-#if __has_include("screens/UIPlayer.h")
-#include "screens/UIPlayer.h"
-#define KORVANE_PLAYER_PANELS 1
-#endif
-#if __has_include("screens/UIWedge.h")
-#include "screens/UIWedge.h"
-#define KORVANE_WEDGE_PIECE 1
-#endif
+// The flags are a kind of their own that the sequences drive. Until it is
+// part of the build its steps complete at once, so that no sequence waits
+// on a piece the board screen does not have.
 #if __has_include("screens/FlagPositioner.h")
 #include "screens/FlagPositioner.h"
 #define KORVANE_FLAGS 1
@@ -169,56 +160,44 @@ Surface* sceneImage(const char* id)
 
 void showPanel(GameNode* panel, bool animate, NodeCallback done)
 {
-#ifdef KORVANE_PLAYER_PANELS
+    // A node of another kind has nothing to show: the sequence goes on.
     if (auto* shown = kindCast<UIPlayer>(panel)) {
         shown->playAppearAnimation(animate, done);
         return;
     }
-#endif
-    static_cast<void>(animate);
     done.invoke(panel);
 }
 
 void hidePanel(GameNode* panel, NodeCallback done)
 {
-#ifdef KORVANE_PLAYER_PANELS
     if (auto* shown = kindCast<UIPlayer>(panel)) {
         shown->playHideAnimation(true, done);
         return;
     }
-#endif
     done.invoke(panel);
 }
 
 void refreshPanel(GameNode* panel)
 {
-#ifdef KORVANE_PLAYER_PANELS
     if (auto* shown = kindCast<UIPlayer>(panel))
         shown->refresh();
-#else
-    static_cast<void>(panel);
-#endif
 }
 
 void moveWedgeToMiddle(Sprite* wedge, NodeCallback done)
 {
-#ifdef KORVANE_WEDGE_PIECE
     if (auto* piece = kindCast<UIWedge>(wedge)) {
         piece->moveToMiddle(done.owner, done.handler);
         return;
     }
-#endif
     done.invoke(wedge);
 }
 
 void moveWedgeIntoToken(Sprite* wedge, NodeCallback done)
 {
-#ifdef KORVANE_WEDGE_PIECE
     if (auto* piece = kindCast<UIWedge>(wedge)) {
         piece->moveIntoToken(done.owner, done.handler);
         return;
     }
-#endif
     done.invoke(wedge);
 }
 
@@ -463,6 +442,9 @@ void SceneGame::endGame()
     m_wedgeSprite->setSuspended(false);
     m_wedgeSprite->setVisible(false);
     m_wedgeSprite->clearModifiers();
+    // Its puff too, whose end would call a question dialog that is gone.
+    if (auto* wedge = kindCast<UIWedge>(m_wedgeSprite))
+        wedge->stop();
 
     // A game left while paused must not leave the next one frozen.
     for (GameNode* node : {m_animNode, m_playerNode, m_flagsNode, m_tokenNode, m_pathNode, m_boardNode})

@@ -121,6 +121,8 @@ void UIWedge::placeForQuestion()
 
 void UIWedge::show(GameNode* owner, NodeCallback::Handler handler, bool animate)
 {
+    // A puff or a sound node left by an animation cut short goes first.
+    stop();
     m_done = {owner, handler};
     setAlpha(255);
     setScale(1.0f);
@@ -128,10 +130,6 @@ void UIWedge::show(GameNode* owner, NodeCallback::Handler handler, bool animate)
     placeForQuestion();
     setVisible(true);
     setSmooth(false);
-    clearModifiers();
-    // A puff or a sound node left by an animation cut short goes with it.
-    while (GameNode* child = getFirstChild())
-        child->detachFromParent();
     if (animate) {
         setAlpha(0);
         addModifier(blocking(new tessaly2::ModifierWait(s_gameConstants.dialogFadeTime)));
@@ -254,6 +252,15 @@ void UIWedge::shakeAndVanish(GameNode* owner, NodeCallback::Handler handler)
     puff->addModifier(blocking(new tessaly2::ModifierWait(kAfterPuffMs)));
     puff->addModifier(new tessaly2::ModifierCallback([this](GameNode*) { finishVanished(); }))
         ->setOptions(Modifier::removeTargetWhenDone);
+}
+
+void UIWedge::stop()
+{
+    clearModifiers();
+    while (GameNode* child = getFirstChild())
+        child->detachFromParent();
+    m_done = {};
+    m_sparkling = false;
 }
 
 void UIWedge::update(int32_t elapsedMs)

@@ -49,6 +49,11 @@ public:
     // hides 500 ms after it.
     void shakeAndVanish(tessaly2::GameNode* owner, NodeCallback::Handler handler);
 
+    // Stops at once, wherever it is: no animation runs on, nothing it left
+    // under itself stays, and no caller is called back (the game scene's end
+    // of a game, whose dialogs are gone).
+    void stop();
+
     // The sparkles.
     void update(int32_t elapsedMs) override;
 

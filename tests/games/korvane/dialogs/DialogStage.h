@@ -71,6 +71,7 @@ public:
   <Button name="BUTTON_MENU" x="750" y="540" width="40" height="160"/>
   <Sprite name="UIWEDGE"/><GameNode name="GAMENODE_ANIM"/><GameNode name="GAMENODE_SOUND"/>
 </Vector></SceneGame>
+<Sprite id="UIPLAYER_TOKEN"/>
 <DialogGameSetupTimeAttack id="DIALOG_GAMESETUPTIMEATTACK" x="100" y="100" width="200" height="100">
   <Vector id="components">
     <Button name="BUTTON_NORMAL" image="BUTTON" section="testdialogs" x="0" y="0"/>

@@ -128,6 +128,24 @@ TEST_F(UIWedgeTest, AShakenPieceVanishesAndShowsAgainWholeAndOpaque)
     EXPECT_FLOAT_EQ(wedge()->getRotation(), 0.0f);
 }
 
+TEST_F(UIWedgeTest, TheEndOfAGameDuringThePuffCallsNoOneBack)
+{
+    startGame(GameMode::TIME_ATTACK, 1);
+    wedge()->setCategory(0);
+    wedge()->show(nullptr, nullptr, false);
+    stage.frame();
+    calls() = 0;
+    wedge()->shakeAndVanish(game, &count);
+    stage.frames(70, 16); // shaken and shrunk: the puff plays
+    ASSERT_TRUE(wedge()->getModifiers().empty());
+    ASSERT_NE(wedge()->getFirstChild(), nullptr);
+    stage.enter(title); // the game ends, its question dialog with it
+    stage.frames(100, 16);
+    EXPECT_EQ(calls(), 0);
+    EXPECT_EQ(wedge()->getFirstChild(), nullptr);
+    EXPECT_FALSE(wedge()->isVisible());
+}
+
 TEST_F(UIWedgeTest, SparklesStayWithinTheSpreadAndNoSpreadOrNoRandomPartDividesByZero)
 {
     startGame(GameMode::TIME_ATTACK, 1);
