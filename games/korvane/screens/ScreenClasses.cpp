@@ -7,6 +7,7 @@
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
+#include "screens/SpriteLabel.h"
 #include "screens/UIRoll.h"
 
 #include "core/ObjectFactory.h"
@@ -21,11 +22,12 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("SceneTitle", &SceneTitle::create);
     ObjectFactory::registerCreator("SceneGame", &SceneGame::create);
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
-    // Particles and the dialog painter.
+    // Particles, the dialog painter and the glyph label.
     ObjectFactory::registerCreator("ParticleEngine", &ParticleEngine::createFromData);
     ObjectFactory::registerCreator("Particle", &Particle::create);
     ObjectFactory::registerCreator("AdditiveParticle", &AdditiveParticle::create);
     ObjectFactory::registerCreator("KorvaPainter", &KorvaPainter::create);
+    ObjectFactory::registerCreator("SpriteLabel", &SpriteLabel::create);
 }
 
 } // namespace korvane
