@@ -52,5 +52,7 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
+// The particles' pictures: the twinkling star (EffectArt.cpp).
+void drawEffects(ArtOutput& out);
 
 } // namespace korvane::art
