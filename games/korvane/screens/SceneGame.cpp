@@ -21,11 +21,14 @@
 #include "scene/SceneManager.h"
 #include "scene/Transition.h"
 #include "screens/BoardToken.h"
+#include "screens/FlagPositioner.h"
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIPlayer.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
@@ -88,7 +91,8 @@ GameNode* makeTokenRenderer()
 
 GameNode* makeFlagPositioner()
 {
-    return nullptr; // the flag positioner: comes with its own class
+    // After the board view, whose squares the flags stand on.
+    return FlagPositioner::create();
 }
 
 void detachAndReleaseChildren(GameNode* node)
@@ -295,7 +299,10 @@ void SceneGame::endGame()
 {
     closeAllDialogs();
     clearPlayerNodes();
+    const bool publishedFlags = m_flagPositioner && FlagPositioner::instance() == m_flagPositioner.get();
     releaseView(m_flagPositioner);
+    if (publishedFlags)
+        FlagPositioner::destroy();
     const bool publishedRenderer = m_tokenRenderer && TokenRenderer::instance() == m_tokenRenderer.get();
     releaseView(m_tokenRenderer);
     if (publishedRenderer)
@@ -452,8 +459,8 @@ void SceneGame::onGameSetup(const GameEvent&)
 
 void SceneGame::setupPlayers()
 {
-    // The table bounds how many players get a token (and a panel, which
-    // comes with its own class), so a fifth player never reads past it.
+    // The table bounds how many players get a token and a panel, so a fifth
+    // player never reads past it.
     setButtonsEnabled(false);
     const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
     const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
@@ -461,6 +468,10 @@ void SceneGame::setupPlayers()
         const Ref<UIToken> token = new UIToken(players->get(i));
         m_tokenNode->addChild(token.get());
         token->setRemoved(false);
+        const Ref<UIPlayer> panel = new UIPlayer(players->get(i));
+        m_playerNode->addChild(panel.get());
+        panel->setPosition(kPanelPlaces[i].x, kPanelPlaces[i].y);
+        panel->setRemoved(false);
     }
     std::string banner;
     if (settings && settings->mode == 0)
@@ -567,6 +578,22 @@ void SceneGame::openQuestion()
     m_questionDialog = dialog;
     s_questionHandOver(*dialog, *question);
     openDialog(dialog);
+
+    // The wedge piece beside the card when the answer can win the wedge,
+    // drawn just over the dialog.
+    const BoardPosition* square = player->getPosition();
+    auto* wedge = kindCast<UIWedge>(m_wedgeSprite);
+    if (!wedge || !square || !square->isWedge() || square->isHub() || player->hasWedge(category))
+        return;
+    wedge->setCategory(category);
+    wedge->show(nullptr, nullptr, true);
+    if (dialog->getNextSibling() != wedge) {
+        if (GameNode* next = dialog->getNextSibling())
+            wedge->insertBefore(next);
+        else if (dialog->getParent())
+            dialog->getParent()->addChild(wedge);
+    }
+    wedge->setRemoved(false);
 }
 
 void SceneGame::openCategoryDialog()
@@ -626,12 +653,16 @@ void SceneGame::onTurnContinued(const PlayerEvent&)
 
 void SceneGame::onRollFinished(const PlayerEventTargets&)
 {
-    // The path to each target and the flags on them: come with the path
-    // display and the flag positioner, which then start the pulse. Until
-    // then the targets pulse at once, so that the player sees where to go:
-    // at the board's next update, once it has heard of the targets too.
+    // The path to each target: comes with the path display, which then
+    // shows the flags and starts the pulse. Until then both come at once,
+    // so that the player sees where to go: at the board's next update, once
+    // it and the flags have heard of the targets too.
     if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
-        board->addModifier(new ModifierCallback([board](GameNode*) { board->pulseTargets(-1); }));
+        board->addModifier(new ModifierCallback([board](GameNode*) {
+            board->pulseTargets(-1);
+            if (FlagPositioner* flags = FlagPositioner::instance())
+                flags->showFlags(true);
+        }));
 }
 
 void SceneGame::onTokenLanded(const PlayerEventData& event)
@@ -705,7 +736,18 @@ void SceneGame::onSquareClicked(UIBoardPosition* square)
     for (GameNode* dot = m_pathNode->getFirstChild(); dot; dot = dot->getNextSibling())
         dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
             ->setOptions(Modifier::removeTargetWhenDone);
-    // The flags on the targets go: come with the flag positioner.
+    if (FlagPositioner* flags = FlagPositioner::instance())
+        flags->clearFlags();
+}
+
+UIPlayer* SceneGame::getPlayerPanel(const std::string& playerName) const
+{
+    for (GameNode* node = m_playerNode ? m_playerNode->getFirstChild() : nullptr; node; node = node->getNextSibling()) {
+        UIPlayer* panel = kindCast<UIPlayer>(node);
+        if (panel && panel->getPlayer() && panel->getPlayer()->getName() == playerName)
+            return panel;
+    }
+    return nullptr;
 }
 
 UIToken* SceneGame::getToken(const std::string& playerName) const

@@ -12,7 +12,9 @@
 #include "rules/KorvanePlayer.h"
 #include "screens/SceneGame.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace korvane::testing {
 
@@ -26,7 +28,10 @@ public:
     static constexpr int32_t kSetX = 50, kSetY = 40, kPanelX = 10, kPanelY = 60, kPanelHeight = 50;
     static constexpr int32_t kAdultX = 20, kChildX = 120, kSwitchY = 20;
 
-    DialogStage() : stage(definitions())
+    // More definitions, of the test's own dialogs, may follow the game's;
+    // the host's parameters.
+    explicit DialogStage(const std::string& moreDefinitions = "", std::map<std::string, std::string> parameters = {})
+        : stage(definitions() + moreDefinitions, std::move(parameters))
     {
         registerDialogClasses();
         s_gameConstants.dialogFadeTime = kFadeTime;
