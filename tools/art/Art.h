@@ -61,7 +61,7 @@ void drawScreenPieces(ArtOutput& out);
 void drawQuestionPieces(ArtOutput& out);
 // The particles' pictures: the twinkling star (EffectArt.cpp).
 void drawEffects(ArtOutput& out);
-// The category dialog's buttons (ChoiceArt.cpp).
+// The category dialog's buttons and the help pages (ChoiceArt.cpp).
 void drawChoicePieces(ArtOutput& out);
 // The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
 void drawDialogPieces(ArtOutput& out);

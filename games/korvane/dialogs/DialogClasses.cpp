@@ -4,11 +4,13 @@
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogHint.h"
+#include "dialogs/DialogHelp.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPause.h"
 #include "dialogs/DialogLevelEnd.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
+#include "dialogs/DialogQuestion.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
@@ -61,6 +63,17 @@ void registerDialogClasses()
             "ENDLEVEL_SPARKLES", &parent, &area, nullptr, scene ? scene->getAnimationTree() : nullptr);
     });
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
+    // The board screen may not include this folder, so the question it
+    // draws for a landing reaches the card through this hand-over; the card
+    // is built before it, since building one clears the open question.
+    SceneGame::setQuestionHandOver(
+        [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
+    // The help pages, which a hint's help button opens at the hint's page.
+    tessaly2::ObjectFactory::registerCreator("DialogHelp", &DialogHelp::create);
+    DialogHint::setHelpPageSetter([](tessaly2::Dialog& help, int32_t page) {
+        if (auto* pages = tessaly2::kindCast<DialogHelp>(&help))
+            pages->setPage(page);
+    });
 }
 
 } // namespace korvane
