@@ -15,10 +15,13 @@
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/ParticleEngine.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace korvane {
 
@@ -48,6 +51,17 @@ void registerDialogClasses()
     // The end of a game, and the advertisement after it.
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
+    // The won game's sparkles: the dialog gives their area in screen pixels,
+    // the engine takes it in its parent's; they move with the scene's
+    // animations.
+    DialogLevelEndTimeAttack::setSparkleMaker([](tessaly2::GameNode& parent, const tessaly2::Rect& spawn) {
+        const tessaly2::SceneManager* manager = tessaly2::SceneManager::instance();
+        tessaly2::Scene* scene = manager ? manager->getCurrentScene() : nullptr;
+        const tessaly2::Rect area{spawn.x - parent.getAbsoluteX(), spawn.y - parent.getAbsoluteY(), spawn.w,
+                                  spawn.h};
+        const tessaly2::Ref<ParticleEngine> engine = ParticleEngine::create(
+            "ENDLEVEL_SPARKLES", &parent, &area, nullptr, scene ? scene->getAnimationTree() : nullptr);
+    });
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
     // The board screen may not include this folder, so the question it
     // draws for a landing reaches the card through this hand-over; the card

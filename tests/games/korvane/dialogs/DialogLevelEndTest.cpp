@@ -5,6 +5,7 @@
 #include "core/Section.h"
 #include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
+#include "screens/Particle.h"
 #include "graphics/Canvas.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
@@ -47,6 +48,10 @@ const char* const kDefinitions = R"(
     <Button name="BUTTON_CLICKTOCONTINUE" image="BUTTON" section="testdialogs" x="10" y="200" alpha="0"/>
   </Vector>
 </DialogLevelEndTimeAttack>
+<ParticleEngine id="ENDLEVEL_SPARKLES" ParticleInterval="50" OverallDuration="400" ParticleDuration="300"
+                FadeInDuration="-1" FadeOutDuration="-1">
+  <Vector id="particles"><Particle width="2" height="2"/></Vector>
+</ParticleEngine>
 <DialogLevelEnd id="DIALOG_LEVELENDSOLITAIRE" width="300" height="260">
   <Vector id="components">
     <Sprite name="TOKEN0"/><Sprite name="TOKEN1"/>
@@ -254,6 +259,37 @@ TEST_F(DialogLevelEndTest, ALostGameShoutsTooBadAndBurstsNoStarsWhileAWonGameDoe
     EXPECT_EQ(tessaly2::kindCast<tessaly2::Sprite>(won->findComponent("SHOUT"))->getImage(), fantastic.get());
     EXPECT_EQ(starCount(*won), 6);
     game().closeDialog(won);
+}
+
+TEST_F(DialogLevelEndTest, AWonGamesSparklesStartOverTheShoutWhereverTheDialogStands)
+{
+    startGame({player("Ann", 3, 5, 0, 1)});
+    // Placed away from the origin before its results start.
+    auto* won = tessaly2::kindCast<DialogLevelEndTimeAttack>(game().getDialog(false, "", "DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_NE(won, nullptr);
+    won->setRanking({korvane::GameFlow::current()->getCurrentPlayer()});
+    won->setPosition(37, 21);
+    game().openDialog(won);
+    const auto sparkles = [won] {
+        std::vector<const korvane::Particle*> found;
+        for (const tessaly2::GameNode* node = won->getFirstChild(); node; node = node->getNextSibling()) {
+            if (const auto* particle = tessaly2::kindCast<korvane::Particle>(node))
+                found.push_back(particle);
+        }
+        return found;
+    };
+    for (int n = 0; n < 200 && sparkles().empty(); ++n)
+        stage.stage.frames(1);
+    ASSERT_FALSE(sparkles().empty());
+    const auto* shout = tessaly2::kindCast<tessaly2::Sprite>(won->findComponent("SHOUT"));
+    const tessaly2::Rect area{shout->getAbsoluteX() - shout->getWidth() / 2,
+                              shout->getAbsoluteY() - shout->getHeight() / 2, shout->getWidth(), shout->getHeight()};
+    for (const korvane::Particle* particle : sparkles()) {
+        EXPECT_TRUE(area.contains({particle->getAbsoluteX(), particle->getAbsoluteY()}))
+            << particle->getAbsoluteX() << ", " << particle->getAbsoluteY();
+    }
+    stage.stage.frames(60);
+    EXPECT_TRUE(sparkles().empty()) << "the engine has ended and its sparkles have lived";
 }
 
 // Amounts and distance ranges that would divide by zero or reduce by an
