@@ -2,6 +2,7 @@
 
 #include "DialogStage.h"
 #include "PresetResource.h"
+#include "SoundFixtures.h"
 #include "core/Section.h"
 #include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
@@ -12,6 +13,7 @@
 #include "rules/GamePlayer.h"
 #include "rules/Random.h"
 #include "scene/Sprite.h"
+#include "sound/SoundSample.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,32 @@ Ref<tessaly2::MemorySurface32> image(int32_t w, int32_t h, uint32_t argb)
     return korvane::testing::makeSurface32(w, h, argb);
 }
 
+// A ticker of the test's own: one up a frame.
+class StepTicker : public tessaly2::GameNode {
+public:
+    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, tessaly2::GameNode* owner,
+               DialogLevelEndTimeAttack::Arrived arrived)
+        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_owner(owner), m_arrived(arrived)
+    {
+    }
+    void update(int32_t) override
+    {
+        if (m_value >= m_target)
+            return;
+        m_label.setText(std::to_wstring(++m_value) + m_suffix);
+        if (m_value == m_target)
+            m_arrived(m_owner, this);
+    }
+
+private:
+    tessaly2::Label& m_label;
+    std::wstring m_suffix;
+    int32_t m_value = 0;
+    int32_t m_target;
+    tessaly2::GameNode* m_owner;
+    DialogLevelEndTimeAttack::Arrived m_arrived;
+};
+
 // The board screen with one game of the players given, their dialogs on
 // the test's images and the results counted by a ticker of the test's own
 // when asked for.
@@ -107,6 +135,51 @@ protected:
                                           std::pair{"SHOUT_TOOBAD", tooBad.get()}})
             scenegame->addResource(id, new korvane::testing::PresetResource(picture));
         game().closeDialog(game().findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        tessaly2::ResourceManager& resources = *stage.stage.resources;
+        resources.addSection(Ref<tessaly2::Section>(new tessaly2::Section(*sectionEntry("sounds"))).get());
+        const Ref<tessaly2::Section> sounds = resources.findSection("sounds");
+        for (const char* id : kSounds) {
+            const std::string path = stage.stage.folder.file(id);
+            korvane::testing::writeBytes(path, korvane::testing::wavBytes(std::vector<int16_t>(441, 8000), 1, 44100));
+            Ref<tessaly2::SoundSample> sample = new tessaly2::SoundSample;
+            EXPECT_EQ(tessaly2::SoundSample::load(sample.get(), path, tessaly2::kStorageFile,
+                                                  tessaly2::kSoundSampleMode),
+                      0);
+            sounds->addResource(id, new korvane::testing::PresetResource(sample.get()));
+        }
+    }
+
+    static constexpr const char* kSounds[] = {"SOUND_GAME_SCORE", "SOUND_GAME_WON", "SOUND_GAME_GAMEOVER"};
+
+    static Ref<tessaly2::Node> sectionEntry(const char* name)
+    {
+        Ref<tessaly2::Node> entry = new tessaly2::Node("", "Section");
+        entry->add(new tessaly2::Value("name", name, true));
+        return entry;
+    }
+
+    // How often each sound has started since the last call.
+    std::map<std::string, int32_t> takePlayed()
+    {
+        std::map<std::string, int32_t> played;
+        for (const tessaly2::platform::SoundEvent& event : stage.stage.soundCard.output().events()) {
+            for (const char* id : kSounds)
+                if (event.kind == tessaly2::platform::SoundEventKind::Start &&
+                    event.source == stage.stage.folder.file(id))
+                    ++played[id];
+        }
+        stage.stage.soundCard.output().clearEvents();
+        return played;
+    }
+
+    // The figures count one up a frame.
+    static void countOneAFrame()
+    {
+        DialogLevelEndTimeAttack::setTickerMaker(
+            [](const std::string&, tessaly2::Label& label, const std::wstring& suffix, int32_t target,
+               tessaly2::GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived) -> tessaly2::GameNode* {
+                return new StepTicker(label, suffix, target, owner, arrived);
+            });
     }
 
     ~DialogLevelEndTest() override
@@ -366,39 +439,9 @@ TEST_F(DialogLevelEndWithoutAdsTest, ContinuingWithoutADownloadGoesToTheTitle)
     EXPECT_EQ(stage.stage.manager->getCurrentScene(), stage.title);
 }
 
-// A ticker of the test's own: one up a frame.
-class StepTicker : public tessaly2::GameNode {
-public:
-    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, tessaly2::GameNode* owner,
-               DialogLevelEndTimeAttack::Arrived arrived)
-        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_owner(owner), m_arrived(arrived)
-    {
-    }
-    void update(int32_t) override
-    {
-        if (m_value >= m_target)
-            return;
-        m_label.setText(std::to_wstring(++m_value) + m_suffix);
-        if (m_value == m_target)
-            m_arrived(m_owner, this);
-    }
-
-private:
-    tessaly2::Label& m_label;
-    std::wstring m_suffix;
-    int32_t m_value = 0;
-    int32_t m_target;
-    tessaly2::GameNode* m_owner;
-    DialogLevelEndTimeAttack::Arrived m_arrived;
-};
-
 TEST_F(DialogLevelEndTest, EachFigureCountsOnlyOnceTheOneBeforeHasArrivedAndTheLastLetsTheButtonIn)
 {
-    DialogLevelEndTimeAttack::setTickerMaker(
-        [](const std::string&, tessaly2::Label& label, const std::wstring& suffix, int32_t target,
-           tessaly2::GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived) -> tessaly2::GameNode* {
-            return new StepTicker(label, suffix, target, owner, arrived);
-        });
+    countOneAFrame();
     GamePlayer* ann = player("Ann", 3, 1, 0);
     ann->totalScore = 40;
     startGame({ann});
@@ -495,6 +538,53 @@ TEST_F(DialogAdvertisementTest, TheCurtainFallsAndLiftsAndTheSlidesChangeEveryTh
         now = time;
         EXPECT_EQ(advert->getSlides()->getCurrentFrame(), slide) << time;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The frames are 16 ms and the tick interval 60 ms: a tick on the first
+// frame of counting, then every fourth.
+TEST_F(DialogLevelEndTest, TheCountingTicksEveryIntervalWhileAFigureCountsAndNeverWhileItWaits)
+{
+    countOneAFrame();
+    GamePlayer* ann = player("Ann", 3, 1, 0, 0);
+    ann->totalScore = 40;
+    startGame({ann});
+    DialogLevelEndTimeAttack* dialog = open();
+    std::vector<int32_t> tickFrames;
+    int32_t counting = 0;
+    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
+        const bool before = dialog->isCounting();
+        stage.stage.frame();
+        const int32_t ticks = takePlayed()["SOUND_GAME_SCORE"];
+        EXPECT_LE(ticks, 1) << frame;
+        if (ticks > 0) {
+            EXPECT_TRUE(before || dialog->isCounting()) << "a tick while waiting, frame " << frame;
+            tickFrames.push_back(frame);
+        }
+        counting += dialog->isCounting() ? 1 : 0;
+    }
+    ASSERT_TRUE(dialog->isContinueAllowed());
+    // About 40 + 4 + 3 + 75 frames of counting, a tick in every fourth: a
+    // figure's start may cost each of the four one tick at most.
+    EXPECT_GT(counting, 100);
+    EXPECT_GE(static_cast<int32_t>(tickFrames.size()) + 4, counting / 4);
+    for (size_t i = 1; i < tickFrames.size(); ++i)
+        EXPECT_GE(tickFrames[i] - tickFrames[i - 1], 4) << i;
+}
+
+TEST_F(DialogLevelEndTest, ALostGamePlaysTheGameOverSoundAndNothingAnsweredCountsWithoutATick)
+{
+    countOneAFrame();
+    startGame({player("Ann", 0, 0, 0, 0)});
+    DialogLevelEndTimeAttack* dialog = open();
+    stage.stage.frames(300);
+    EXPECT_TRUE(dialog->isContinueAllowed());
+    const std::map<std::string, int32_t> played = takePlayed();
+    EXPECT_EQ(played, (std::map<std::string, int32_t>{{"SOUND_GAME_GAMEOVER", 1}}));
+    EXPECT_EQ(valueText(*dialog, DialogLevelEndTimeAttack::Score), L"0");
 }
 
 } // namespace
