@@ -138,6 +138,12 @@ void DialogLevelEnd::setRanking(const std::vector<GamePlayer*>& ranking)
     }
 }
 
+void DialogLevelEnd::takeRanking(tessaly2::Dialog& dialog, const std::vector<GamePlayer*>& ranking)
+{
+    if (auto* levelEnd = kindCast<DialogLevelEnd>(&dialog))
+        levelEnd->setRanking(ranking);
+}
+
 void DialogLevelEnd::fillPlayerTokens()
 {
     // The ranking comes from the game-over event and the tokens from the

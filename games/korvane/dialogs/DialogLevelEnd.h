@@ -5,8 +5,8 @@
 // "DialogLevelEnd"; the time-attack form runs the results and allows
 // continuing (DialogLevelEndTimeAttack). Game thread only.
 //
-// The game scene builds it from its cache, hands it the ranking with
-// setRanking and opens it.
+// The game scene builds it from its cache, hands it the ranking
+// (takeRanking) and opens it.
 
 #include "dialogs/DialogKorvane.h"
 
@@ -57,6 +57,9 @@ public:
     // The final ranking, best first, as the game-over event gives it; the
     // dialog keeps its own references.
     void setRanking(const std::vector<GamePlayer*>& ranking);
+    // The game scene's hand-over of the ranking to the dialog it made for
+    // the end of the game; a dialog of another kind takes nothing.
+    static void takeRanking(tessaly2::Dialog& dialog, const std::vector<GamePlayer*>& ranking);
     const std::vector<tessaly2::Ref<GamePlayer>>& getRanking() const { return m_ranking; }
 
     // Each ranked player's token sprite gets the colour token with the won

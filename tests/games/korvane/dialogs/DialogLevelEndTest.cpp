@@ -222,7 +222,7 @@ protected:
         const korvane::PlayerList& players = *korvane::GameFlow::current()->getPlayers();
         for (int32_t i = 0; i < players.count(); ++i)
             ranking.push_back(players.get(i));
-        dialog->setRanking(ranking);
+        DialogLevelEnd::takeRanking(*dialog, ranking);
         game().openDialog(dialog);
         return dialog;
     }
