@@ -87,6 +87,9 @@ int main(int argc, char** argv)
     korvane::art::drawInterface(out);
     korvane::art::drawScreenPieces(out);
     korvane::art::drawQuestionPieces(out);
+    korvane::art::drawPanelPieces(out);
+    korvane::art::drawChoicePieces(out);
+    korvane::art::drawDialogPieces(out);
     korvane::art::drawLevelEndPieces(out);
 
     if (!out.palette.missing().empty()) {

@@ -1,7 +1,8 @@
 // The pieces that only the title and game screens show: the round start
 // button, the loading bar and its trough, the round pause and menu buttons,
-// the banner of the time-attack mode and the speaker symbols that a sound
-// switch shows for a moment.
+// the banner of the time-attack mode, the speaker symbols that a sound
+// switch shows for a moment, the dots of a move's paths and the banner of a
+// completed set of wedges.
 
 #include "Art.h"
 
@@ -381,6 +382,89 @@ void speaker(ArtOutput& out, bool on)
     out.write(canvas, on ? "images/speaker_on.png" : "images/speaker_off.png");
 }
 
+// A dot of the path to a move target: a warm white bead with a dark rim,
+// so that it reads on every square colour.
+void pathDot(ArtOutput& out)
+{
+    const Palette& palette = out.palette;
+    const int size = 16;
+    const double c = size / 2.0;
+    ArtCanvas canvas(size, size);
+    cairo_t* cr = canvas.cr();
+    auto bead = [&](cairo_t* k) {
+        cairo_new_path(k);
+        cairo_arc(k, c, c, 4.5, 0.0, 2.0 * kPi);
+    };
+    canvas.softShadow(bead, 0.0, 1.0, 1.5, palette["ink"], 0.9);
+    bead(cr);
+    cairo_pattern_t* shine = cairo_pattern_create_radial(c - 1.5, c - 1.5, 0.5, c, c, 4.5);
+    addStop(shine, 0.0, Rgb{1, 1, 1});
+    addStop(shine, 1.0, palette["gold"].shade(0.3));
+    cairo_set_source(cr, shine);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shine);
+    setSource(cr, palette["golddark"]);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    out.write(canvas, "images/path_dot.png");
+}
+
+// The banner of a completed set of wedges, and its highlight: the same
+// ribbon in white, which flashes over the banner and fades.
+void wedgesCollectedBanner(ArtOutput& out, bool highlight)
+{
+    const Palette& palette = out.palette;
+    const int w = 320;
+    const int h = 72;
+    ArtCanvas canvas(w, h);
+    cairo_t* cr = canvas.cr();
+    auto ribbon = [&](cairo_t* c) { roundedRect(c, 8.0, 10.0, w - 16.0, h - 20.0, 16.0); };
+    if (highlight) {
+        canvas.softShadow(ribbon, 0.0, 0.0, 5.0, Rgb{1, 1, 1}, 0.9);
+        ribbon(cr);
+        setSource(cr, Rgb{1, 1, 1}, 0.85);
+        cairo_fill(cr);
+        out.write(canvas, "images/scoringwedgescollectedhl.png");
+        return;
+    }
+    canvas.softShadow(ribbon, 0.0, 3.0, 4.0, Rgb{}, 0.6);
+    ribbon(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0.0, 10.0, 0.0, h - 10.0);
+    addStop(gold, 0.0, palette["gold"].shade(0.35));
+    addStop(gold, 1.0, palette["golddark"]);
+    cairo_set_source(cr, gold);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(gold);
+    setSource(cr, palette["panelframedark"]);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+
+    cairo_font_face_t* face = out.face("DejaVuSans-Bold.ttf");
+    if (!face)
+        return;
+    const char* text = "ALL WEDGES WON!";
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, 24.0);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text, &extents);
+    const double x = (w - extents.width) / 2.0 - extents.x_bearing;
+    const double y = h / 2.0 - extents.height / 2.0 - extents.y_bearing;
+    auto letters = [&](cairo_t* c) {
+        cairo_set_font_face(c, face);
+        cairo_set_font_size(c, 24.0);
+        cairo_new_path(c);
+        cairo_move_to(c, x, y);
+        cairo_text_path(c, text);
+    };
+    ArtCanvas shadow(w, h);
+    shadow.softShadow(letters, 0.0, 1.5, 2.0, palette["ink"], 0.9);
+    canvas.paint(shadow, 0.0, 0.0);
+    letters(cr);
+    setSource(cr, Rgb{1, 1, 1});
+    cairo_fill(cr);
+    out.write(canvas, "images/scoringwedgescollected.png");
+}
+
 } // namespace
 
 void drawScreenPieces(ArtOutput& out)
@@ -392,6 +476,10 @@ void drawScreenPieces(ArtOutput& out)
     gameModeBanner(out, "gamemode_timeattack", "TIME ATTACK");
     speaker(out, true);
     speaker(out, false);
+    // The board screen's sequences: the path dots and the wedge-set banner.
+    pathDot(out);
+    wedgesCollectedBanner(out, false);
+    wedgesCollectedBanner(out, true);
 }
 
 } // namespace korvane::art

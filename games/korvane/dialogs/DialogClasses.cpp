@@ -1,14 +1,20 @@
 #include "dialogs/DialogClasses.h"
 #include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogBonus.h"
+#include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
+#include "dialogs/DialogHint.h"
 #include "dialogs/DialogKorvane.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/DialogPause.h"
 #include "dialogs/DialogLevelEnd.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
+#include "dialogs/DialogQuestion.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
+#include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
@@ -23,13 +29,30 @@ void registerDialogClasses()
     tessaly2::ObjectFactory::registerCreator("DialogQuestionSet", &DialogQuestionSet::create);
     tessaly2::ObjectFactory::registerCreator("DialogQuestionTimeAttack", &DialogQuestionTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogBonus", &DialogBonus::create);
+    // The dialogs that stop the game while they are open.
+    tessaly2::ObjectFactory::registerCreator("DialogMenu", &DialogMenu::create);
+    tessaly2::ObjectFactory::registerCreator("DialogPause", &DialogPause::create);
+    tessaly2::ObjectFactory::registerCreator("DialogHint", &DialogHint::create);
+    SceneKorvane::setPauseEnd([](tessaly2::Dialog& pause) {
+        if (auto* dialog = tessaly2::kindCast<DialogPause>(&pause))
+            dialog->resume();
+    });
     // The restart question, asked by the restart key of the game's scenes.
     tessaly2::ObjectFactory::registerCreator("DialogYesNo", &DialogYesNo::create);
     SceneKorvane::setRestartQuestion(&DialogYesNo::askRestart);
+    // The choice on the hub. It outlives its dialog, which is gone by the
+    // time the question is asked: the reader never touches the dialog.
+    tessaly2::ObjectFactory::registerCreator("DialogCategory", &DialogCategory::create);
+    SceneGame::setChosenCategory([](tessaly2::Dialog&) { return DialogCategory::chosenCategory(); });
     // The end of a game, and the advertisement after it.
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
+    // The board screen may not include this folder, so the question it
+    // draws for a landing reaches the card through this hand-over; the card
+    // is built before it, since building one clears the open question.
+    SceneGame::setQuestionHandOver(
+        [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
 }
 
 } // namespace korvane

@@ -228,8 +228,10 @@ GamePlayer* DialogQuestion::currentPlayer()
 
 bool DialogQuestion::isWedgeQuestion()
 {
-    tessaly2::Scene* game = getGameScene();
-    const GameNode* wedge = findNamed(game, "UIWEDGE");
+    // Under the root layer, not the scene: that holds the scene's components
+    // and, once a question has shown it, the piece itself.
+    const tessaly2::Scene* game = getGameScene();
+    const GameNode* wedge = findNamed(game ? game->getRootLayer() : nullptr, "UIWEDGE");
     return wedge && wedge->isVisible();
 }
 

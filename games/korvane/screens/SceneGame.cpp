@@ -17,15 +17,19 @@
 #include "rules/QuestionManager.h"
 #include "gui/Button.h"
 #include "scene/DialogLibrary.h"
-#include "scene/ModifierFade.h"
+#include "scene/ModifierNodeAction.h"
 #include "scene/SceneManager.h"
 #include "scene/Transition.h"
+#include "screens/AdditiveSprite.h"
 #include "screens/BoardToken.h"
+#include "screens/FlagPositioner.h"
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIPlayer.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
@@ -38,8 +42,26 @@
 #include "tessaly2/HostWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
+
+// The pieces of kinds of their own that the sequences drive: the player
+// panels, the wedge piece and the flags. Until such a kind is part of the
+// build its steps complete at once, so that no sequence waits on a piece
+// the board screen does not have.
+#if __has_include("screens/UIPlayer.h")
+#include "screens/UIPlayer.h"
+#define KORVANE_PLAYER_PANELS 1
+#endif
+#if __has_include("screens/UIWedge.h")
+#include "screens/UIWedge.h"
+#define KORVANE_WEDGE_PIECE 1
+#endif
+#if __has_include("screens/FlagPositioner.h")
+#include "screens/FlagPositioner.h"
+#define KORVANE_FLAGS 1
+#endif
 
 namespace korvane {
 
@@ -51,6 +73,7 @@ bool SceneGame::s_hasDownloadable = true;
 bool SceneGame::s_showAds = true;
 SceneGame::QuestionHandOver SceneGame::s_questionHandOver = nullptr;
 SceneGame::ChosenCategory SceneGame::s_chosenCategory = nullptr;
+SceneGame::RankingHandOver SceneGame::s_rankingHandOver = nullptr;
 
 const SceneGame::PanelPlace SceneGame::kPanelPlaces[kPanelRows] = {{35, 20}, {712, 20}, {75, 430}, {712, 430}};
 
@@ -77,6 +100,17 @@ constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_
 constexpr int32_t kBannerDelayMs = 1500;
 constexpr int32_t kBannerFadeMs = 100;
 constexpr int32_t kBeginDelayMs = 500;
+// The glow over the banner flares up as the banner arrives and dies away.
+constexpr int32_t kGlowRiseMs = 100;
+constexpr int32_t kGlowFadeMs = 2000;
+// The wedge piece has gone into the token: it fades before the game goes on.
+constexpr int32_t kWedgeFadeMs = 50;
+// The wedge-set banner: the highlight flashes over it, then it stays and fades.
+constexpr int32_t kBannerCentreX = 250; // the board's middle, in its own coordinates
+constexpr int32_t kHighlightHoldMs = 350;
+constexpr int32_t kHighlightFadeMs = 750;
+constexpr int32_t kSetBannerHoldMs = 750;
+constexpr int32_t kSetBannerFadeMs = 300;
 
 // The views of one game, each under its node. A view whose kind does not
 // exist yet is made by nothing, and the game goes on without it.
@@ -88,7 +122,114 @@ GameNode* makeTokenRenderer()
 
 GameNode* makeFlagPositioner()
 {
-    return nullptr; // the flag positioner: comes with its own class
+    // After the board view, whose squares the flags stand on.
+    return FlagPositioner::create();
+}
+
+GameNode* lastChild(const GameNode* node)
+{
+    GameNode* last = node ? node->getFirstChild() : nullptr;
+    while (last && last->getNextSibling())
+        last = last->getNextSibling();
+    return last;
+}
+
+GameNode* previousSibling(const GameNode* node)
+{
+    const GameNode* parent = node ? node->getParent() : nullptr;
+    for (GameNode* child = parent ? parent->getFirstChild() : nullptr; child; child = child->getNextSibling()) {
+        if (child->getNextSibling() == node)
+            return child;
+    }
+    return nullptr;
+}
+
+GameNode* childAt(const GameNode* node, int32_t index)
+{
+    GameNode* child = node ? node->getFirstChild() : nullptr;
+    for (int32_t i = 0; child && i < index; ++i)
+        child = child->getNextSibling();
+    return child;
+}
+
+int32_t indexOf(const GameNode* node)
+{
+    int32_t index = 0;
+    for (const GameNode* at = node ? previousSibling(node) : nullptr; at; at = previousSibling(at))
+        ++index;
+    return index;
+}
+
+Surface* sceneImage(const char* id)
+{
+    const ResourceManager* resources = ResourceManager::instance();
+    const Ref<Object> image = resources ? resources->getResource(id, "scenegame") : nullptr;
+    return kindCast<Surface>(image.get());
+}
+
+void showPanel(GameNode* panel, bool animate, NodeCallback done)
+{
+#ifdef KORVANE_PLAYER_PANELS
+    if (auto* shown = kindCast<UIPlayer>(panel)) {
+        shown->playAppearAnimation(animate, done);
+        return;
+    }
+#endif
+    static_cast<void>(animate);
+    done.invoke(panel);
+}
+
+void hidePanel(GameNode* panel, NodeCallback done)
+{
+#ifdef KORVANE_PLAYER_PANELS
+    if (auto* shown = kindCast<UIPlayer>(panel)) {
+        shown->playHideAnimation(true, done);
+        return;
+    }
+#endif
+    done.invoke(panel);
+}
+
+void refreshPanel(GameNode* panel)
+{
+#ifdef KORVANE_PLAYER_PANELS
+    if (auto* shown = kindCast<UIPlayer>(panel))
+        shown->refresh();
+#else
+    static_cast<void>(panel);
+#endif
+}
+
+void moveWedgeToMiddle(Sprite* wedge, NodeCallback done)
+{
+#ifdef KORVANE_WEDGE_PIECE
+    if (auto* piece = kindCast<UIWedge>(wedge)) {
+        piece->moveToMiddle(done.owner, done.handler);
+        return;
+    }
+#endif
+    done.invoke(wedge);
+}
+
+void moveWedgeIntoToken(Sprite* wedge, NodeCallback done)
+{
+#ifdef KORVANE_WEDGE_PIECE
+    if (auto* piece = kindCast<UIWedge>(wedge)) {
+        piece->moveIntoToken(done.owner, done.handler);
+        return;
+    }
+#endif
+    done.invoke(wedge);
+}
+
+void showFlags(GameNode* positioner)
+{
+#ifdef KORVANE_FLAGS
+    if (auto* flags = kindCast<FlagPositioner>(positioner))
+        flags->showFlags(true);
+#else
+    static_cast<void>(positioner);
+#endif
 }
 
 void detachAndReleaseChildren(GameNode* node)
@@ -295,7 +436,10 @@ void SceneGame::endGame()
 {
     closeAllDialogs();
     clearPlayerNodes();
+    const bool publishedFlags = m_flagPositioner && FlagPositioner::instance() == m_flagPositioner.get();
     releaseView(m_flagPositioner);
+    if (publishedFlags)
+        FlagPositioner::destroy();
     const bool publishedRenderer = m_tokenRenderer && TokenRenderer::instance() == m_tokenRenderer.get();
     releaseView(m_tokenRenderer);
     if (publishedRenderer)
@@ -377,21 +521,34 @@ void SceneGame::playIntro()
         board->playShowAnimation(true, NodeCallback{this, &onBoardShown});
     else
         onBoardShown(this, nullptr);
-    m_gameModeSprite->addModifier(new tessaly2::ModifierWait(kBannerDelayMs));
-    m_gameModeSprite->addModifier(new tessaly2::ModifierFade(0, 255, kBannerFadeMs));
+    m_gameModeSprite->addModifier(new ModifierWait(kBannerDelayMs));
+    m_gameModeSprite->addModifier(new ModifierFade(0, 255, kBannerFadeMs));
+    // A glow copy flares up over the banner as it arrives. It takes the
+    // banner's own anchor at the banner's origin, so that it covers the
+    // banner exactly wherever the banner is anchored.
+    const Ref<AdditiveSprite> glow = new AdditiveSprite(Point{0, 0}, m_gameModeSprite->getImage());
+    glow->setAlpha(0);
+    glow->setAnchor(m_gameModeSprite->getAnchor());
+    glow->addModifier(new ModifierWait(m_gameModeSprite));
+    glow->addModifier(new ModifierFade(0, 255, kGlowRiseMs))->setOptions(Modifier::blocking);
+    glow->addModifier(new ModifierFade(255, 0, kGlowFadeMs))->setOptions(Modifier::removeTargetWhenDone);
+    m_gameModeSprite->addChild(glow.get());
+    glow->setRemoved(false);
 }
 
 void SceneGame::onBoardShown(GameNode* owner, GameNode*)
 {
-    // The tokens pop up one player after the other (the player panels with
-    // them, once the board screen has them), then the game begins.
+    // The tokens pop up one player after the other, each with its panel,
+    // then the game begins.
     auto* scene = kindCast<SceneGame>(owner);
     if (!scene)
         return;
-    if (auto* first = kindCast<UIToken>(scene->m_tokenNode->getFirstChild()))
+    if (auto* first = kindCast<UIToken>(scene->m_tokenNode->getFirstChild())) {
         first->playAppearAnimation(true, NodeCallback{scene, &onTokenShown});
-    else
-        onTokenShown(scene, nullptr);
+        showPanel(scene->m_playerNode->getFirstChild(), true, NodeCallback{});
+    } else {
+        scheduleBeginPlay(scene);
+    }
 }
 
 void SceneGame::onTokenShown(GameNode* owner, GameNode* token)
@@ -401,11 +558,20 @@ void SceneGame::onTokenShown(GameNode* owner, GameNode* token)
         return;
     if (auto* next = kindCast<UIToken>(token ? token->getNextSibling() : nullptr)) {
         next->playAppearAnimation(true, NodeCallback{scene, &onTokenShown});
+        showPanel(childAt(scene->m_playerNode, indexOf(next)), true, NodeCallback{});
         return;
     }
-    GameNode* root = scene->getRootLayer();
-    root->addModifier(new tessaly2::ModifierWait(kBeginDelayMs));
-    root->addModifier(new tessaly2::ModifierCallback([scene](GameNode*) { beginPlay(scene); }));
+    scheduleBeginPlay(scene);
+}
+
+void SceneGame::scheduleBeginPlay(GameNode* scene)
+{
+    auto* game = kindCast<SceneGame>(scene);
+    if (!game)
+        return;
+    GameNode* root = game->getRootLayer();
+    root->addModifier(new ModifierWait(kBeginDelayMs));
+    root->addModifier(new ModifierCallback([game](GameNode*) { beginPlay(game); }));
 }
 
 void SceneGame::beginPlay(GameNode* scene)
@@ -413,6 +579,232 @@ void SceneGame::beginPlay(GameNode* scene)
     auto* game = kindCast<SceneGame>(scene);
     if (game && game->m_gameFlow)
         game->m_gameFlow->post(GameFlowEvent::BEGIN);
+}
+
+void SceneGame::holdGameFlow()
+{
+    if (m_gameFlow)
+        m_gameFlow->beginPause();
+}
+
+void SceneGame::releaseGameFlow()
+{
+    if (m_gameFlow)
+        m_gameFlow->endPause();
+}
+
+void SceneGame::showMoveTargets(int32_t from, const std::vector<int32_t>& targets, int32_t dieValue, bool animate)
+{
+    const UIBoard* board = kindCast<UIBoard>(m_boardView.get());
+    const BoardGraph* graph = m_gameFlow ? m_gameFlow->getBoard() : nullptr;
+    PathFinder* finder = m_gameFlow ? m_gameFlow->getPathFinder() : nullptr;
+    if (!board || !graph || !finder)
+        return;
+    const BoardPosition* start = graph->getPosition(from);
+    std::vector<std::vector<int32_t>> paths;
+    for (const int32_t target : targets) {
+        const Ref<BoardPath> path = finder->buildPath(start, graph->getPosition(target));
+        paths.push_back(path ? path->squares() : std::vector<int32_t>());
+    }
+
+    // One dot a square, however many paths pass it; the dots stand in the
+    // path node's coordinates over the squares' centres.
+    std::array<Sprite*, BoardGraph::kSquareCount + 1> dots{};
+    Surface* dotImage = sceneImage("PATH_DOT");
+    const int32_t dx = board->getAbsoluteX() - m_pathNode->getAbsoluteX();
+    const int32_t dy = board->getAbsoluteY() - m_pathNode->getAbsoluteY();
+    for (const std::vector<int32_t>& path : paths) {
+        for (const int32_t id : path) {
+            const UIBoardPosition* square = board->getSquare(id);
+            if (id < 1 || id > BoardGraph::kSquareCount || dots[id] || !square)
+                continue;
+            const Ref<Sprite> dot = new Sprite(Point{dx + square->getCenterX(), dy + square->getCenterY()}, nullptr);
+            dot->setAnchor(SpriteAnchor::Center);
+            dot->setVisible(true);
+            dot->setImage(dotImage);
+            m_pathNode->addChild(dot.get());
+            dot->setRemoved(false);
+            dots[id] = dot.get();
+        }
+    }
+    if (!animate)
+        return;
+
+    // The dots of a path follow one another; the first path sounds a step
+    // higher with each dot.
+    for (size_t t = 0; t < paths.size(); ++t) {
+        const std::vector<int32_t>& path = paths[t];
+        for (size_t j = 0; j < path.size(); ++j) {
+            Sprite* dot = path[j] >= 1 && path[j] <= BoardGraph::kSquareCount ? dots[path[j]] : nullptr;
+            if (!dot)
+                continue;
+            Sprite* previous = j > 0 ? dots[path[j - 1]] : nullptr;
+            if (previous)
+                dot->addModifier(new ModifierWait(previous));
+            dot->setVisible(false);
+            dot->addModifier(new ModifierNodeAction(ModifierNodeAction::Visibility::Show));
+            dot->addModifier(new ModifierFade(0, 255, s_gameConstants.pathFadeTime));
+            if (t == 0 && j > 0)
+                dot->addModifier(new ModifierPlaySound("SOUND_GAME_POSITION_" + std::to_string(j), "sounds",
+                                                       ModifierPlaySound::Finish::AtOnce));
+        }
+    }
+    m_pathNode->addModifier(new ModifierWait((dieValue + 1) * s_gameConstants.pathFadeTime));
+    m_pathNode->addModifier(new ModifierCallback([this](GameNode*) { onPathShown(this); }));
+}
+
+void SceneGame::onPathShown(GameNode* scene)
+{
+    auto* game = kindCast<SceneGame>(scene);
+    if (!game)
+        return;
+    showFlags(game->m_flagPositioner.get());
+    if (auto* board = kindCast<UIBoard>(game->m_boardView.get()))
+        board->pulseTargets(-1);
+}
+
+void SceneGame::playWonWedge()
+{
+    holdGameFlow();
+    m_wedgeSprite->setSuspended(false);
+    moveWedgeToMiddle(m_wedgeSprite, NodeCallback{this, &onWedgeInMiddle});
+    m_playerNode->setSuspended(false);
+    m_boardNode->setSuspended(false);
+    if (auto* board = kindCast<UIBoard>(m_boardView.get()))
+        board->playWonWedgeAnimation();
+}
+
+void SceneGame::onWedgeInMiddle(GameNode* owner, GameNode*)
+{
+    if (auto* scene = kindCast<SceneGame>(owner))
+        moveWedgeIntoToken(scene->m_wedgeSprite, NodeCallback{scene, &onWedgeInToken});
+}
+
+void SceneGame::onWedgeInToken(GameNode* owner, GameNode*)
+{
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    if (const GamePlayer* player = scene->currentPlayer()) {
+        if (UIToken* token = scene->getToken(player->getName()))
+            token->updateImage();
+        refreshPanel(childAt(scene->m_playerNode, scene->m_gameFlow->indexOfPlayer(player)));
+    }
+    scene->m_wedgeSprite->addModifier(new ModifierFade(255, 0, kWedgeFadeMs))->setOptions(Modifier::blocking);
+    scene->m_wedgeSprite->addModifier(new ModifierCallback([scene](GameNode*) { checkWedges(scene); }));
+}
+
+void SceneGame::checkWedges(GameNode* scene)
+{
+    auto* game = kindCast<SceneGame>(scene);
+    if (!game || !game->m_gameFlow)
+        return;
+    const GameSettings* settings = game->m_gameFlow->getSettings();
+    const GamePlayer* player = game->currentPlayer();
+    if (settings && settings->mode == GameMode::TIME_ATTACK) {
+        game->releaseGameFlow();
+        if (player && player->hasAllWedges())
+            game->m_gameFlow->post(GameFlowEvent::BONUS_ROUND);
+        return;
+    }
+    if (player && settings && player->wedgeCount() == settings->wedgesNeeded)
+        game->showWedgesCollected();
+    else
+        game->releaseGameFlow();
+}
+
+void SceneGame::showWedgesCollected()
+{
+    m_animNode->setSuspended(false);
+    // Over the board's middle: the board's own x of it, in the effects'
+    // coordinates, which are the screen's.
+    const int32_t x = m_boardNode->getAbsoluteX() - m_animNode->getAbsoluteX() + kBannerCentreX;
+    const int32_t y = m_boardNode->getAbsoluteY() - m_animNode->getAbsoluteY() +
+                      static_cast<int32_t>(s_gameConstants.boardAnchorY);
+    const Ref<Sprite> banner = new Sprite(Point{x, y}, nullptr);
+    const Ref<Sprite> highlight = new Sprite(Point{x, y}, nullptr);
+    for (const auto& [sprite, id] : {std::pair{banner, "SCORINGWEDGESCOLLECTED"},
+                                     std::pair{highlight, "SCORINGWEDGESCOLLECTEDHL"}}) {
+        sprite->setAnchor(SpriteAnchor::Center);
+        sprite->setImage(sceneImage(id));
+        sprite->setAlpha(255);
+        m_animNode->addChild(sprite.get());
+        sprite->setRemoved(false);
+    }
+    highlight->addModifier(new ModifierWait(kHighlightHoldMs));
+    highlight->addModifier(new ModifierFade(255, 0, kHighlightFadeMs))->setOptions(Modifier::removeTargetWhenDone);
+    banner->addModifier(new ModifierWait(highlight.get()));
+    banner->addModifier(new ModifierWait(kSetBannerHoldMs));
+    banner->addModifier(new ModifierFade(255, 0, kSetBannerFadeMs))->setOptions(Modifier::blocking);
+    banner->addModifier(new ModifierCallback([this](GameNode*) { releaseGameFlow(); }))
+        ->setOptions(Modifier::removeTargetWhenDone);
+}
+
+void SceneGame::showGameOver(const std::vector<GamePlayer*>& ranking)
+{
+    // Held for good: the game is over, and the hold goes with the flow.
+    holdGameFlow();
+    for (GameNode* node : {m_boardNode, m_tokenNode, m_playerNode, static_cast<GameNode*>(m_wedgeSprite)})
+        node->setSuspended(false);
+    prepareLevelEndDialog(ranking);
+    // The panels go from the last to the first, then the tokens.
+    if (GameNode* last = lastChild(m_playerNode))
+        hidePanel(last, NodeCallback{this, &onPanelHidden});
+    else if (auto* token = kindCast<UIToken>(lastChild(m_tokenNode)))
+        token->playHideAnimation(true, NodeCallback{this, &onTokenHidden});
+    else
+        onTokenHidden(this, nullptr);
+}
+
+void SceneGame::prepareLevelEndDialog(const std::vector<GamePlayer*>& ranking)
+{
+    const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
+    const int32_t mode = settings ? settings->mode : -1;
+    const char* name = mode == GameMode::SOLITAIRE     ? "DIALOG_LEVELENDSOLITAIRE"
+                       : mode == GameMode::TIME_ATTACK ? "DIALOG_LEVELENDTIMEATTACK"
+                       : mode == GameMode::CUSTOM      ? "DIALOG_LEVELENDCUSTOM"
+                                                       : nullptr;
+    m_levelEndDialog = name ? getDialog(false, "", name) : nullptr;
+    if (m_levelEndDialog && s_rankingHandOver)
+        s_rankingHandOver(*m_levelEndDialog, ranking);
+}
+
+void SceneGame::onPanelHidden(GameNode* owner, GameNode* panel)
+{
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    if (panel && panel != scene->m_playerNode->getFirstChild()) {
+        hidePanel(previousSibling(panel), NodeCallback{scene, &onPanelHidden});
+        return;
+    }
+    if (auto* token = kindCast<UIToken>(lastChild(scene->m_tokenNode)))
+        token->playHideAnimation(true, NodeCallback{scene, &onTokenHidden});
+    else
+        onTokenHidden(scene, nullptr);
+}
+
+void SceneGame::onTokenHidden(GameNode* owner, GameNode* token)
+{
+    auto* scene = kindCast<SceneGame>(owner);
+    if (!scene)
+        return;
+    if (auto* previous = kindCast<UIToken>(previousSibling(token))) {
+        previous->playHideAnimation(true, NodeCallback{scene, &onTokenHidden});
+        return;
+    }
+    const GameSettings* settings = scene->m_gameFlow ? scene->m_gameFlow->getSettings() : nullptr;
+    auto* board = kindCast<UIBoard>(scene->m_boardView.get());
+    if (settings && settings->mode == GameMode::CUSTOM && board)
+        board->playHideAnimation(true, NodeCallback{scene, &openLevelEndDialog});
+    else
+        openLevelEndDialog(scene, nullptr);
+}
+
+void SceneGame::openLevelEndDialog(GameNode* owner, GameNode*)
+{
+    if (auto* scene = kindCast<SceneGame>(owner))
+        scene->openDialog(scene->m_levelEndDialog);
 }
 
 void SceneGame::onPauseClicked(SceneGame* scene, GameNode&)
@@ -452,8 +844,8 @@ void SceneGame::onGameSetup(const GameEvent&)
 
 void SceneGame::setupPlayers()
 {
-    // The table bounds how many players get a token (and a panel, which
-    // comes with its own class), so a fifth player never reads past it.
+    // The table bounds how many players get a token and a panel, so a fifth
+    // player never reads past it.
     setButtonsEnabled(false);
     const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
     const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
@@ -461,6 +853,10 @@ void SceneGame::setupPlayers()
         const Ref<UIToken> token = new UIToken(players->get(i));
         m_tokenNode->addChild(token.get());
         token->setRemoved(false);
+        const Ref<UIPlayer> panel = new UIPlayer(players->get(i));
+        m_playerNode->addChild(panel.get());
+        panel->setPosition(kPanelPlaces[i].x, kPanelPlaces[i].y);
+        panel->setRemoved(false);
     }
     std::string banner;
     if (settings && settings->mode == 0)
@@ -534,6 +930,20 @@ void SceneGame::onCategoryChosen(const PlayerEvent&)
     openQuestion();
 }
 
+void SceneGame::onGameOver(const GameEventPlayers& event)
+{
+    showGameOver(event.players);
+}
+
+void SceneGame::onQuestionAnswered(const PlayerEventData& event)
+{
+    auto* board = kindCast<UIBoard>(m_boardView.get());
+    if (board && board->isFinalRunStarted())
+        board->fadeInHiddenSquares();
+    if (event.wedgeWon)
+        playWonWedge();
+}
+
 int32_t SceneGame::questionCategory(const GamePlayer& player) const
 {
     const BoardPosition* square = player.getPosition();
@@ -567,6 +977,22 @@ void SceneGame::openQuestion()
     m_questionDialog = dialog;
     s_questionHandOver(*dialog, *question);
     openDialog(dialog);
+
+    // The wedge piece beside the card when the answer can win the wedge,
+    // drawn just over the dialog.
+    const BoardPosition* square = player->getPosition();
+    auto* wedge = kindCast<UIWedge>(m_wedgeSprite);
+    if (!wedge || !square || !square->isWedge() || square->isHub() || player->hasWedge(category))
+        return;
+    wedge->setCategory(category);
+    wedge->show(nullptr, nullptr, true);
+    if (dialog->getNextSibling() != wedge) {
+        if (GameNode* next = dialog->getNextSibling())
+            wedge->insertBefore(next);
+        else if (dialog->getParent())
+            dialog->getParent()->addChild(wedge);
+    }
+    wedge->setRemoved(false);
 }
 
 void SceneGame::openCategoryDialog()
@@ -624,14 +1050,10 @@ void SceneGame::onTurnContinued(const PlayerEvent&)
     m_die->show();
 }
 
-void SceneGame::onRollFinished(const PlayerEventTargets&)
+void SceneGame::onRollFinished(const PlayerEventTargets& event)
 {
-    // The path to each target and the flags on them: come with the path
-    // display and the flag positioner, which then start the pulse. Until
-    // then the targets pulse at once, so that the player sees where to go:
-    // at the board's next update, once it has heard of the targets too.
-    if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
-        board->addModifier(new ModifierCallback([board](GameNode*) { board->pulseTargets(-1); }));
+    if (event.position)
+        showMoveTargets(event.position->getId(), event.targets, event.dieValue, true);
 }
 
 void SceneGame::onTokenLanded(const PlayerEventData& event)
@@ -705,7 +1127,18 @@ void SceneGame::onSquareClicked(UIBoardPosition* square)
     for (GameNode* dot = m_pathNode->getFirstChild(); dot; dot = dot->getNextSibling())
         dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
             ->setOptions(Modifier::removeTargetWhenDone);
-    // The flags on the targets go: come with the flag positioner.
+    if (FlagPositioner* flags = FlagPositioner::instance())
+        flags->clearFlags();
+}
+
+UIPlayer* SceneGame::getPlayerPanel(const std::string& playerName) const
+{
+    for (GameNode* node = m_playerNode ? m_playerNode->getFirstChild() : nullptr; node; node = node->getNextSibling()) {
+        UIPlayer* panel = kindCast<UIPlayer>(node);
+        if (panel && panel->getPlayer() && panel->getPlayer()->getName() == playerName)
+            return panel;
+    }
+    return nullptr;
 }
 
 UIToken* SceneGame::getToken(const std::string& playerName) const

@@ -25,6 +25,7 @@ class GameFlow;
 class GamePlayer;
 class Question;
 class UIBoardPosition;
+class UIPlayer;
 class UIRoll;
 class UIToken;
 
@@ -63,9 +64,15 @@ public:
     void onGameResumed(const GameEvent& event) override;
     void onBonusRoundStarted(const GameEvent& event) override;
     void onCategoryChosen(const PlayerEvent& event) override;
+    // The farewell, then the level-end dialog of the game mode.
+    void onGameOver(const GameEventPlayers& event) override;
+    // After the final category wheel the squares it hid come back; a won
+    // wedge flies into the token.
+    void onQuestionAnswered(const PlayerEventData& event) override;
 
     // The buttons off, the banner of the game mode faded in; a token and a
-    // panel for each player, at most kPanelRows of them.
+    // panel (at its row of kPanelPlaces) for each player, at most kPanelRows
+    // of them.
     void setupPlayers();
     // The question dialog of the game mode with a question of the current
     // square's category (or, on the hub, the chosen one); none opens when
@@ -92,7 +99,43 @@ public:
     void playIntro();
     static void onBoardShown(tessaly2::GameNode* owner, tessaly2::GameNode* node);
     static void onTokenShown(tessaly2::GameNode* owner, tessaly2::GameNode* token);
+    static void scheduleBeginPlay(tessaly2::GameNode* scene);
     static void beginPlay(tessaly2::GameNode* scene);
+
+    // The hold that the sequences the rules must wait for put on the game
+    // flow, through the flow's count of pauses that the pausing dialogs
+    // share: the first hold pauses the flow, the last release resumes it.
+    // An event posted to a held flow is lost.
+    void holdGameFlow();
+    void releaseGameFlow();
+
+    // After a roll: a dot on every square of the path to each target, the
+    // dots of a path fading in one after the other (the first path with a
+    // rising note a step), then the flags and the pulse of the targets.
+    // Without animation the dots show at once and nothing follows.
+    void showMoveTargets(int32_t from, const std::vector<int32_t>& targets, int32_t dieValue, bool animate);
+    static void onPathShown(tessaly2::GameNode* scene);
+    // The question's wedge flies to the middle and into the token while the
+    // board celebrates; the flow is held until checkWedges.
+    void playWonWedge();
+    static void onWedgeInMiddle(tessaly2::GameNode* owner, tessaly2::GameNode* wedge);
+    static void onWedgeInToken(tessaly2::GameNode* owner, tessaly2::GameNode* wedge);
+    // Time attack: released, then the bonus round once every wedge is won.
+    // Other modes: the wedge-set banner for the wedges needed, else released.
+    static void checkWedges(tessaly2::GameNode* scene);
+    // The banner of a completed wedge set, over the middle of the board for
+    // 1850 ms; the flow goes on once it has faded.
+    void showWedgesCollected();
+    // The end of a game: the flow held for good, the level-end dialog made
+    // with the ranking, the panels hidden from the last to the first, then
+    // the tokens, then the dialog opened (in custom mode after the board has
+    // gone).
+    void showGameOver(const std::vector<GamePlayer*>& ranking);
+    void prepareLevelEndDialog(const std::vector<GamePlayer*>& ranking);
+    static void onPanelHidden(tessaly2::GameNode* owner, tessaly2::GameNode* panel);
+    static void onTokenHidden(tessaly2::GameNode* owner, tessaly2::GameNode* token);
+    static void openLevelEndDialog(tessaly2::GameNode* owner, tessaly2::GameNode* node);
+    tessaly2::Dialog* getLevelEndDialog() const { return m_levelEndDialog; }
 
     // The roll to move. TURN_STARTED and TURN_CONTINUED show the die (the
     // first with the sound of a turn's start); ROLL_FINISHED pulses the
@@ -116,6 +159,8 @@ public:
     // The first token under "GAMENODE_TOKEN" of the player of that name;
     // null for none.
     UIToken* getToken(const std::string& playerName) const;
+    // The same among the panels under "GAMENODE_PLAYER".
+    UIPlayer* getPlayerPanel(const std::string& playerName) const;
     UIRoll* getDie() const { return m_die; }
 
     // Bound to "BUTTON_PAUSE" and "BUTTON_MENU": a request that the next
@@ -156,6 +201,10 @@ public:
     // supplied by the category dialog.
     using ChosenCategory = int32_t (*)(tessaly2::Dialog& categoryDialog);
     static void setChosenCategory(ChosenCategory read) { s_chosenCategory = read; }
+    // Gives the level-end dialog the players ranked by wedges; supplied by
+    // the level-end dialog, without which it opens with no ranking.
+    using RankingHandOver = void (*)(tessaly2::Dialog& levelEndDialog, const std::vector<GamePlayer*>& ranking);
+    static void setRankingHandOver(RankingHandOver handOver) { s_rankingHandOver = handOver; }
 
 private:
     bool findNamedNodes();
@@ -192,6 +241,8 @@ private:
     tessaly2::Dialog* m_questionDialog = nullptr;
     tessaly2::Dialog* m_categoryDialog = nullptr;
     tessaly2::Dialog* m_bonusDialog = nullptr;
+    // Made at the end of a game, opened once the farewell is over.
+    tessaly2::Dialog* m_levelEndDialog = nullptr;
     std::string m_loadError;
 
     // The hub made with the scene, on which it listens.
@@ -206,6 +257,7 @@ private:
     static bool s_showAds;
     static QuestionHandOver s_questionHandOver;
     static ChosenCategory s_chosenCategory;
+    static RankingHandOver s_rankingHandOver;
 };
 
 } // namespace korvane

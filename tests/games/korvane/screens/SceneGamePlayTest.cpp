@@ -16,12 +16,17 @@
 #include "display/HostedDisplayWindow.h"
 #include "core/ResourceManager.h"
 #include "platform/Clock.h"
+#include "platform/Mixer.h"
 #include "platform/PngWriter.h"
 #include "platform/WindowMessages.h"
+#include "rules/GameConstants.h"
+#include "rules/GameEventHub.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/KorvanePlayer.h"
 #include "rules/PathFinder.h"
 #include "rules/Question.h"
+#include "rules/QuestionManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
@@ -109,7 +114,71 @@ protected:
                                                      pixels.data(), width, height, width * 4);
     }
 
+    // The game started the way the host starts it, up to the first turn's
+    // die: the title's click, the normal pace, the adults' questions and OK;
+    // the board builds up and the token pops up.
+    void playToFirstTurn()
+    {
+        ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
+        // The frames run here, on the test's thread, in place of the game's
+        // own: what it does first.
+        auto* display = tessaly2::kindCast<tessaly2::HostedDisplayWindow>(tessaly2::DisplayWindow::instance());
+        ASSERT_NE(display, nullptr);
+        display->enablePresenting();
+        tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
+        // The loader thread takes its own time: frames go on until it is done.
+        const uint32_t started = platform::timeGetTime();
+        while (!tessaly2::ResourceManager::instance()->isLoadingFinished() &&
+               platform::timeGetTime() - started < 60000) {
+            frame();
+            platform::sleepMs(5);
+        }
+        ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
+        // The bubbles of a first start would hold the game at every step: the
+        // player has switched them off.
+        KorvanePlayer* profile = QuestionManager::currentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->setShowHints(false);
+        // The title's click, then its cross-fade to the board screen.
+        click(400, 420);
+        scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(runUntil([&] { return scenes.getCurrentScene() == scene; }));
+        ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
+        run(500);
+
+        clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
+        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
+        clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
+        clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
+        flow = scene->getGameFlow();
+        ASSERT_NE(flow, nullptr);
+        ASSERT_TRUE(runUntil([&] { return flow->getCurrentPlayer() != nullptr; }, 3000));
+        player = flow->getCurrentPlayer();
+        ASSERT_NE(scene->getToken(player->getName()), nullptr) << "made at GAME_SETUP";
+        ASSERT_TRUE(runUntil(
+            [&] { return player->getStateMachine()->getCurrentState() == PlayerState::WAIT_ROLL; }, 10000));
+    }
+
+    // The sounds started since the last call whose media file's name begins
+    // with `prefix`, in order, by that name up to the next "_" or "." (the
+    // decoded copies that play add their own suffix).
+    std::vector<std::string> takeSounds(const std::string& prefix)
+    {
+        std::vector<std::string> started;
+        for (const platform::SoundEvent& event : soundCard.output().events()) {
+            const std::string name = fs::path(event.source).filename().string();
+            if (event.kind == platform::SoundEventKind::Start && name.rfind(prefix, 0) == 0)
+                started.push_back(name.substr(0, name.find_first_of("_.", prefix.size())));
+        }
+        soundCard.output().clearEvents();
+        return started;
+    }
+
     korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
+    SceneGame* scene = nullptr;
+    GameFlow* flow = nullptr;
+    GamePlayer* player = nullptr;
     korvane::testing::TemporaryDataHome dataHome;
     korvane::testing::TestHost host;
     korvane::testing::HeadlessWindow window{800, 600};
@@ -119,42 +188,8 @@ protected:
 
 TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndTheTokenWalksThere)
 {
-    ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
-    // The frames run here, on the test's thread, in place of the game's own:
-    // what it does first.
-    auto* display = tessaly2::kindCast<tessaly2::HostedDisplayWindow>(tessaly2::DisplayWindow::instance());
-    ASSERT_NE(display, nullptr);
-    display->enablePresenting();
-    tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
-    // The loader thread takes its own time: frames go on until it is done.
-    const uint32_t started = platform::timeGetTime();
-    while (!tessaly2::ResourceManager::instance()->isLoadingFinished() && platform::timeGetTime() - started < 60000) {
-        frame();
-        platform::sleepMs(5);
-    }
-    ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
-    // The title's click, then its cross-fade to the board screen.
-    click(400, 420);
-    auto* scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(runUntil([&] { return scenes.getCurrentScene() == scene; }));
-    ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
-    run(500);
-
-    // The setup: the normal pace, then the adults' questions and OK; the
-    // board builds up and the token pops up before the first turn.
-    clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
-    ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
-    clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
-    clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
-    GameFlow* flow = scene->getGameFlow();
-    ASSERT_NE(flow, nullptr);
-    ASSERT_TRUE(runUntil([&] { return flow->getCurrentPlayer() != nullptr; }, 3000));
-    GamePlayer* player = flow->getCurrentPlayer();
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
     UIToken* token = scene->getToken(player->getName());
-    ASSERT_NE(token, nullptr) << "made at GAME_SETUP";
-    ASSERT_TRUE(runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::WAIT_ROLL; },
-                         10000));
     EXPECT_TRUE(token->isVisible());
     EXPECT_EQ(player->questionSet, 0);
 
@@ -183,7 +218,9 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     ASSERT_FALSE(targets.empty());
     const UIBoard& board = *UIBoard::instance();
     EXPECT_EQ(board.getTargets(), targets);
-    // The targets light up and down until the move.
+    // The paths show dot by dot, then the targets light up and down until the move.
+    const tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
+    ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 5000));
     run(600);
     for (const int32_t id : targets)
         EXPECT_GT(board.getHighlight(id)->getAlpha(), 128) << id;
@@ -205,21 +242,111 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
     click(boardX + square.getCenterX(), boardY + square.getCenterY());
     EXPECT_TRUE(token->isWalking());
     // The landing asks the question of the square's category.
-    static std::vector<int32_t> s_asked;
-    s_asked.clear();
-    SceneGame::setQuestionHandOver([](tessaly2::Dialog&, Question& question) {
-        s_asked.push_back(toIndex(question.getCategory()));
-    });
     ASSERT_TRUE(runUntil([&] { return player->square == target; }, 5000));
-    SceneGame::setQuestionHandOver(nullptr);
-    EXPECT_EQ(s_asked, (std::vector<int32_t>{flow->getBoard()->getPosition(target)->getCategory()}));
     EXPECT_TRUE(scene->isDialogOpen("DIALOG_QUESTION_TIMEATTACK"));
+    const Question* asked = CurrentQuestion::instance().getQuestion();
+    ASSERT_NE(asked, nullptr) << "the card has a question to show";
+    EXPECT_EQ(toIndex(asked->getCategory()), flow->getBoard()->getPosition(target)->getCategory());
     EXPECT_EQ(player->previousSquare, BoardGraph::kHubId);
     EXPECT_FALSE(token->isWalking());
     EXPECT_EQ(token->getX(), square.getPassThroughX());
     EXPECT_EQ(token->getY(), square.getPassThroughY());
     // As it lands, before the question's card covers the board.
     EXPECT_TRUE(screenshot("game-roll-moved.png"));
+}
+
+// A roll of 4 from the hub: a path of five dots (the hub's included) to each
+// of the six squares four steps away, the hub's dot shared; the first path
+// rises through the notes 1 to 4; the targets pulse once 5 x PATH_FADETIME
+// have passed, and not before.
+TEST_F(SceneGamePlayTest, ARollOfFourShowsFiveDotsAPathWithRisingNotesThenPulsesTheTargets)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    ASSERT_EQ(player->square, BoardGraph::kHubId);
+    const std::vector<int32_t> targets = flow->getPathFinder()->findTargets(player->getPosition(), 4);
+    ASSERT_EQ(targets.size(), 6u);
+    UIBoard& board = *UIBoard::instance();
+    board.addTargets(targets); // what the board hears of a roll
+    tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
+    takeSounds("");
+
+    scene->showMoveTargets(BoardGraph::kHubId, targets, 4, true);
+    std::vector<const tessaly2::GameNode*> dots;
+    for (const tessaly2::GameNode* dot = path.getFirstChild(); dot; dot = dot->getNextSibling())
+        dots.push_back(dot);
+    ASSERT_EQ(dots.size(), 1u + 6u * 4u);
+    const int32_t fade = s_gameConstants.pathFadeTime;
+    ASSERT_GT(fade, 0);
+    // Along the first path the dots come one after the other.
+    const Ref<BoardPath> first = flow->getPathFinder()->buildPath(player->getPosition(),
+                                                                 flow->getBoard()->getPosition(targets.front()));
+    ASSERT_EQ(first->size(), 5);
+    const auto dotOn = [&](int32_t id) {
+        const UIBoardPosition& square = *board.getSquare(id);
+        for (const tessaly2::GameNode* dot : dots) {
+            if (dot->getAbsoluteX() == board.getAbsoluteX() + square.getCenterX() &&
+                dot->getAbsoluteY() == board.getAbsoluteY() + square.getCenterY())
+                return tessaly2::kindCast<tessaly2::Sprite>(dot);
+        }
+        return static_cast<const tessaly2::Sprite*>(nullptr);
+    };
+    const tessaly2::Sprite* last = dotOn(first->squares().back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->isVisible());
+    run(3 * fade);
+    EXPECT_FALSE(last->isVisible()) << "the fourth step's dot waits for the third";
+    EXPECT_TRUE(dotOn(first->squares()[1])->isVisible());
+
+    run(2 * fade - 3 * static_cast<int32_t>(kFrameMs));
+    EXPECT_FALSE(path.getModifiers().empty()) << "the flags and the pulse wait for the last dot";
+    for (const int32_t id : targets)
+        EXPECT_EQ(board.getHighlight(id)->getAlpha(), 0) << id;
+    ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 10 * static_cast<int32_t>(kFrameMs)));
+    run(600);
+    for (const int32_t id : targets)
+        EXPECT_GT(board.getHighlight(id)->getAlpha(), 0) << id;
+    EXPECT_EQ(last->getAlpha(), 255);
+    EXPECT_EQ(takeSounds("sound_game_position_"),
+              (std::vector<std::string>{"sound_game_position_1", "sound_game_position_2", "sound_game_position_3",
+                                        "sound_game_position_4"}));
+}
+
+// Counts the game's pauses and resumptions as the hub announces them.
+class PauseCounter : public GameListener {
+public:
+    void onGamePaused(const GameEvent&) override { ++paused; }
+    void onGameResumed(const GameEvent&) override { ++resumed; }
+    int paused = 0;
+    int resumed = 0;
+};
+
+// A pausing dialog opened while a won wedge flies: the flow, held by the
+// flight, is held twice and paused once; the flight goes on underneath, and
+// only the second release, the dialog's, resumes the game.
+TEST_F(SceneGamePlayTest, APauseDuringTheWedgeFlightHoldsTwiceAndPausesAndResumesOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    PauseCounter counter;
+    GameEventHub::instance()->addGameListener(&counter);
+    tessaly2::GameNode& wedge = *scene->findComponent("UIWEDGE");
+
+    scene->playWonWedge();
+    EXPECT_EQ(flow->getPauseCount(), 1);
+    EXPECT_EQ(counter.paused, 1);
+    EXPECT_FALSE(wedge.isSuspended()) << "the flight runs while the game is held";
+    flow->beginPause(); // what the pause dialog does as it opens
+    EXPECT_EQ(flow->getPauseCount(), 2);
+
+    ASSERT_TRUE(runUntil([&] { return flow->getPauseCount() == 1; }, 5000)) << "the flight ends and lets go";
+    EXPECT_TRUE(wedge.getModifiers().empty());
+    EXPECT_EQ(counter.resumed, 0);
+    EXPECT_EQ(flow->getStateMachine()->getCurrentState(), GameFlowState::PAUSED);
+    flow->endPause(); // the dialog closes
+    EXPECT_EQ(flow->getPauseCount(), 0);
+    EXPECT_EQ(counter.paused, 1);
+    EXPECT_EQ(counter.resumed, 1);
+    EXPECT_EQ(flow->getStateMachine()->getCurrentState(), GameFlowState::PLAYING);
+    GameEventHub::instance()->removeGameListener(&counter);
 }
 
 } // namespace
