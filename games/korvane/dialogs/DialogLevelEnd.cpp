@@ -8,6 +8,7 @@
 #include "screens/GameUtilities.h"
 #include "screens/ModifierEaseMove.h"
 #include "screens/SceneGame.h"
+#include "screens/UIWedge.h"
 
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
@@ -37,7 +38,7 @@ using tessaly2::Sprite;
 
 TESSALY2_DEFINE_CLASS_INFO(DialogLevelEnd, &DialogKorvane::kClassInfo);
 
-DialogLevelEnd::WedgeSlotLookup DialogLevelEnd::s_wedgeSlot = nullptr;
+DialogLevelEnd::WedgeSlotLookup DialogLevelEnd::s_wedgeSlot = &getWedgeSlotPosition;
 
 namespace {
 

@@ -39,11 +39,12 @@ public:
     static constexpr const char* kImageSection = "dialogs";
     static constexpr const char* kStarSection = "scenegame";
 
-    // Where a won wedge sits on a token, from the token's top centre: the
-    // wedge slot of the left-hand player panel, which the panel's wedge
-    // piece provides. Without one the tokens show no wedges.
+    // Where a won wedge sits on a token, from the token's top centre: by
+    // default the wedge slot of the left-hand player panel
+    // (getWedgeSlotPosition). Without one the tokens show no wedges.
     using WedgeSlotLookup = tessaly2::Point (*)(int32_t category, bool right);
     static void setWedgeSlotLookup(WedgeSlotLookup lookup) { s_wedgeSlot = lookup; }
+    static WedgeSlotLookup getWedgeSlotLookup() { return s_wedgeSlot; }
 
     explicit DialogLevelEnd(tessaly2::Node& data);
     ~DialogLevelEnd() override;

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,8 @@ constexpr int32_t kContinueX = 10, kContinueY = 200;
 constexpr int32_t kAdvertOkX = 300, kAdvertGoX = 100, kAdvertButtonY = 500;
 
 const char* const kDefinitions = R"(
+<LabelTicker id="SCORETICKER" type="value" add="700" interval="16"/>
+<LabelTicker id="STATTICKER" type="value" add="3" interval="16" dot="false"/>
 <DialogLevelEndTimeAttack id="DIALOG_LEVELENDTIMEATTACK" width="300" height="260">
   <Vector id="components">
     <Sprite name="SHOUTHIGHLIGHT" alpha="0"/><Sprite name="SHOUT" alpha="0"/>
@@ -114,7 +119,6 @@ protected:
         tessaly2::ConstantRegistry::storeText(
             *Ref<tessaly2::Value>(new tessaly2::Value("TEXT_GLOBAL_SIGNS_PERCENTAGE", std::wstring(L"%"))));
         DialogLevelEnd::setWedgeSlotLookup(nullptr);
-        DialogLevelEndTimeAttack::setTickerMaker(nullptr);
         stage.stage.addImages("testdialogs", {{"BUTTON", button.get()}, {"BANNER", banner.get()},
                                               {"SLIDES", slides.get()}});
         std::vector<std::pair<const char*, tessaly2::Object*>> tokens;
@@ -184,8 +188,8 @@ protected:
 
     ~DialogLevelEndTest() override
     {
-        DialogLevelEnd::setWedgeSlotLookup(nullptr);
-        DialogLevelEndTimeAttack::setTickerMaker(nullptr);
+        DialogLevelEnd::setWedgeSlotLookup(gameWedgeSlot);
+        DialogLevelEndTimeAttack::setTickerMaker(gameTickerMaker);
         korvane::Random::destroy();
     }
 
@@ -246,6 +250,9 @@ protected:
 
     void clickContinue() { stage.click(kContinueX + 20, kContinueY + 20); }
 
+    // The game's own, put back after each test.
+    const DialogLevelEnd::WedgeSlotLookup gameWedgeSlot = DialogLevelEnd::getWedgeSlotLookup();
+    const DialogLevelEndTimeAttack::TickerMaker gameTickerMaker = DialogLevelEndTimeAttack::getTickerMaker();
     DialogStage stage;
     Ref<tessaly2::MemorySurface32> button = image(40, 160, 0xFF808080u);
     Ref<tessaly2::MemorySurface32> banner = image(40, 10, 0xFF0000FFu);
@@ -585,6 +592,26 @@ TEST_F(DialogLevelEndTest, ALostGamePlaysTheGameOverSoundAndNothingAnsweredCount
     const std::map<std::string, int32_t> played = takePlayed();
     EXPECT_EQ(played, (std::map<std::string, int32_t>{{"SOUND_GAME_GAMEOVER", 1}}));
     EXPECT_EQ(valueText(*dialog, DialogLevelEndTimeAttack::Score), L"0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogLevelEndTest, TheGamesLabelTickersRunTheFiguresUpToTheirTargets)
+{
+    startGame({player("Ann", 29, 20, 1, 1)});
+    DialogLevelEndTimeAttack* dialog = open();
+    std::set<std::wstring> answered;
+    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
+        stage.stage.frame();
+        answered.insert(valueText(*dialog, DialogLevelEndTimeAttack::Answered));
+    }
+    EXPECT_TRUE(dialog->isContinueAllowed());
+    // By threes from 0, the last step cut short: 0, 3, ..., 48, 50.
+    EXPECT_EQ(answered.size(), 18u);
+    EXPECT_EQ(answered.count(L"50"), 1u);
+    EXPECT_EQ(valueText(*dialog, DialogLevelEndTimeAttack::Score), L"29000") << "no separator text here";
 }
 
 } // namespace
