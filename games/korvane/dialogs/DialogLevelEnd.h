@@ -39,9 +39,10 @@ public:
     static constexpr const char* kImageSection = "dialogs";
     static constexpr const char* kStarSection = "scenegame";
 
-    // Where a won wedge sits on a token, from the token's top centre: by
-    // default the wedge slot of the left-hand player panel
-    // (getWedgeSlotPosition). Without one the tokens show no wedges.
+    // Where a won wedge's centre sits: by default the wedge slot of the
+    // left-hand player panel (getWedgeSlotPosition), taken relative to the
+    // panel's token ("UIPLAYER_TOKEN"), so that the wedges lie on this
+    // token as they do there. Without one the tokens show no wedges.
     using WedgeSlotLookup = tessaly2::Point (*)(int32_t category, bool right);
     static void setWedgeSlotLookup(WedgeSlotLookup lookup) { s_wedgeSlot = lookup; }
     static WedgeSlotLookup getWedgeSlotLookup() { return s_wedgeSlot; }

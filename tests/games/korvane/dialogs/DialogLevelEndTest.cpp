@@ -42,6 +42,7 @@ constexpr int32_t kAdvertOkX = 300, kAdvertGoX = 100, kAdvertButtonY = 500;
 const char* const kDefinitions = R"(
 <LabelTicker id="SCORETICKER" type="value" add="700" interval="16"/>
 <LabelTicker id="STATTICKER" type="value" add="3" interval="16" dot="false"/>
+<Sprite id="UIPLAYER_TOKEN" x="4" y="2"/>
 <DialogLevelEndTimeAttack id="DIALOG_LEVELENDTIMEATTACK" width="300" height="260">
   <Vector id="components">
     <Sprite name="SHOUTHIGHLIGHT" alpha="0"/><Sprite name="SHOUT" alpha="0"/>
@@ -385,7 +386,7 @@ TEST_F(DialogLevelEndTest, TokensGoNoFurtherThanTheRankingThePlayersAndTheDialog
 
 TEST_F(DialogLevelEndTest, WedgesGoOnTheColourTokenInTheirOrderEachAtItsOwnSize)
 {
-    DialogLevelEnd::setWedgeSlotLookup([](int32_t, bool right) { return tessaly2::Point{right ? 99 : 0, 6}; });
+    DialogLevelEnd::setWedgeSlotLookup([](int32_t, bool right) { return tessaly2::Point{right ? 99 : 14, 8}; });
     GamePlayer* ann = player("Ann", 1, 0, 0);
     ann->color = 3;
     ann->setWedge(0, true);
@@ -397,7 +398,8 @@ TEST_F(DialogLevelEndTest, WedgesGoOnTheColourTokenInTheirOrderEachAtItsOwnSize)
     tessaly2::Surface* picture = dialog->getToken(0)->getImage();
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(picture->getWidth(), kTokenW);
-    // Centred on the token's middle, 6 down: x 7-12, y 4-7. Wedge 0 lies over wedge 4.
+    // The slot (14, 8) on the panel, whose token stands at (4, 2): centred on
+    // (10, 6) of the token, x 7-12, y 4-7. Wedge 0 lies over wedge 4.
     EXPECT_EQ(picture->row32(5)[9], wedgeImages[0]->row32(0)[0]);
     EXPECT_EQ(picture->row32(5)[13], tokenImages[3]->row32(0)[0]);
     EXPECT_EQ(picture->row32(8)[9], tokenImages[3]->row32(0)[0]);
