@@ -617,3 +617,23 @@ TEST_F(DialogLevelEndTest, TheGamesLabelTickersRunTheFiguresUpToTheirTargets)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogLevelEndTest, TheEndOfAGameOnTheBoardScreenOpensTheLevelEndOfItsModeWithTheRanking)
+{
+    GamePlayer* ann = player("Ann", 2, 1, 0, 0);
+    startGame({ann});
+    game().showGameOver({ann});
+    // The panels and tokens go first.
+    for (int frame = 0; frame < 300 && !game().isDialogOpen("DIALOG_LEVELENDTIMEATTACK"); ++frame)
+        stage.stage.frame();
+    auto* dialog = tessaly2::kindCast<DialogLevelEndTimeAttack>(game().findCachedDialog("DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(game().isDialogOpen("DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_EQ(dialog->getRanking().size(), 1u);
+    EXPECT_EQ(dialog->getRanking().front().get(), ann);
+    EXPECT_EQ(dialog->getToken(0)->getImage()->getWidth(), kTokenW) << "the ranked player's token";
+}
+
+} // namespace
