@@ -77,6 +77,7 @@ void panelToken(ArtOutput& out, const Rgb& color, bool child, bool right, const 
     addStop(dish, 1.0, color.shade(-0.6));
     cairo_set_source(cr, dish);
     cairo_fill(cr);
+    cairo_pattern_destroy(dish);
     cairo_save(cr);
     circle(cr, c, c, kDishRadius);
     cairo_clip(cr);

@@ -4,6 +4,7 @@
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogHint.h"
+#include "dialogs/DialogHelp.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPause.h"
@@ -54,6 +55,12 @@ void registerDialogClasses()
     // is built before it, since building one clears the open question.
     SceneGame::setQuestionHandOver(
         [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
+    // The help pages, which a hint's help button opens at the hint's page.
+    tessaly2::ObjectFactory::registerCreator("DialogHelp", &DialogHelp::create);
+    DialogHint::setHelpPageSetter([](tessaly2::Dialog& help, int32_t page) {
+        if (auto* pages = tessaly2::kindCast<DialogHelp>(&help))
+            pages->setPage(page);
+    });
 }
 
 } // namespace korvane
