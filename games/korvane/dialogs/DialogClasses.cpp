@@ -63,6 +63,7 @@ void registerDialogClasses()
             "ENDLEVEL_SPARKLES", &parent, &area, nullptr, scene ? scene->getAnimationTree() : nullptr);
     });
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
+    SceneGame::setRankingHandOver(&DialogLevelEnd::takeRanking);
     // The board screen may not include this folder, so the question it
     // draws for a landing reaches the card through this hand-over; the card
     // is built before it, since building one clears the open question.
