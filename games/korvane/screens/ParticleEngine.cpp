@@ -197,6 +197,7 @@ void ParticleEngine::update(int32_t elapsedMs)
         const Ref<ParticleEngine> keep(this);
         m_finished.invoke(this);
         setRemoved(true);
+        return;
     }
     if (!m_endless)
         m_remaining -= elapsedMs;
