@@ -1,6 +1,6 @@
 // The level-end stars of the media set: the definition "ENDLEVEL_SPARKLES"
-// of the game's dialog file with the star the build draws, over the game's
-// background. What a player sees half-way is written into the build tree
+// of the game's dialog file with the stars the build draws, over the game's
+// background and a dialog's paper. What a player sees half-way is written into the build tree
 // (level-end-stars.png) for a person to look at.
 
 #include "PresetResource.h"
@@ -46,8 +46,10 @@ TEST(ParticlePicture, TheLevelEndStarsBurstUpFromTheirAreaAndAreGoneWhenTheEngin
     entry->add(new tessaly2::Value("name", "scenegame", true));
     Ref<tessaly2::Section> section = new tessaly2::Section(*entry);
     Ref<tessaly2::MemorySurface32> star = mediaImage("particle_star.png");
-    ASSERT_TRUE(star);
+    Ref<tessaly2::MemorySurface32> glint = mediaImage("particle_glint.png");
+    ASSERT_TRUE(star && glint);
     section->addResource("PARTICLE_STAR", new korvane::testing::PresetResource(star.get()));
+    section->addResource("PARTICLE_GLINT", new korvane::testing::PresetResource(glint.get()));
     resources->addSection(section.get());
     tessaly2::DialogLibrary::create(KORVANE_PROPERTIES_DIR "/dialogs.xml");
 
@@ -56,7 +58,8 @@ TEST(ParticlePicture, TheLevelEndStarsBurstUpFromTheirAreaAndAreGoneWhenTheEngin
     dialog->setPosition(150, 100);
     root->addChild(dialog.get());
     Ref<tessaly2::Modifier> tree = new tessaly2::AnimationTreeRoot();
-    const tessaly2::Rect shout{150, 200, 200, 50};
+    // Where the level end shows its shout: near the top of the dialog.
+    const tessaly2::Rect shout{150, 41, 200, 50};
     Ref<ParticleEngine> engine = ParticleEngine::create("ENDLEVEL_SPARKLES", dialog.get(), &shout, nullptr, tree.get());
     ASSERT_TRUE(engine);
     static bool finished = false;
@@ -69,8 +72,17 @@ TEST(ParticlePicture, TheLevelEndStarsBurstUpFromTheirAreaAndAreGoneWhenTheEngin
     };
     for (int n = 0; n < 60; ++n)
         frame();
+    // The board beneath, darkened as behind a dialog, and the dialog's paper.
     Ref<tessaly2::MemorySurface32> background = mediaImage("background_game.png");
-    ASSERT_TRUE(background);
+    Ref<tessaly2::MemorySurface32> paper = mediaImage("panel_c.png");
+    ASSERT_TRUE(background && paper);
+    {
+        Ref<tessaly2::Canvas> canvas = background->createCanvas();
+        canvas->setColor(tessaly2::Color(0));
+        canvas->setAlpha(110);
+        canvas->fillRect(background->bounds());
+        canvas->copyImage(paper.get(), {150, 100}, {0, 0, 500, 400});
+    }
     Ref<tessaly2::MemorySurface32> screen = korvane::testing::makeSurface32(800, 600);
     {
         Ref<tessaly2::Canvas> canvas = screen->createCanvas();
