@@ -200,11 +200,15 @@ void star(ArtOutput& out, bool left)
     out.write(canvas, std::string("images/star_") + (left ? "left" : "right") + ".png");
 }
 
-void textButton(ArtOutput& out, const std::string& file, int w, int h, const char* text)
+// With `disabledAsNormal` the disabled frame shows the normal look: for a
+// button that is disabled only while it fades in.
+void textButton(ArtOutput& out, const std::string& file, int w, int h, const char* text, bool disabledAsNormal = false)
 {
     ArtCanvas canvas(w, h * 4);
     for (int frame = 0; frame < 4; ++frame) {
-        drawButtonFrame(canvas, out.palette, frame * h, w, h, kButtonLooks[frame]);
+        const ButtonLook look = disabledAsNormal && kButtonLooks[frame] == ButtonLook::Disabled ? ButtonLook::Normal
+                                                                                             : kButtonLooks[frame];
+        drawButtonFrame(canvas, out.palette, frame * h, w, h, look);
         centredText(out, canvas.cr(), text, w / 2.0, frame * h + h / 2.0, 15.0, Rgb{1, 1, 1});
     }
     out.write(canvas, "images/" + file + ".png");
@@ -317,7 +321,7 @@ void drawLevelEndPieces(ArtOutput& out)
     banner(out);
     star(out, true);
     star(out, false);
-    textButton(out, "levelend_button_continue", 180, 40, "Continue");
+    textButton(out, "levelend_button_continue", 180, 40, "Continue", true);
     slides(out);
     textButton(out, "advert_button_go", 220, 44, "Find out more");
     textButton(out, "advert_button_title", 220, 44, "Back to the title");
