@@ -235,18 +235,26 @@ void categoryWheel(cairo_t* cr, const Palette& palette, double cx, double cy, do
     cairo_stroke(cr);
 }
 
+// A playing piece: a ball on a flared body with a rim at its foot.
 void token(cairo_t* cr, const Rgb& colour, double cx, double cy, double size)
 {
     cairo_new_path(cr);
-    cairo_arc(cr, cx, cy - size * 0.55, size * 0.32, 0.0, 2.0 * kPi);
-    cairo_move_to(cr, cx - size * 0.45, cy + size * 0.5);
-    cairo_curve_to(cr, cx - size * 0.4, cy - size * 0.1, cx + size * 0.4, cy - size * 0.1, cx + size * 0.45,
-                   cy + size * 0.5);
+    cairo_move_to(cr, cx - size * 0.12, cy - size * 0.32);
+    cairo_curve_to(cr, cx - size * 0.16, cy + size * 0.05, cx - size * 0.42, cy + size * 0.3, cx - size * 0.42,
+                   cy + size * 0.42);
+    cairo_line_to(cr, cx + size * 0.42, cy + size * 0.42);
+    cairo_curve_to(cr, cx + size * 0.42, cy + size * 0.3, cx + size * 0.16, cy + size * 0.05, cx + size * 0.12,
+                   cy - size * 0.32);
     cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy - size * 0.42, size * 0.2, 0.0, 2.0 * kPi);
+    roundedRect(cr, cx - size * 0.48, cy + size * 0.38, size * 0.96, size * 0.14, size * 0.05);
     cairo_pattern_t* fill = cairo_pattern_create_linear(cx - size * 0.5, 0.0, cx + size * 0.5, 0.0);
-    addStop(fill, 0.0, colour.shade(0.35));
-    addStop(fill, 1.0, colour.shade(-0.3));
+    addStop(fill, 0.0, colour.shade(0.4));
+    addStop(fill, 0.55, colour);
+    addStop(fill, 1.0, colour.shade(-0.35));
     cairo_set_source(cr, fill);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_pattern_destroy(fill);
 }
@@ -263,7 +271,7 @@ void slides(ArtOutput& out)
         {"Korvane: the full version", {"More ways to play,", "more questions to answer."}},
         {"Play together", {"Up to four players at one screen,", "each with a token of their own colour."}},
         {"More ways to play", {"Collect all six wedges on your own,", "or play by rules of your own."}},
-        {"Six categories", {"Thousands of questions for grown-ups,", "and easier ones for kids."}},
+        {"Six categories", {"Questions on six subjects for grown-ups,", "and easier ones for kids."}},
         {"Find out more", {"Click the button below to see", "what the full version offers."}},
     };
     ArtCanvas canvas(kSlideWidth, kSlideHeight * kSlideCount);
