@@ -273,8 +273,8 @@ void DialogLevelEnd::launchStars()
         const bool left = k % 2 == 1;
         const int32_t pair = left ? (k + 1) / 2 : k / 2;
         tessaly2::Surface* picture = image(left ? "STAR_LEFT" : "STAR_RIGHT", kStarSection);
-        const auto sideways = static_cast<int32_t>(m_starMinDistance +
-                                                   static_cast<int64_t>(static_cast<uint32_t>(random->nextInt()) % range));
+        const uint64_t draw = static_cast<uint32_t>(random->nextInt());
+        const auto sideways = static_cast<int32_t>(m_starMinDistance + static_cast<int64_t>(draw % range));
         const auto drop = static_cast<int32_t>((static_cast<uint32_t>(random->nextInt()) % 100) * 0.01 * m_starSpread);
         const tessaly2::Point to{m_starOrigin.x + (left ? -sideways : sideways),
                                  m_starOrigin.y + (pair % 2 == 1 ? drop : -drop)};

@@ -74,6 +74,7 @@ namespace {
 
 constexpr int32_t kOpaque = 255;
 constexpr int32_t kGlowLow = 128;
+constexpr int32_t kEndless = 0;
 constexpr int32_t kGlowRampMs = 300;
 constexpr int32_t kFlashHoldMs = 350;
 constexpr int32_t kFlashFadeMs = 750;
@@ -227,7 +228,8 @@ void DialogLevelEndTimeAttack::startResults()
         rise(m_banner);
     if (won) {
         if (m_bannerGlow) {
-            m_bannerGlow->addModifier(new tessaly2::ModifierCycle(kGlowLow, kOpaque, kGlowRampMs, kGlowRampMs, 0, 0, 0));
+            m_bannerGlow->addModifier(
+                new tessaly2::ModifierCycle(kGlowLow, kOpaque, kGlowRampMs, kGlowRampMs, 0, 0, kEndless));
             rise(m_bannerGlow);
         }
         showImage(m_shout, "SHOUT_FANTASTIC");

@@ -407,7 +407,9 @@ TEST_F(DialogLevelEndTest, TokensGoNoFurtherThanTheRankingThePlayersAndTheDialog
     }
     dialog->setRanking(ranking);
     dialog->fillPlayerTokens();
-    EXPECT_NE(dialog->getToken(0)->getImage(), nullptr);
+    // Without wedges, a copy of the colour's token.
+    ASSERT_NE(dialog->getToken(0)->getImage(), nullptr);
+    EXPECT_EQ(dialog->getToken(0)->getImage()->row32(kTokenH - 1)[kTokenW - 1], tokenImages[1]->row32(0)[0]);
     EXPECT_NE(dialog->getToken(1)->getImage(), nullptr);
 
     // One ranked player of two: the second token keeps its own picture.
