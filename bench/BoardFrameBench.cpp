@@ -19,7 +19,9 @@
 #include "platform/WindowMessages.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/KorvanePlayer.h"
 #include "rules/PathFinder.h"
+#include "rules/QuestionManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneDrawTask.h"
@@ -46,7 +48,6 @@ namespace platform = tessaly2::platform;
 namespace {
 
 constexpr uint32_t kFrameMs = 16;
-using Clock = std::chrono::steady_clock;
 
 // Answers no parameter, so the game runs with its defaults, and keeps
 // nothing it is sent.
@@ -111,6 +112,9 @@ SceneGame* playToFirstQuestion()
         frame();
         platform::sleepMs(5);
     }
+    // The bubbles of a first start would hold the game at every step.
+    if (KorvanePlayer* profile = QuestionManager::currentProfile())
+        profile->setShowHints(false);
     click(400, 420);
     auto* scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
     if (!scene || !runUntil([&] { return scenes.getCurrentScene() == scene; }, 10000))
@@ -156,7 +160,7 @@ struct RunningGame {
     {
         platform::setSoundOutputOverride(&sound);
         // Profiles and settings go to a folder of the run's own.
-        dataHome = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
+        dataHome = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(dataHome);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         previous = fs::current_path();
@@ -196,14 +200,12 @@ RunningGame& game()
     return s_game;
 }
 
-double elapsedMs(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The scene's drawing task with no time passing, then the display's
-// present (the device copy and the window's frame); each stage timed.
-void BM_BoardFrame(benchmark::State& state)
+// The stages apart and together: the scene's drawing task with no time
+// passing, and the display's present (the device copy and the window's
+// frame). The CPU column is the benchmark thread's own time, so the game's
+// other threads (the mixer's) do not count.
+template <bool kDraw, bool kPresent>
+void boardFrame(benchmark::State& state)
 {
     SceneGame* scene = game().scene;
     if (!scene) {
@@ -211,24 +213,20 @@ void BM_BoardFrame(benchmark::State& state)
         return;
     }
     tessaly2::DisplayWindow& display = *tessaly2::DisplayWindow::instance();
-    double drawMs = 0;
-    double presentMs = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        scene->getDrawTask()->update(0);
-        const Clock::time_point drawn = Clock::now();
-        display.present();
-        const Clock::time_point presented = Clock::now();
-        drawMs += elapsedMs(start, drawn);
-        presentMs += elapsedMs(drawn, presented);
+        if (kDraw)
+            scene->getDrawTask()->update(0);
+        if (kPresent)
+            display.present();
     }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["draw_ms"] = drawMs / frames;
-    state.counters["present_ms"] = presentMs / frames;
-    state.counters["frame_ms"] = (drawMs + presentMs) / frames;
-    state.counters["draw_share"] = drawMs / (drawMs + presentMs);
 }
-BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BoardFrame_Draw(benchmark::State& state) { boardFrame<true, false>(state); }
+void BM_BoardFrame_Present(benchmark::State& state) { boardFrame<false, true>(state); }
+void BM_BoardFrame_DrawAndPresent(benchmark::State& state) { boardFrame<true, true>(state); }
+BENCHMARK(BM_BoardFrame_Draw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrame_Present)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrame_DrawAndPresent)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -59,7 +59,9 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
-// The category dialog's buttons (ChoiceArt.cpp).
+// The particles' pictures: the glint and the gold star (EffectArt.cpp).
+void drawEffects(ArtOutput& out);
+// The category dialog's buttons and the help pages (ChoiceArt.cpp).
 void drawChoicePieces(ArtOutput& out);
 // The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
 void drawDialogPieces(ArtOutput& out);

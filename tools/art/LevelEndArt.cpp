@@ -200,11 +200,15 @@ void star(ArtOutput& out, bool left)
     out.write(canvas, std::string("images/star_") + (left ? "left" : "right") + ".png");
 }
 
-void textButton(ArtOutput& out, const std::string& file, int w, int h, const char* text)
+// With `disabledAsNormal` the disabled frame shows the normal look: for a
+// button that is disabled only while it fades in.
+void textButton(ArtOutput& out, const std::string& file, int w, int h, const char* text, bool disabledAsNormal = false)
 {
     ArtCanvas canvas(w, h * 4);
     for (int frame = 0; frame < 4; ++frame) {
-        drawButtonFrame(canvas, out.palette, frame * h, w, h, kButtonLooks[frame]);
+        const ButtonLook look = disabledAsNormal && kButtonLooks[frame] == ButtonLook::Disabled ? ButtonLook::Normal
+                                                                                             : kButtonLooks[frame];
+        drawButtonFrame(canvas, out.palette, frame * h, w, h, look);
         centredText(out, canvas.cr(), text, w / 2.0, frame * h + h / 2.0, 15.0, Rgb{1, 1, 1});
     }
     out.write(canvas, "images/" + file + ".png");
@@ -231,18 +235,26 @@ void categoryWheel(cairo_t* cr, const Palette& palette, double cx, double cy, do
     cairo_stroke(cr);
 }
 
+// A playing piece: a ball on a flared body with a rim at its foot.
 void token(cairo_t* cr, const Rgb& colour, double cx, double cy, double size)
 {
     cairo_new_path(cr);
-    cairo_arc(cr, cx, cy - size * 0.55, size * 0.32, 0.0, 2.0 * kPi);
-    cairo_move_to(cr, cx - size * 0.45, cy + size * 0.5);
-    cairo_curve_to(cr, cx - size * 0.4, cy - size * 0.1, cx + size * 0.4, cy - size * 0.1, cx + size * 0.45,
-                   cy + size * 0.5);
+    cairo_move_to(cr, cx - size * 0.12, cy - size * 0.32);
+    cairo_curve_to(cr, cx - size * 0.16, cy + size * 0.05, cx - size * 0.42, cy + size * 0.3, cx - size * 0.42,
+                   cy + size * 0.42);
+    cairo_line_to(cr, cx + size * 0.42, cy + size * 0.42);
+    cairo_curve_to(cr, cx + size * 0.42, cy + size * 0.3, cx + size * 0.16, cy + size * 0.05, cx + size * 0.12,
+                   cy - size * 0.32);
     cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy - size * 0.42, size * 0.2, 0.0, 2.0 * kPi);
+    roundedRect(cr, cx - size * 0.48, cy + size * 0.38, size * 0.96, size * 0.14, size * 0.05);
     cairo_pattern_t* fill = cairo_pattern_create_linear(cx - size * 0.5, 0.0, cx + size * 0.5, 0.0);
-    addStop(fill, 0.0, colour.shade(0.35));
-    addStop(fill, 1.0, colour.shade(-0.3));
+    addStop(fill, 0.0, colour.shade(0.4));
+    addStop(fill, 0.55, colour);
+    addStop(fill, 1.0, colour.shade(-0.35));
     cairo_set_source(cr, fill);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_pattern_destroy(fill);
 }
@@ -259,7 +271,7 @@ void slides(ArtOutput& out)
         {"Korvane: the full version", {"More ways to play,", "more questions to answer."}},
         {"Play together", {"Up to four players at one screen,", "each with a token of their own colour."}},
         {"More ways to play", {"Collect all six wedges on your own,", "or play by rules of your own."}},
-        {"Six categories", {"Thousands of questions for grown-ups,", "and easier ones for kids."}},
+        {"Six categories", {"Questions on six subjects for grown-ups,", "and easier ones for kids."}},
         {"Find out more", {"Click the button below to see", "what the full version offers."}},
     };
     ArtCanvas canvas(kSlideWidth, kSlideHeight * kSlideCount);
@@ -317,7 +329,7 @@ void drawLevelEndPieces(ArtOutput& out)
     banner(out);
     star(out, true);
     star(out, false);
-    textButton(out, "levelend_button_continue", 180, 40, "Continue");
+    textButton(out, "levelend_button_continue", 180, 40, "Continue", true);
     slides(out);
     textButton(out, "advert_button_go", 220, 44, "Find out more");
     textButton(out, "advert_button_title", 220, 44, "Back to the title");

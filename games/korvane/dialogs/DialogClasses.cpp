@@ -4,6 +4,7 @@
 #include "dialogs/DialogCategory.h"
 #include "dialogs/DialogGameSetupTimeAttack.h"
 #include "dialogs/DialogHint.h"
+#include "dialogs/DialogHelp.h"
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPause.h"
@@ -14,38 +15,15 @@
 #include "dialogs/DialogQuestionTimeAttack.h"
 #include "dialogs/DialogYesNo.h"
 #include "rules/GameClasses.h"
-#include "screens/LabelTicker.h"
+#include "screens/ParticleEngine.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
-#include "screens/UIPlayer.h"
 
 #include "core/ObjectFactory.h"
-#include "gui/Label.h"
-#include "scene/DialogLibrary.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace korvane {
-
-namespace {
-
-// A level-end figure's counter: the label ticker of that definition on the
-// dialog's value label, at 0 and running to the target once resumed.
-tessaly2::GameNode* makeLevelEndTicker(const std::string& definition, tessaly2::Label& label,
-                                       const std::wstring& suffix, int32_t target, tessaly2::GameNode* owner,
-                                       DialogLevelEndTimeAttack::Arrived arrived)
-{
-    const tessaly2::DialogLibrary* library = tessaly2::DialogLibrary::instance();
-    LabelTicker* ticker = library ? library->createDialogOfKind<LabelTicker>(definition) : nullptr;
-    if (!ticker)
-        return nullptr;
-    ticker->setLabel(&label);
-    ticker->setSuffix(suffix);
-    ticker->setValue(0);
-    ticker->setTarget(target);
-    ticker->finished = {owner, arrived};
-    return ticker;
-}
-
-} // namespace
 
 void registerDialogClasses()
 {
@@ -73,16 +51,30 @@ void registerDialogClasses()
     // The end of a game, and the advertisement after it.
     tessaly2::ObjectFactory::registerCreator("DialogLevelEnd", &DialogLevelEnd::create);
     tessaly2::ObjectFactory::registerCreator("DialogLevelEndTimeAttack", &DialogLevelEndTimeAttack::create);
+    // The won game's sparkles: the dialog gives their area in screen pixels,
+    // the engine takes it in its parent's; they move with the scene's
+    // animations.
+    DialogLevelEndTimeAttack::setSparkleMaker([](tessaly2::GameNode& parent, const tessaly2::Rect& spawn) {
+        const tessaly2::SceneManager* manager = tessaly2::SceneManager::instance();
+        tessaly2::Scene* scene = manager ? manager->getCurrentScene() : nullptr;
+        const tessaly2::Rect area{spawn.x - parent.getAbsoluteX(), spawn.y - parent.getAbsoluteY(), spawn.w,
+                                  spawn.h};
+        const tessaly2::Ref<ParticleEngine> engine = ParticleEngine::create(
+            "ENDLEVEL_SPARKLES", &parent, &area, nullptr, scene ? scene->getAnimationTree() : nullptr);
+    });
     tessaly2::ObjectFactory::registerCreator("DialogAdvertisement", &DialogAdvertisement::create);
-    // Its figures count with the board screen's label tickers, and its
-    // tokens hold their wedges where the left-hand panels do.
-    DialogLevelEndTimeAttack::setTickerMaker(&makeLevelEndTicker);
-    DialogLevelEnd::setWedgeSlotLookup(&UIPlayer::getWedgeSlotOnToken);
+    SceneGame::setRankingHandOver(&DialogLevelEnd::takeRanking);
     // The board screen may not include this folder, so the question it
     // draws for a landing reaches the card through this hand-over; the card
     // is built before it, since building one clears the open question.
     SceneGame::setQuestionHandOver(
         [](tessaly2::Dialog&, Question& question) { DialogQuestion::setCurrentQuestion(&question); });
+    // The help pages, which a hint's help button opens at the hint's page.
+    tessaly2::ObjectFactory::registerCreator("DialogHelp", &DialogHelp::create);
+    DialogHint::setHelpPageSetter([](tessaly2::Dialog& help, int32_t page) {
+        if (auto* pages = tessaly2::kindCast<DialogHelp>(&help))
+            pages->setPage(page);
+    });
 }
 
 } // namespace korvane

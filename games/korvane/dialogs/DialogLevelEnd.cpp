@@ -8,9 +8,12 @@
 #include "screens/GameUtilities.h"
 #include "screens/ModifierEaseMove.h"
 #include "screens/SceneGame.h"
+#include "screens/UIWedge.h"
 
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
+#include "core/Node.h"
+#include "core/Value.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
 #include "gui/Button.h"
@@ -18,6 +21,7 @@
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierResize.h"
+#include "scene/DialogLibrary.h"
 #include "scene/ModifierWait.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -37,7 +41,7 @@ using tessaly2::Sprite;
 
 TESSALY2_DEFINE_CLASS_INFO(DialogLevelEnd, &DialogKorvane::kClassInfo);
 
-DialogLevelEnd::WedgeSlotLookup DialogLevelEnd::s_wedgeSlot = nullptr;
+DialogLevelEnd::WedgeSlotLookup DialogLevelEnd::s_wedgeSlot = &getWedgeSlotPosition;
 
 namespace {
 
@@ -63,6 +67,17 @@ tessaly2::Surface* image(const std::string& id, const char* section)
     // The section holds the image; the caller takes its own reference.
     const Ref<tessaly2::Object> found = resources->getResource(id, section);
     return kindCast<tessaly2::Surface>(found.get());
+}
+
+// Where the player panel's token stands on the panel ("UIPLAYER_TOKEN");
+// (0, 0) without that definition.
+tessaly2::Point panelTokenPlace()
+{
+    const tessaly2::DialogLibrary* library = tessaly2::DialogLibrary::instance();
+    const tessaly2::Node* token = library ? library->findDialogDefinition("UIPLAYER_TOKEN") : nullptr;
+    if (!token)
+        return {};
+    return {token->getValue("x")->toInt(), token->getValue("y")->toInt()};
 }
 
 int32_t scaled(int32_t size, double factor)
@@ -138,6 +153,12 @@ void DialogLevelEnd::setRanking(const std::vector<GamePlayer*>& ranking)
     }
 }
 
+void DialogLevelEnd::takeRanking(tessaly2::Dialog& dialog, const std::vector<GamePlayer*>& ranking)
+{
+    if (auto* levelEnd = kindCast<DialogLevelEnd>(&dialog))
+        levelEnd->setRanking(ranking);
+}
+
 void DialogLevelEnd::fillPlayerTokens()
 {
     // The ranking comes from the game-over event and the tokens from the
@@ -173,6 +194,9 @@ Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) 
     canvas->copyImage(colour, 0, 0, 0, 0, w, h);
     if (!s_wedgeSlot)
         return picture;
+    // The slots are places on the player panel, where the token stands at
+    // the place of its definition: on the token they lie that much nearer.
+    const tessaly2::Point onPanel = panelTokenPlace();
     for (const int32_t category : kWedgeOrder) {
         if (!player.hasWedge(category))
             continue;
@@ -182,8 +206,8 @@ Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) 
         const int32_t ww = wedge->getWidth();
         const int32_t wh = wedge->getHeight();
         const tessaly2::Point slot = s_wedgeSlot(category, false);
-        const int32_t x = colour->getWidth() / 2 - ww / 2 + slot.x;
-        const int32_t y = slot.y - wh / 2;
+        const int32_t x = slot.x - onPanel.x - ww / 2;
+        const int32_t y = slot.y - onPanel.y - wh / 2;
         // The wedge's own size: the token's would read past the wedge's picture.
         const tessaly2::Rect from{0, 0, ww, wh};
         canvas->prepareSource(wedge);
@@ -249,8 +273,8 @@ void DialogLevelEnd::launchStars()
         const bool left = k % 2 == 1;
         const int32_t pair = left ? (k + 1) / 2 : k / 2;
         tessaly2::Surface* picture = image(left ? "STAR_LEFT" : "STAR_RIGHT", kStarSection);
-        const auto sideways = static_cast<int32_t>(m_starMinDistance +
-                                                   static_cast<int64_t>(static_cast<uint32_t>(random->nextInt()) % range));
+        const uint64_t draw = static_cast<uint32_t>(random->nextInt());
+        const auto sideways = static_cast<int32_t>(m_starMinDistance + static_cast<int64_t>(draw % range));
         const auto drop = static_cast<int32_t>((static_cast<uint32_t>(random->nextInt()) % 100) * 0.01 * m_starSpread);
         const tessaly2::Point to{m_starOrigin.x + (left ? -sideways : sideways),
                                  m_starOrigin.y + (pair % 2 == 1 ? drop : -drop)};

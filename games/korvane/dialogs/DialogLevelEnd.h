@@ -5,8 +5,8 @@
 // "DialogLevelEnd"; the time-attack form runs the results and allows
 // continuing (DialogLevelEndTimeAttack). Game thread only.
 //
-// The game scene builds it from its cache, hands it the ranking with
-// setRanking and opens it.
+// The game scene builds it from its cache, hands it the ranking
+// (takeRanking) and opens it.
 
 #include "dialogs/DialogKorvane.h"
 
@@ -39,11 +39,13 @@ public:
     static constexpr const char* kImageSection = "dialogs";
     static constexpr const char* kStarSection = "scenegame";
 
-    // Where a won wedge sits on a token, from the token's top centre: the
-    // wedge slot of the left-hand player panel, which the panel's wedge
-    // piece provides. Without one the tokens show no wedges.
+    // Where a won wedge's centre sits: by default the wedge slot of the
+    // left-hand player panel (getWedgeSlotPosition), taken relative to the
+    // panel's token ("UIPLAYER_TOKEN"), so that the wedges lie on this
+    // token as they do there. Without one the tokens show no wedges.
     using WedgeSlotLookup = tessaly2::Point (*)(int32_t category, bool right);
     static void setWedgeSlotLookup(WedgeSlotLookup lookup) { s_wedgeSlot = lookup; }
+    static WedgeSlotLookup getWedgeSlotLookup() { return s_wedgeSlot; }
 
     explicit DialogLevelEnd(tessaly2::Node& data);
     ~DialogLevelEnd() override;
@@ -57,6 +59,9 @@ public:
     // The final ranking, best first, as the game-over event gives it; the
     // dialog keeps its own references.
     void setRanking(const std::vector<GamePlayer*>& ranking);
+    // The game scene's hand-over of the ranking to the dialog it made for
+    // the end of the game; a dialog of another kind takes nothing.
+    static void takeRanking(tessaly2::Dialog& dialog, const std::vector<GamePlayer*>& ranking);
     const std::vector<tessaly2::Ref<GamePlayer>>& getRanking() const { return m_ranking; }
 
     // Each ranked player's token sprite gets the colour token with the won

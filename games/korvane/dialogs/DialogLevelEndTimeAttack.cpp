@@ -3,7 +3,9 @@
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "screens/LabelTicker.h"
 #include "screens/ModifierEaseMove.h"
+#include "screens/ParticleEngine.h"
 
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
@@ -12,11 +14,14 @@
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "portal/PortalContext.h"
+#include "scene/DialogLibrary.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierPlaySound.h"
 #include "scene/ModifierWait.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "scene/Sprite.h"
 #include "sound/SoundSample.h"
 
@@ -32,13 +37,44 @@ using tessaly2::Sprite;
 
 TESSALY2_DEFINE_CLASS_INFO(DialogLevelEndTimeAttack, &DialogLevelEnd::kClassInfo);
 
-DialogLevelEndTimeAttack::TickerMaker DialogLevelEndTimeAttack::s_tickerMaker = nullptr;
-DialogLevelEndTimeAttack::SparkleMaker DialogLevelEndTimeAttack::s_sparkleMaker = nullptr;
+namespace {
+
+// A label ticker of the named definition on the dialog's own value label,
+// which stays where it stands in the dialog.
+GameNode* makeLabelTicker(const std::string& definition, tessaly2::Label& label, const std::wstring& suffix,
+                          int32_t target, GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived)
+{
+    const tessaly2::DialogLibrary* library = tessaly2::DialogLibrary::instance();
+    LabelTicker* ticker = library ? library->createDialogOfKind<LabelTicker>(definition) : nullptr;
+    if (!ticker)
+        return nullptr;
+    ticker->setLabel(&label);
+    ticker->setChanged(true);
+    ticker->setSuffix(suffix);
+    ticker->setValue(0);
+    ticker->setTarget(target);
+    ticker->finished = NodeCallback{owner, arrived};
+    return ticker;
+}
+
+void makeSparkles(GameNode& parent, const tessaly2::Rect& spawn)
+{
+    const tessaly2::SceneManager* manager = tessaly2::SceneManager::instance();
+    const tessaly2::Scene* scene = manager ? manager->getCurrentScene() : nullptr;
+    // The parent holds the engine.
+    ParticleEngine::create("ENDLEVEL_SPARKLES", &parent, &spawn, nullptr, scene ? scene->getAnimationTree() : nullptr);
+}
+
+} // namespace
+
+DialogLevelEndTimeAttack::TickerMaker DialogLevelEndTimeAttack::s_tickerMaker = &makeLabelTicker;
+DialogLevelEndTimeAttack::SparkleMaker DialogLevelEndTimeAttack::s_sparkleMaker = &makeSparkles;
 
 namespace {
 
 constexpr int32_t kOpaque = 255;
 constexpr int32_t kGlowLow = 128;
+constexpr int32_t kEndless = 0;
 constexpr int32_t kGlowRampMs = 300;
 constexpr int32_t kFlashHoldMs = 350;
 constexpr int32_t kFlashFadeMs = 750;
@@ -192,7 +228,8 @@ void DialogLevelEndTimeAttack::startResults()
         rise(m_banner);
     if (won) {
         if (m_bannerGlow) {
-            m_bannerGlow->addModifier(new tessaly2::ModifierCycle(kGlowLow, kOpaque, kGlowRampMs, kGlowRampMs, 0, 0, 0));
+            m_bannerGlow->addModifier(
+                new tessaly2::ModifierCycle(kGlowLow, kOpaque, kGlowRampMs, kGlowRampMs, 0, 0, kEndless));
             rise(m_bannerGlow);
         }
         showImage(m_shout, "SHOUT_FANTASTIC");

@@ -38,18 +38,20 @@ public:
 
     // Makes the node that counts `label` up from 0 to `target`, with
     // `suffix` after the number, and calls arrived(owner, node) in the frame
-    // it gets there: the label ticker of the definition named `definition`
-    // ("SCORETICKER" or "STATTICKER"), whose finished callback takes the
-    // two as they are. The dialog makes it its child and keeps it suspended
-    // until the figure's turn. Without a maker, or when it makes nothing,
-    // the figure shows its target at once when its turn comes.
+    // it gets there: by default the label ticker of the definition named
+    // `definition` ("SCORETICKER" or "STATTICKER"). The dialog makes it its
+    // child and keeps it suspended until the figure's turn. Without a maker,
+    // or when it makes nothing, the figure shows its target at once when its
+    // turn comes.
     using Arrived = void (*)(tessaly2::GameNode* owner, tessaly2::GameNode* ticker);
     using TickerMaker = tessaly2::GameNode* (*)(const std::string& definition, tessaly2::Label& label,
                                                 const std::wstring& suffix, int32_t target,
                                                 tessaly2::GameNode* owner, Arrived arrived);
     static void setTickerMaker(TickerMaker maker) { s_tickerMaker = maker; }
+    static TickerMaker getTickerMaker() { return s_tickerMaker; }
     // Sparkles of a won game over `spawn` (screen pixels), under `parent`:
-    // the particle definition "ENDLEVEL_SPARKLES". None without a maker.
+    // by default the particle engine "ENDLEVEL_SPARKLES". None without a
+    // maker.
     using SparkleMaker = void (*)(tessaly2::GameNode& parent, const tessaly2::Rect& spawn);
     static void setSparkleMaker(SparkleMaker maker) { s_sparkleMaker = maker; }
 

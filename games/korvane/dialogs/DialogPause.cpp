@@ -4,7 +4,6 @@
 
 #include "core/ObjectFactory.h"
 #include "gui/WidgetSound.h"
-#include "platform/Fsound.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierFade.h"
 #include "scene/ModifierWait.h"
@@ -26,8 +25,6 @@ using tessaly2::StreamData;
 TESSALY2_DEFINE_CLASS_INFO(DialogPause, &DialogKorvane::kClassInfo);
 
 namespace {
-
-constexpr uint32_t kMusicMode = tessaly2::platform::FSOUND_NORMAL | tessaly2::platform::FSOUND_LOOP_NORMAL;
 
 SoundManager* soundManager()
 {
@@ -87,6 +84,9 @@ void DialogPause::show()
             m_musicLevel = stream->target;
     }
     fadeMusic(0.0f);
+    // The screen covers everything: until it takes clicks itself, nothing
+    // beneath it (a menu, the board) takes them either.
+    getInputGroup().setExclusive(true);
     setEnabled(false);
     getInputGroup().setMembersActive(false);
     fadeScreen(0, 255, kInputDelayMs, [this] { onShown(); });
@@ -131,15 +131,12 @@ void DialogPause::resume()
     if (m_resuming)
         return;
     m_resuming = true;
+    // A cross-fade still running goes on to its end: cutting it short would
+    // stop both streams, and the board would stay silent for the rest of
+    // the game.
     fadeMusic(m_musicLevel);
-    if (SoundManager* sound = soundManager(); sound && sound->getCurrent() && sound->isCrossFading()) {
-        // The cross-fade is cut short; the current stream plays again if it
-        // is still open.
-        const tessaly2::Ref<StreamData> current = sound->getCurrent();
-        sound->stopMusic();
-        sound->playStream(current.get(), nullptr, kMusicMode);
-    }
-    // Unmuted first, so that the sound of the resumption is heard.
+    // The mute as it was, before the sound of the resumption, which is then
+    // heard whenever the sound is on.
     if (SoundManager* sound = soundManager())
         sound->setMuted(m_wasMuted);
     tessaly2::playWidgetSound(kResumeSound, kSoundSection);

@@ -72,8 +72,9 @@ void DialogYesNo::bind(const std::wstring& message, const std::wstring& header, 
 
     m_message = tessaly2::kindCast<tessaly2::Label>(findComponent("MESSAGE"));
     m_header = tessaly2::kindCast<tessaly2::Label>(findComponent("HEADER"));
-    m_yesButton = tessaly2::kindCast<tessaly2::Button>(Dialog::bind<GameNode>("BUTTON_YES", yesArgument, std::move(yes)));
-    m_noButton = tessaly2::kindCast<tessaly2::Button>(Dialog::bind<GameNode>("BUTTON_NO", noArgument, std::move(no)));
+    using tessaly2::Button;
+    m_yesButton = tessaly2::kindCast<Button>(Dialog::bind<GameNode>("BUTTON_YES", yesArgument, std::move(yes)));
+    m_noButton = tessaly2::kindCast<Button>(Dialog::bind<GameNode>("BUTTON_NO", noArgument, std::move(no)));
 
     if (m_header)
         m_header->setText(header);

@@ -227,7 +227,17 @@ bool FlagPositioner::isOutOfBounds(const Rect& rect, const FlagBounds& bounds)
 
 bool FlagPositioner::isOutOfBounds(const UIFlags& flag)
 {
-    const FlagBounds bounds = FlagBounds::fromConstants();
+    FlagBounds bounds = FlagBounds::fromConstants();
+    // The hub's flag starts inside the logo box, so every placement of it
+    // would touch the box, and with it no arrangement of the roll would
+    // pass: the box keeps the other flags off the logo, not the hub's own.
+    const int32_t x = flag.getAbsoluteX();
+    const int32_t y = flag.getAbsoluteY();
+    if (x >= bounds.logoMinX && x < bounds.logoMaxX && y >= bounds.logoMinY && y < bounds.logoMaxY) {
+        // A box no rectangle can reach.
+        bounds.logoMinX = std::numeric_limits<int32_t>::max();
+        bounds.logoMaxX = std::numeric_limits<int32_t>::min();
+    }
     return isOutOfBounds(flag.getConnectorRect(), bounds) || isOutOfBounds(flag.getFlagRect(), bounds);
 }
 

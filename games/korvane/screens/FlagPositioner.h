@@ -96,7 +96,8 @@ public:
     // 0 x 0 outside the tables.
     tessaly2::Size getConnectorSize(int32_t row, int32_t placement) const;
 
-    // Either rectangle of the flag outside the bounds or over the logo box.
+    // Either rectangle of the flag outside the bounds or over the logo box;
+    // a flag whose point lies in the logo box (the hub's) may cover it.
     static bool isOutOfBounds(const UIFlags& flag);
     // A rectangle may lie on the bounds' edges and touch the logo box.
     static bool isOutOfBounds(const tessaly2::Rect& rect, const FlagBounds& bounds);

@@ -193,8 +193,11 @@ void ParticleEngine::update(int32_t elapsedMs)
             m_emitting = false;
     } else if (!m_endless && m_remaining < -m_particleDuration && !m_reported) {
         m_reported = true;
+        // The owner may let go of the engine in its callback.
+        const Ref<ParticleEngine> keep(this);
         m_finished.invoke(this);
         setRemoved(true);
+        return;
     }
     if (!m_endless)
         m_remaining -= elapsedMs;

@@ -8,6 +8,7 @@
 #include "screens/SceneGame.h"
 #include "screens/SceneKorvane.h"
 #include "screens/SceneTitle.h"
+#include "screens/SpriteLabel.h"
 #include "screens/UIRoll.h"
 #include "screens/UIWedge.h"
 
@@ -25,11 +26,12 @@ void registerScreenClasses()
     ObjectFactory::registerCreator("UIRoll", &UIRoll::create);
     ObjectFactory::registerCreator("LabelTicker", &LabelTicker::create);
     ObjectFactory::registerCreator("UIWedge", &UIWedge::create);
-    // Particles and the dialog painter.
+    // Particles, the dialog painter and the glyph label.
     ObjectFactory::registerCreator("ParticleEngine", &ParticleEngine::createFromData);
     ObjectFactory::registerCreator("Particle", &Particle::create);
     ObjectFactory::registerCreator("AdditiveParticle", &AdditiveParticle::create);
     ObjectFactory::registerCreator("KorvaPainter", &KorvaPainter::create);
+    ObjectFactory::registerCreator("SpriteLabel", &SpriteLabel::create);
 }
 
 } // namespace korvane

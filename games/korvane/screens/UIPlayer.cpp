@@ -178,15 +178,6 @@ Sprite* UIPlayer::getLifeSprite(int32_t index) const
     return index >= 0 && index < kLifeCount ? m_lifeSprites[index] : nullptr;
 }
 
-tessaly2::Point UIPlayer::getWedgeSlotOnToken(int32_t category, bool right)
-{
-    const tessaly2::Point slot = getWedgeSlotPosition(category, right);
-    const Ref<Sprite> token = makePart<Sprite>("UIPLAYER_TOKEN");
-    if (!token)
-        return slot;
-    return {slot.x - (token->getX() + token->getWidth() / 2), slot.y - token->getY()};
-}
-
 int32_t UIPlayer::gameMode() const
 {
     const GameFlow* flow = GameFlow::current();

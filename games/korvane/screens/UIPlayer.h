@@ -24,7 +24,6 @@
 #include "screens/NodeCallback.h"
 
 #include "core/Ref.h"
-#include "graphics/Geometry.h"
 #include "scene/Sprite.h"
 
 #include <array>
@@ -90,12 +89,6 @@ public:
     tessaly2::Label* getAnsweredLabel() const { return m_answeredLabel; }
     tessaly2::Label* getScoreLabel() const { return m_scoreLabel; }
     LabelTicker* getScoreTicker() const { return m_scoreTicker; }
-
-    // Wedge slot `category` of a side measured from the top centre of the
-    // panel's token picture, where the slots are the panel's: so that a
-    // picture of the token alone (the level end's) holds its wedges where
-    // the panel shows them. The panel's own slot without a token definition.
-    static tessaly2::Point getWedgeSlotOnToken(int32_t category, bool right);
 
     // The player's answers over both question sets, and the right ones among
     // them in whole percent, truncated; 0 without answers.

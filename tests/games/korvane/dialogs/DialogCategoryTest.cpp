@@ -42,7 +42,10 @@ protected:
         GameFlow::current()->startGame(settings.get(), new korvane::GameProgress(), players.get());
     }
 
-    static int32_t playerState() { return GameFlow::current()->getCurrentPlayer()->getStateMachine()->getCurrentState(); }
+    static int32_t playerState()
+    {
+        return GameFlow::current()->getCurrentPlayer()->getStateMachine()->getCurrentState();
+    }
 
     DialogCategory* build()
     {

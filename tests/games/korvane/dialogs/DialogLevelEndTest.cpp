@@ -2,9 +2,11 @@
 
 #include "DialogStage.h"
 #include "PresetResource.h"
+#include "SoundFixtures.h"
 #include "core/Section.h"
 #include "dialogs/DialogAdvertisement.h"
 #include "dialogs/DialogLevelEndTimeAttack.h"
+#include "screens/Particle.h"
 #include "graphics/Canvas.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
@@ -12,9 +14,13 @@
 #include "rules/GamePlayer.h"
 #include "rules/Random.h"
 #include "scene/Sprite.h"
+#include "sound/SoundSample.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +41,9 @@ constexpr int32_t kContinueX = 10, kContinueY = 200;
 constexpr int32_t kAdvertOkX = 300, kAdvertGoX = 100, kAdvertButtonY = 500;
 
 const char* const kDefinitions = R"(
-<LabelTicker id="SCORETICKER" type="value" add="10" interval="16"/>
-<LabelTicker id="STATTICKER" type="value" add="1" interval="16" dot="false"/>
+<LabelTicker id="SCORETICKER" type="value" add="700" interval="16"/>
+<LabelTicker id="STATTICKER" type="value" add="3" interval="16" dot="false"/>
+<Sprite id="UIPLAYER_TOKEN" x="4" y="2"/>
 <DialogLevelEndTimeAttack id="DIALOG_LEVELENDTIMEATTACK" width="300" height="260">
   <Vector id="components">
     <Sprite name="SHOUTHIGHLIGHT" alpha="0"/><Sprite name="SHOUT" alpha="0"/>
@@ -49,6 +56,10 @@ const char* const kDefinitions = R"(
     <Button name="BUTTON_CLICKTOCONTINUE" image="BUTTON" section="testdialogs" x="10" y="200" alpha="0"/>
   </Vector>
 </DialogLevelEndTimeAttack>
+<ParticleEngine id="ENDLEVEL_SPARKLES" ParticleInterval="50" OverallDuration="400" ParticleDuration="300"
+                FadeInDuration="-1" FadeOutDuration="-1">
+  <Vector id="particles"><Particle width="2" height="2"/></Vector>
+</ParticleEngine>
 <DialogLevelEnd id="DIALOG_LEVELENDSOLITAIRE" width="300" height="260">
   <Vector id="components">
     <Sprite name="TOKEN0"/><Sprite name="TOKEN1"/>
@@ -67,6 +78,32 @@ Ref<tessaly2::MemorySurface32> image(int32_t w, int32_t h, uint32_t argb)
 {
     return korvane::testing::makeSurface32(w, h, argb);
 }
+
+// A ticker of the test's own: one up a frame.
+class StepTicker : public tessaly2::GameNode {
+public:
+    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, tessaly2::GameNode* owner,
+               DialogLevelEndTimeAttack::Arrived arrived)
+        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_owner(owner), m_arrived(arrived)
+    {
+    }
+    void update(int32_t) override
+    {
+        if (m_value >= m_target)
+            return;
+        m_label.setText(std::to_wstring(++m_value) + m_suffix);
+        if (m_value == m_target)
+            m_arrived(m_owner, this);
+    }
+
+private:
+    tessaly2::Label& m_label;
+    std::wstring m_suffix;
+    int32_t m_value = 0;
+    int32_t m_target;
+    tessaly2::GameNode* m_owner;
+    DialogLevelEndTimeAttack::Arrived m_arrived;
+};
 
 // The board screen with one game of the players given, their dialogs on
 // the test's images and the results counted by a ticker of the test's own
@@ -88,7 +125,6 @@ protected:
         tessaly2::ConstantRegistry::storeText(
             *Ref<tessaly2::Value>(new tessaly2::Value("TEXT_GLOBAL_SIGNS_PERCENTAGE", std::wstring(L"%"))));
         DialogLevelEnd::setWedgeSlotLookup(nullptr);
-        DialogLevelEndTimeAttack::setTickerMaker(nullptr);
         stage.stage.addImages("testdialogs", {{"BUTTON", button.get()}, {"BANNER", banner.get()},
                                               {"SLIDES", slides.get()}});
         std::vector<std::pair<const char*, tessaly2::Object*>> tokens;
@@ -109,12 +145,57 @@ protected:
                                           std::pair{"SHOUT_TOOBAD", tooBad.get()}})
             scenegame->addResource(id, new korvane::testing::PresetResource(picture));
         game().closeDialog(game().findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        tessaly2::ResourceManager& resources = *stage.stage.resources;
+        resources.addSection(Ref<tessaly2::Section>(new tessaly2::Section(*sectionEntry("sounds"))).get());
+        const Ref<tessaly2::Section> sounds = resources.findSection("sounds");
+        for (const char* id : kSounds) {
+            const std::string path = stage.stage.folder.file(id);
+            korvane::testing::writeBytes(path, korvane::testing::wavBytes(std::vector<int16_t>(441, 8000), 1, 44100));
+            Ref<tessaly2::SoundSample> sample = new tessaly2::SoundSample;
+            EXPECT_EQ(tessaly2::SoundSample::load(sample.get(), path, tessaly2::kStorageFile,
+                                                  tessaly2::kSoundSampleMode),
+                      0);
+            sounds->addResource(id, new korvane::testing::PresetResource(sample.get()));
+        }
+    }
+
+    static constexpr const char* kSounds[] = {"SOUND_GAME_SCORE", "SOUND_GAME_WON", "SOUND_GAME_GAMEOVER"};
+
+    static Ref<tessaly2::Node> sectionEntry(const char* name)
+    {
+        Ref<tessaly2::Node> entry = new tessaly2::Node("", "Section");
+        entry->add(new tessaly2::Value("name", name, true));
+        return entry;
+    }
+
+    // How often each sound has started since the last call.
+    std::map<std::string, int32_t> takePlayed()
+    {
+        std::map<std::string, int32_t> played;
+        for (const tessaly2::platform::SoundEvent& event : stage.stage.soundCard.output().events()) {
+            for (const char* id : kSounds)
+                if (event.kind == tessaly2::platform::SoundEventKind::Start &&
+                    event.source == stage.stage.folder.file(id))
+                    ++played[id];
+        }
+        stage.stage.soundCard.output().clearEvents();
+        return played;
+    }
+
+    // The figures count one up a frame.
+    static void countOneAFrame()
+    {
+        DialogLevelEndTimeAttack::setTickerMaker(
+            [](const std::string&, tessaly2::Label& label, const std::wstring& suffix, int32_t target,
+               tessaly2::GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived) -> tessaly2::GameNode* {
+                return new StepTicker(label, suffix, target, owner, arrived);
+            });
     }
 
     ~DialogLevelEndTest() override
     {
-        DialogLevelEnd::setWedgeSlotLookup(nullptr);
-        DialogLevelEndTimeAttack::setTickerMaker(nullptr);
+        DialogLevelEnd::setWedgeSlotLookup(gameWedgeSlot);
+        DialogLevelEndTimeAttack::setTickerMaker(gameTickerMaker);
         korvane::Random::destroy();
     }
 
@@ -151,7 +232,7 @@ protected:
         const korvane::PlayerList& players = *korvane::GameFlow::current()->getPlayers();
         for (int32_t i = 0; i < players.count(); ++i)
             ranking.push_back(players.get(i));
-        dialog->setRanking(ranking);
+        DialogLevelEnd::takeRanking(*dialog, ranking);
         game().openDialog(dialog);
         return dialog;
     }
@@ -175,6 +256,9 @@ protected:
 
     void clickContinue() { stage.click(kContinueX + 20, kContinueY + 20); }
 
+    // The game's own, put back after each test.
+    const DialogLevelEnd::WedgeSlotLookup gameWedgeSlot = DialogLevelEnd::getWedgeSlotLookup();
+    const DialogLevelEndTimeAttack::TickerMaker gameTickerMaker = DialogLevelEndTimeAttack::getTickerMaker();
     DialogStage stage;
     Ref<tessaly2::MemorySurface32> button = image(40, 160, 0xFF808080u);
     Ref<tessaly2::MemorySurface32> banner = image(40, 10, 0xFF0000FFu);
@@ -258,6 +342,37 @@ TEST_F(DialogLevelEndTest, ALostGameShoutsTooBadAndBurstsNoStarsWhileAWonGameDoe
     game().closeDialog(won);
 }
 
+TEST_F(DialogLevelEndTest, AWonGamesSparklesStartOverTheShoutWhereverTheDialogStands)
+{
+    startGame({player("Ann", 3, 5, 0, 1)});
+    // Placed away from the origin before its results start.
+    auto* won = tessaly2::kindCast<DialogLevelEndTimeAttack>(game().getDialog(false, "", "DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_NE(won, nullptr);
+    won->setRanking({korvane::GameFlow::current()->getCurrentPlayer()});
+    won->setPosition(37, 21);
+    game().openDialog(won);
+    const auto sparkles = [won] {
+        std::vector<const korvane::Particle*> found;
+        for (const tessaly2::GameNode* node = won->getFirstChild(); node; node = node->getNextSibling()) {
+            if (const auto* particle = tessaly2::kindCast<korvane::Particle>(node))
+                found.push_back(particle);
+        }
+        return found;
+    };
+    for (int n = 0; n < 200 && sparkles().empty(); ++n)
+        stage.stage.frames(1);
+    ASSERT_FALSE(sparkles().empty());
+    const auto* shout = tessaly2::kindCast<tessaly2::Sprite>(won->findComponent("SHOUT"));
+    const tessaly2::Rect area{shout->getAbsoluteX() - shout->getWidth() / 2,
+                              shout->getAbsoluteY() - shout->getHeight() / 2, shout->getWidth(), shout->getHeight()};
+    for (const korvane::Particle* particle : sparkles()) {
+        EXPECT_TRUE(area.contains({particle->getAbsoluteX(), particle->getAbsoluteY()}))
+            << particle->getAbsoluteX() << ", " << particle->getAbsoluteY();
+    }
+    stage.stage.frames(60);
+    EXPECT_TRUE(sparkles().empty()) << "the engine has ended and its sparkles have lived";
+}
+
 // Amounts and distance ranges that would divide by zero or reduce by an
 // empty range make no stars.
 class DialogLevelEndStarTest : public DialogLevelEndTest,
@@ -292,7 +407,9 @@ TEST_F(DialogLevelEndTest, TokensGoNoFurtherThanTheRankingThePlayersAndTheDialog
     }
     dialog->setRanking(ranking);
     dialog->fillPlayerTokens();
-    EXPECT_NE(dialog->getToken(0)->getImage(), nullptr);
+    // Without wedges, a copy of the colour's token.
+    ASSERT_NE(dialog->getToken(0)->getImage(), nullptr);
+    EXPECT_EQ(dialog->getToken(0)->getImage()->row32(kTokenH - 1)[kTokenW - 1], tokenImages[1]->row32(0)[0]);
     EXPECT_NE(dialog->getToken(1)->getImage(), nullptr);
 
     // One ranked player of two: the second token keeps its own picture.
@@ -307,7 +424,7 @@ TEST_F(DialogLevelEndTest, TokensGoNoFurtherThanTheRankingThePlayersAndTheDialog
 
 TEST_F(DialogLevelEndTest, WedgesGoOnTheColourTokenInTheirOrderEachAtItsOwnSize)
 {
-    DialogLevelEnd::setWedgeSlotLookup([](int32_t, bool right) { return tessaly2::Point{right ? 99 : 0, 6}; });
+    DialogLevelEnd::setWedgeSlotLookup([](int32_t, bool right) { return tessaly2::Point{right ? 99 : 14, 8}; });
     GamePlayer* ann = player("Ann", 1, 0, 0);
     ann->color = 3;
     ann->setWedge(0, true);
@@ -319,7 +436,8 @@ TEST_F(DialogLevelEndTest, WedgesGoOnTheColourTokenInTheirOrderEachAtItsOwnSize)
     tessaly2::Surface* picture = dialog->getToken(0)->getImage();
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(picture->getWidth(), kTokenW);
-    // Centred on the token's middle, 6 down: x 7-12, y 4-7. Wedge 0 lies over wedge 4.
+    // The slot (14, 8) on the panel, whose token stands at (4, 2): centred on
+    // (10, 6) of the token, x 7-12, y 4-7. Wedge 0 lies over wedge 4.
     EXPECT_EQ(picture->row32(5)[9], wedgeImages[0]->row32(0)[0]);
     EXPECT_EQ(picture->row32(5)[13], tokenImages[3]->row32(0)[0]);
     EXPECT_EQ(picture->row32(8)[9], tokenImages[3]->row32(0)[0]);
@@ -368,39 +486,9 @@ TEST_F(DialogLevelEndWithoutAdsTest, ContinuingWithoutADownloadGoesToTheTitle)
     EXPECT_EQ(stage.stage.manager->getCurrentScene(), stage.title);
 }
 
-// A ticker of the test's own: one up a frame.
-class StepTicker : public tessaly2::GameNode {
-public:
-    StepTicker(tessaly2::Label& label, std::wstring suffix, int32_t target, tessaly2::GameNode* owner,
-               DialogLevelEndTimeAttack::Arrived arrived)
-        : m_label(label), m_suffix(std::move(suffix)), m_target(target), m_owner(owner), m_arrived(arrived)
-    {
-    }
-    void update(int32_t) override
-    {
-        if (m_value >= m_target)
-            return;
-        m_label.setText(std::to_wstring(++m_value) + m_suffix);
-        if (m_value == m_target)
-            m_arrived(m_owner, this);
-    }
-
-private:
-    tessaly2::Label& m_label;
-    std::wstring m_suffix;
-    int32_t m_value = 0;
-    int32_t m_target;
-    tessaly2::GameNode* m_owner;
-    DialogLevelEndTimeAttack::Arrived m_arrived;
-};
-
 TEST_F(DialogLevelEndTest, EachFigureCountsOnlyOnceTheOneBeforeHasArrivedAndTheLastLetsTheButtonIn)
 {
-    DialogLevelEndTimeAttack::setTickerMaker(
-        [](const std::string&, tessaly2::Label& label, const std::wstring& suffix, int32_t target,
-           tessaly2::GameNode* owner, DialogLevelEndTimeAttack::Arrived arrived) -> tessaly2::GameNode* {
-            return new StepTicker(label, suffix, target, owner, arrived);
-        });
+    countOneAFrame();
     GamePlayer* ann = player("Ann", 3, 1, 0);
     ann->totalScore = 40;
     startGame({ann});
@@ -424,29 +512,6 @@ TEST_F(DialogLevelEndTest, EachFigureCountsOnlyOnceTheOneBeforeHasArrivedAndTheL
     EXPECT_EQ(seen[1].substr(0, 4), L"1|0|");
     EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|1|0|0 %|"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|4|1|0 %|"), seen.end());
-    EXPECT_EQ(seen.back(), L"40|4|3|75 %|");
-}
-
-TEST_F(DialogLevelEndTest, TheGamesOwnTickersCountTheFiguresInTheirLabels)
-{
-    korvane::registerDialogClasses(); // the makers the game installs
-    GamePlayer* ann = player("Ann", 3, 1, 0);
-    ann->totalScore = 40;
-    startGame({ann});
-    DialogLevelEndTimeAttack* dialog = open();
-    std::vector<std::wstring> seen;
-    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
-        stage.stage.frame();
-        std::wstring shown;
-        for (int32_t f = 0; f < DialogLevelEndTimeAttack::kFigureCount; ++f)
-            shown += valueText(*dialog, static_cast<DialogLevelEndTimeAttack::Figure>(f)) + L"|";
-        if (seen.empty() || seen.back() != shown)
-            seen.push_back(shown);
-    }
-    EXPECT_TRUE(dialog->isContinueAllowed());
-    // The score by tens, then the answers, the right ones and the share one by one.
-    EXPECT_NE(std::find(seen.begin(), seen.end(), L"20|0|0|0 %|"), seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), L"40|2|0|0 %|"), seen.end());
     EXPECT_EQ(seen.back(), L"40|4|3|75 %|");
 }
 
@@ -520,6 +585,93 @@ TEST_F(DialogAdvertisementTest, TheCurtainFallsAndLiftsAndTheSlidesChangeEveryTh
         now = time;
         EXPECT_EQ(advert->getSlides()->getCurrentFrame(), slide) << time;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The frames are 16 ms and the tick interval 60 ms: a tick on the first
+// frame of counting, then every fourth.
+TEST_F(DialogLevelEndTest, TheCountingTicksEveryIntervalWhileAFigureCountsAndNeverWhileItWaits)
+{
+    countOneAFrame();
+    GamePlayer* ann = player("Ann", 3, 1, 0, 0);
+    ann->totalScore = 40;
+    startGame({ann});
+    DialogLevelEndTimeAttack* dialog = open();
+    std::vector<int32_t> tickFrames;
+    int32_t counting = 0;
+    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
+        const bool before = dialog->isCounting();
+        stage.stage.frame();
+        const int32_t ticks = takePlayed()["SOUND_GAME_SCORE"];
+        EXPECT_LE(ticks, 1) << frame;
+        if (ticks > 0) {
+            EXPECT_TRUE(before || dialog->isCounting()) << "a tick while waiting, frame " << frame;
+            tickFrames.push_back(frame);
+        }
+        counting += dialog->isCounting() ? 1 : 0;
+    }
+    ASSERT_TRUE(dialog->isContinueAllowed());
+    // About 40 + 4 + 3 + 75 frames of counting, a tick in every fourth: a
+    // figure's start may cost each of the four one tick at most.
+    EXPECT_GT(counting, 100);
+    EXPECT_GE(static_cast<int32_t>(tickFrames.size()) + 4, counting / 4);
+    for (size_t i = 1; i < tickFrames.size(); ++i)
+        EXPECT_GE(tickFrames[i] - tickFrames[i - 1], 4) << i;
+}
+
+TEST_F(DialogLevelEndTest, ALostGamePlaysTheGameOverSoundAndNothingAnsweredCountsWithoutATick)
+{
+    countOneAFrame();
+    startGame({player("Ann", 0, 0, 0, 0)});
+    DialogLevelEndTimeAttack* dialog = open();
+    stage.stage.frames(300);
+    EXPECT_TRUE(dialog->isContinueAllowed());
+    const std::map<std::string, int32_t> played = takePlayed();
+    EXPECT_EQ(played, (std::map<std::string, int32_t>{{"SOUND_GAME_GAMEOVER", 1}}));
+    EXPECT_EQ(valueText(*dialog, DialogLevelEndTimeAttack::Score), L"0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogLevelEndTest, TheGamesLabelTickersRunTheFiguresUpToTheirTargets)
+{
+    startGame({player("Ann", 29, 20, 1, 1)});
+    DialogLevelEndTimeAttack* dialog = open();
+    std::set<std::wstring> answered;
+    for (int frame = 0; frame < 400 && !dialog->isContinueAllowed(); ++frame) {
+        stage.stage.frame();
+        answered.insert(valueText(*dialog, DialogLevelEndTimeAttack::Answered));
+    }
+    EXPECT_TRUE(dialog->isContinueAllowed());
+    // By threes from 0, the last step cut short: 0, 3, ..., 48, 50.
+    EXPECT_EQ(answered.size(), 18u);
+    EXPECT_EQ(answered.count(L"50"), 1u);
+    EXPECT_EQ(valueText(*dialog, DialogLevelEndTimeAttack::Score), L"29000") << "no separator text here";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogLevelEndTest, TheEndOfAGameOnTheBoardScreenOpensTheLevelEndOfItsModeWithTheRanking)
+{
+    GamePlayer* ann = player("Ann", 2, 1, 0, 0);
+    startGame({ann});
+    game().showGameOver({ann});
+    // The panels and tokens go first.
+    for (int frame = 0; frame < 300 && !game().isDialogOpen("DIALOG_LEVELENDTIMEATTACK"); ++frame)
+        stage.stage.frame();
+    auto* dialog = tessaly2::kindCast<DialogLevelEndTimeAttack>(game().findCachedDialog("DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(game().isDialogOpen("DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_EQ(dialog->getRanking().size(), 1u);
+    EXPECT_EQ(dialog->getRanking().front().get(), ann);
+    EXPECT_EQ(dialog->getToken(0)->getImage()->getWidth(), kTokenW) << "the ranked player's token";
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TEST_F(DialogYesNoTest, ATallerMessagePushesTheButtonsDownByItsExtraHeightAndThe
     };
     for (const Case& c : {Case{L"one", 0, 20}, Case{L"one\ntwo\nthree", 40, 60}}) {
         SCOPED_TRACE(c.grown);
-        tessaly2::ConstantRegistry::storeText(*Ref<tessaly2::Value>(new tessaly2::Value("TEXT_ASK", std::wstring(c.message))));
+        const Ref<tessaly2::Value> text = new tessaly2::Value("TEXT_ASK", std::wstring(c.message));
+        tessaly2::ConstantRegistry::storeText(*text);
         DialogYesNo* dialog = DialogYesNo::open("TEXT_ASK", "TEXT_ASK_HEADER", nullptr, {}, nullptr, {}, *stage.game);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getHeader()->getText(), L"Sure");

@@ -223,6 +223,23 @@ TEST_F(FlagTest, WithoutAnyArrangementInTheAreaEachFlagKeepsItsFirstPlacementNot
     }
 }
 
+TEST_F(FlagTest, TheHubsFlagMayCoverTheLogoBoxThatKeepsTheOtherFlagsOff)
+{
+    const tessaly2::Point hub = screenPoint(BoardGraph::kHubId);
+    const FlagBounds bounds{0, 0, 800, 600, hub.x - 40, hub.y - 40, hub.x + 40, hub.y + 40};
+    setBounds(bounds);
+    positioner->addFlagsForSquares({BoardGraph::kHubId, 2});
+    // Just below the box: its upper placements would reach into it.
+    flag(1).setPosition(hub.x + 10, hub.y + 45);
+    positioner->fit();
+    ASSERT_TRUE(positioner->hasFit());
+    const UIFlags& hubFlag = flag(0).connectorRow() == FlagPositioner::kHubRow ? flag(0) : flag(1);
+    const UIFlags& other = &hubFlag == &flag(0) ? flag(1) : flag(0);
+    EXPECT_TRUE(FlagPositioner::isOutOfBounds(hubFlag.getConnectorRect(), bounds));
+    EXPECT_FALSE(FlagPositioner::isOutOfBounds(other.getConnectorRect(), bounds));
+    EXPECT_FALSE(FlagPositioner::isOutOfBounds(other.getFlagRect(), bounds));
+}
+
 TEST_F(FlagTest, ACrowdOfFlagsIsPlacedWithoutTryingEveryArrangement)
 {
     // Thirty flags on one square overlap whatever they do: an exhaustive

@@ -57,16 +57,6 @@ TEST_F(UIPlayerTest, TheGameSceneMakesAPanelForEachPlayerAtItsPlaceWithTheLayout
     EXPECT_EQ(game->getPlayerPanel("nobody"), nullptr);
 }
 
-TEST_F(UIPlayerTest, ASlotOnTheTokenAloneIsThePanelsSlotFromTheTokensTopCentre)
-{
-    // The token stands at (8, 50), 64 wide: its top centre is (40, 50) of
-    // the panel. Slot 3 is (30, 60) on the left, (35, 70) on the right.
-    EXPECT_EQ(UIPlayer::getWedgeSlotOnToken(3, false).x, -10);
-    EXPECT_EQ(UIPlayer::getWedgeSlotOnToken(3, false).y, 10);
-    EXPECT_EQ(UIPlayer::getWedgeSlotOnToken(3, true).x, -5);
-    EXPECT_EQ(UIPlayer::getWedgeSlotOnToken(3, true).y, 20);
-}
-
 TEST_F(UIPlayerTest, SolitaireLinesShowTheAnswersAndTheTruncatedShareOfRightOnes)
 {
     startGame(GameMode::SOLITAIRE, 1);

@@ -1,0 +1,107 @@
+#include "Art.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace korvane::art {
+
+namespace {
+
+constexpr int kStarSize = 24;
+constexpr int kStarFrames = 8;
+
+// A four-pointed glint centred in a frame from `top` down: a soft core and
+// two crossed rays, the rays `reach` of the half size long.
+void starFrame(ArtCanvas& canvas, const Palette& palette, double top, double reach)
+{
+    cairo_t* cr = canvas.cr();
+    const double c = kStarSize / 2.0;
+    const double cy = top + c;
+    cairo_pattern_t* core = cairo_pattern_create_radial(c, cy, 0.0, c, cy, c * 0.55);
+    addStop(core, 0.0, Rgb{1, 1, 1}, 1.0);
+    addStop(core, 0.4, palette["gold"], 0.55);
+    addStop(core, 1.0, palette["gold"], 0.0);
+    cairo_set_source(cr, core);
+    cairo_arc(cr, c, cy, c * 0.55, 0.0, 2.0 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(core);
+
+    const double length = c * reach;
+    const double waist = 1.6;
+    for (int ray = 0; ray < 2; ++ray) {
+        cairo_save(cr);
+        cairo_translate(cr, c, cy);
+        cairo_rotate(cr, ray * M_PI / 2.0);
+        cairo_move_to(cr, -length, 0.0);
+        cairo_curve_to(cr, -waist, -waist, -waist, -waist, 0.0, -length);
+        cairo_curve_to(cr, waist, -waist, waist, -waist, length, 0.0);
+        cairo_curve_to(cr, waist, waist, waist, waist, 0.0, length);
+        cairo_curve_to(cr, -waist, waist, -waist, waist, -length, 0.0);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+    }
+    cairo_pattern_t* light = cairo_pattern_create_radial(c, cy, 0.0, c, cy, length);
+    addStop(light, 0.0, Rgb{1, 1, 1}, 1.0);
+    addStop(light, 0.5, palette["gold"].mix(Rgb{1, 1, 1}, 0.5), 0.85);
+    addStop(light, 1.0, palette["gold"], 0.0);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+}
+
+// A five-pointed gold star, turned by `angle`, with a dark rim so that it
+// reads on the paper of a dialog as well as on the dark board.
+void goldStarFrame(ArtCanvas& canvas, const Palette& palette, double top, double angle)
+{
+    cairo_t* cr = canvas.cr();
+    const double c = kStarSize / 2.0;
+    const double outer = c - 2.0;
+    const double inner = outer * 0.45;
+    cairo_save(cr);
+    cairo_translate(cr, c, top + c);
+    cairo_rotate(cr, angle);
+    for (int point = 0; point < 10; ++point) {
+        const double a = -M_PI / 2.0 + point * M_PI / 5.0;
+        const double r = point % 2 == 0 ? outer : inner;
+        if (point == 0)
+            cairo_move_to(cr, r * std::cos(a), r * std::sin(a));
+        else
+            cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* fill = cairo_pattern_create_radial(-2.0, -3.0, 0.5, 0.0, 0.0, outer);
+    addStop(fill, 0.0, palette["gold"].mix(Rgb{1, 1, 1}, 0.7));
+    addStop(fill, 0.6, palette["gold"]);
+    addStop(fill, 1.0, palette["golddark"]);
+    cairo_set_source(cr, fill);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(fill);
+    setSource(cr, palette["golddark"].shade(-0.3), 0.9);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void drawEffects(ArtOutput& out)
+{
+    // One twinkle: the rays grow to full length and shrink again. Drawn
+    // additively, it lights up what it flies over.
+    ArtCanvas glint(kStarSize, kStarSize * kStarFrames);
+    for (int frame = 0; frame < kStarFrames; ++frame) {
+        const double phase = std::sin(M_PI * (frame + 0.5) / kStarFrames);
+        starFrame(glint, out.palette, frame * kStarSize, 0.45 + 0.55 * phase);
+    }
+    out.write(glint, "images/particle_glint.png");
+
+    // One turn of a fifth, the star's own symmetry, so that the frames loop.
+    ArtCanvas star(kStarSize, kStarSize * kStarFrames);
+    for (int frame = 0; frame < kStarFrames; ++frame)
+        goldStarFrame(star, out.palette, frame * kStarSize, 2.0 * M_PI / 5.0 * frame / kStarFrames);
+    out.write(star, "images/particle_star.png");
+}
+
+} // namespace korvane::art
