@@ -3,6 +3,7 @@
 #include "dialogs/GameScenes.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "rules/HintManager.h"
 
 #include "core/Color.h"

@@ -9,6 +9,7 @@
 #include "rules/BoardGraph.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "sound/SoundSample.h"
 
 #include <algorithm>
