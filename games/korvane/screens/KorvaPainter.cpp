@@ -41,12 +41,7 @@ void KorvaPainter::paintFrame(Canvas& canvas)
                          {(centre->getWidth() - centreW) / 2, (centre->getHeight() - centreH) / 2, centreW, centreH});
     }
 
-    tileImage(canvas, getImage(kTop), {w(kTopLeft), 0, width - w(kTopLeft) - w(kTopRight), h(kTop)});
-    tileImage(canvas, getImage(kBottom),
-              {w(kBottomLeft), height - h(kBottom), width - w(kBottomLeft) - w(kBottomRight), h(kBottom)});
-    tileImage(canvas, getImage(kLeft), {0, h(kTopLeft), w(kLeft), height - h(kTopLeft) - h(kBottomLeft)});
-    tileImage(canvas, getImage(kRight),
-              {width - w(kRight), h(kTopRight), w(kRight), height - h(kTopRight) - h(kBottomRight)});
+    tileEdges(canvas, width, height);
 
     // Last, over the ends of edge tiles that reach past their band.
     const auto corner = [&](size_t index, Point at) {

@@ -28,7 +28,7 @@ protected:
     // Whole copies of the image from the area's top-left corner, rows from
     // the top; the last ones may reach past the area. Nothing for an empty
     // area or an image without pixels.
-    void tileImage(tessaly2::Canvas& canvas, tessaly2::Surface* image, tessaly2::Rect area);
+    void tileImage(tessaly2::Canvas& canvas, tessaly2::Surface* image, tessaly2::Rect area) override;
 
 private:
     // Blended by its alpha, then the target's alpha raised to at least the

@@ -88,12 +88,7 @@ void DialogPainter::paintFrame(Canvas& canvas)
     else
         fillCentreColor(canvas, centre);
 
-    tileImage(canvas, getImage(kTop), {w(kTopLeft), 0, width - w(kTopLeft) - w(kTopRight), h(kTop)});
-    tileImage(canvas, getImage(kBottom),
-              {w(kBottomLeft), height - h(kBottom), width - w(kBottomLeft) - w(kBottomRight), h(kBottom)});
-    tileImage(canvas, getImage(kLeft), {0, h(kTopLeft), w(kLeft), height - h(kTopLeft) - h(kBottomLeft)});
-    tileImage(canvas, getImage(kRight),
-              {width - w(kRight), h(kTopRight), w(kRight), height - h(kTopRight) - h(kBottomRight)});
+    tileEdges(canvas, width, height);
 
     // Last, so that they cover the ends of edge tiles that reach past their edge.
     tileImage(canvas, getImage(kTopLeft), {0, 0, w(kTopLeft), h(kTopLeft)});
@@ -101,6 +96,18 @@ void DialogPainter::paintFrame(Canvas& canvas)
     tileImage(canvas, getImage(kBottomLeft), {0, height - h(kBottomLeft), w(kBottomLeft), h(kBottomLeft)});
     tileImage(canvas, getImage(kBottomRight),
               {width - w(kBottomRight), height - h(kBottomRight), w(kBottomRight), h(kBottomRight)});
+}
+
+void DialogPainter::tileEdges(Canvas& canvas, int32_t width, int32_t height)
+{
+    const auto w = [this](size_t index) { return getImageWidth(index); };
+    const auto h = [this](size_t index) { return getImageHeight(index); };
+    tileImage(canvas, getImage(kTop), {w(kTopLeft), 0, width - w(kTopLeft) - w(kTopRight), h(kTop)});
+    tileImage(canvas, getImage(kBottom),
+              {w(kBottomLeft), height - h(kBottom), width - w(kBottomLeft) - w(kBottomRight), h(kBottom)});
+    tileImage(canvas, getImage(kLeft), {0, h(kTopLeft), w(kLeft), height - h(kTopLeft) - h(kBottomLeft)});
+    tileImage(canvas, getImage(kRight),
+              {width - w(kRight), h(kTopRight), w(kRight), height - h(kTopRight) - h(kBottomRight)});
 }
 
 void DialogPainter::tileImage(Canvas& canvas, Surface* image, Rect area)

@@ -40,10 +40,13 @@ public:
 
 protected:
     void paintFrame(Canvas& canvas) override;
+    // The four edges of a width x height frame tiled between its corners,
+    // each through tileImage.
+    void tileEdges(Canvas& canvas, int32_t width, int32_t height);
     // Whole copies of the image from the area's top-left corner, rows from
     // the top; the last ones may reach past the area. The image's alpha
     // goes by the three flags above.
-    void tileImage(Canvas& canvas, Surface* image, Rect area);
+    virtual void tileImage(Canvas& canvas, Surface* image, Rect area);
     // The centre colour written pixel by pixel, clipped by the canvas.
     void fillCentreColor(Canvas& canvas, Rect area);
 
