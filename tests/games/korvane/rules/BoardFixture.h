@@ -1,7 +1,7 @@
 #pragma once
-// Small boards for the board and path finder tests: 73 squares with their
-// ids, the hub on 73, and only the links a test names, so that every square
-// a test does not link stands cut off.
+// Small boards for the tests: 73 squares with their ids, the hub on 73, the
+// keys a test gives a square, and only the links a test names, so that every
+// square a test does not link stands cut off.
 
 #include "rules/BoardGraph.h"
 #include "rules/PathFinder.h"
@@ -10,14 +10,36 @@
 #include "core/Value.h"
 #include "core/Vector.h"
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace korvane::testing {
 
 using Links = std::vector<std::pair<int, int>>;
+// Adds a square's own keys, after its id and the hub's mark.
+using SquareKeys = std::function<void(int id, tessaly2::Node& square)>;
 
-inline tessaly2::Ref<tessaly2::Node> boardData(const Links& links)
+// The links of a line from the hub: 73 - 1 - 2 - ... - last.
+inline Links lineFromHub(int last)
+{
+    Links links;
+    int previous = BoardGraph::kHubId;
+    for (int id = 1; id <= last; ++id) {
+        links.emplace_back(previous, id);
+        previous = id;
+    }
+    return links;
+}
+
+// Sets a key of a square, as the board file writes it.
+inline void setKey(tessaly2::Node& square, const std::string& name, const std::string& text)
+{
+    square.add(new tessaly2::Value(name, text, true));
+}
+
+inline tessaly2::Ref<tessaly2::Node> boardData(const Links& links, const SquareKeys& keys = {})
 {
     using tessaly2::Node;
     using tessaly2::Value;
@@ -29,6 +51,8 @@ inline tessaly2::Ref<tessaly2::Node> boardData(const Links& links)
         square->add(new Value("idPosition", std::to_string(id), true));
         if (id == BoardGraph::kHubId)
             square->add(new Value("isHub", "true", true));
+        if (keys)
+            keys(id, *square);
     }
     Vector* pairs = static_cast<Vector*>(root->add(new Vector("neighbours")));
     for (const auto& [a, b] : links) {
@@ -39,9 +63,9 @@ inline tessaly2::Ref<tessaly2::Node> boardData(const Links& links)
     return root;
 }
 
-inline tessaly2::Ref<BoardGraph> board(const Links& links)
+inline tessaly2::Ref<BoardGraph> board(const Links& links, const SquareKeys& keys = {})
 {
-    return new BoardGraph(*boardData(links));
+    return new BoardGraph(*boardData(links, keys));
 }
 
 // The running game as the path finder sees it.

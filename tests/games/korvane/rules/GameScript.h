@@ -3,15 +3,13 @@
 // words, and the moves that the die, the token mover and the question dialog
 // would make.
 
+#include "BoardFixture.h"
+
 #include "rules/BoardGraph.h"
 #include "rules/GameEventHub.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
 #include "rules/Question.h"
-
-#include "core/Node.h"
-#include "core/Value.h"
-#include "core/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +23,14 @@ namespace korvane::testing {
 // again; square 4 is the wedge square of category 0, square 5 of category 1.
 inline tessaly2::Ref<BoardGraph> lineBoard()
 {
-    using tessaly2::Node;
-    using tessaly2::Value;
-    using tessaly2::Vector;
-    tessaly2::Ref<Node> root = new Node("", "board");
-    auto* positions = static_cast<Vector*>(root->add(new Vector("positions")));
-    for (int id = 1; id <= BoardGraph::kSquareCount; ++id) {
-        auto* square = static_cast<Node*>(positions->add(new Node("", "Position")));
-        square->add(new Value("idPosition", std::to_string(id), true));
-        if (id == BoardGraph::kHubId)
-            square->add(new Value("isHub", "true", true));
+    return board(lineFromHub(8), [](int id, tessaly2::Node& square) {
         if (id == 2)
-            square->add(new Value("isRoll", "true", true));
+            setKey(square, "isRoll", "true");
         if (id == 4 || id == 5) {
-            square->add(new Value("isWedge", "true", true));
-            square->add(new Value("category", std::to_string(id - 4), true));
+            setKey(square, "isWedge", "true");
+            setKey(square, "category", std::to_string(id - 4));
         }
-    }
-    auto* pairs = static_cast<Vector*>(root->add(new Vector("neighbours")));
-    int previous = BoardGraph::kHubId;
-    for (int id = 1; id <= 8; ++id) {
-        auto* pair = static_cast<Node*>(pairs->add(new Node("", "Link")));
-        pair->add(new Value("id1", std::to_string(previous), true));
-        pair->add(new Value("id2", std::to_string(id), true));
-        previous = id;
-    }
-    return new BoardGraph(*root);
+    });
 }
 
 // Every announced event as a line of words, in the order sent.

@@ -8,12 +8,10 @@
 // with the margins 6 above and 10 below. The flag area is the whole
 // 800 x 600 screen without a logo box unless a test says otherwise.
 
+#include "../rules/BoardFixture.h"
 #include "BoardViewFixture.h"
 
 #include "SurfaceFixtures.h"
-#include "core/Node.h"
-#include "core/Value.h"
-#include "core/Vector.h"
 #include "rules/BoardGraph.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
@@ -142,28 +140,17 @@ protected:
 
     static tessaly2::Ref<BoardGraph> graph()
     {
-        using tessaly2::Node;
-        using tessaly2::Value;
-        using tessaly2::Vector;
-        tessaly2::Ref<Node> root = new Node("", "board");
-        auto* list = static_cast<Vector*>(root->add(new Vector("positions")));
-        for (int id = 1; id <= BoardGraph::kSquareCount; ++id) {
-            auto* square = static_cast<Node*>(list->add(new Node("", "Position")));
-            square->add(new Value("idPosition", std::to_string(id), true));
-            if (id == BoardGraph::kHubId) {
-                square->add(new Value("isHub", "true", true));
-                continue;
-            }
+        return korvane::testing::board({}, [](int id, tessaly2::Node& square) {
+            if (id == BoardGraph::kHubId)
+                return;
             if (id == kRollSquare) {
-                square->add(new Value("isRoll", "true", true));
-                continue;
+                setKey(square, "isRoll", "true");
+                return;
             }
             if (id == kWedgeSquare)
-                square->add(new Value("isWedge", "true", true));
-            square->add(new Value("category", std::to_string(id == kWedgeSquare ? 0 : id % 6), true));
-        }
-        root->add(new Vector("neighbours"));
-        return new BoardGraph(*root);
+                setKey(square, "isWedge", "true");
+            setKey(square, "category", std::to_string(id == kWedgeSquare ? 0 : id % 6));
+        });
     }
 
     GamePlayer& player() { return *flow->getPlayers()->get(0); }

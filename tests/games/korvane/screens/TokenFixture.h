@@ -7,12 +7,10 @@
 // shadow's size in "scenegame", and a running game whose players stand
 // where a test puts them.
 
+#include "../rules/BoardFixture.h"
 #include "BoardViewFixture.h"
 
 #include "SurfaceFixtures.h"
-#include "core/Node.h"
-#include "core/Value.h"
-#include "core/Vector.h"
 #include "rules/BoardGraph.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
@@ -76,30 +74,12 @@ protected:
     // 73 - 1 - 2 - ... - 10.
     static tessaly2::Ref<BoardGraph> lineGraph()
     {
-        using tessaly2::Node;
-        using tessaly2::Value;
-        using tessaly2::Vector;
-        tessaly2::Ref<Node> root = new Node("", "board");
-        auto* list = static_cast<Vector*>(root->add(new Vector("positions")));
-        for (int id = 1; id <= BoardGraph::kSquareCount; ++id) {
-            auto* square = static_cast<Node*>(list->add(new Node("", "Position")));
-            square->add(new Value("idPosition", std::to_string(id), true));
-            if (id == BoardGraph::kHubId)
-                square->add(new Value("isHub", "true", true));
+        return korvane::testing::board(lineFromHub(10), [](int id, tessaly2::Node& square) {
             if (id == kWedgeSquare) {
-                square->add(new Value("isWedge", "true", true));
-                square->add(new Value("category", "0", true));
+                setKey(square, "isWedge", "true");
+                setKey(square, "category", "0");
             }
-        }
-        auto* pairs = static_cast<Vector*>(root->add(new Vector("neighbours")));
-        int previous = BoardGraph::kHubId;
-        for (int id = 1; id <= 10; ++id) {
-            auto* pair = static_cast<Node*>(pairs->add(new Node("", "Link")));
-            pair->add(new Value("id1", std::to_string(previous), true));
-            pair->add(new Value("id2", std::to_string(id), true));
-            previous = id;
-        }
-        return new BoardGraph(*root);
+        });
     }
 
     // Players standing on the given squares, the game started; each player's
