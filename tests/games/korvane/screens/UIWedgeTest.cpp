@@ -24,6 +24,18 @@ protected:
     }
     static void count(tessaly2::GameNode*, tessaly2::GameNode*) { ++calls(); }
 
+    // A game of one player whose piece of category 0 is shown and then
+    // shaken to vanish, the count of calls back starting at 0.
+    void shakeShownPiece()
+    {
+        startGame(GameMode::TIME_ATTACK, 1);
+        wedge()->setCategory(0);
+        wedge()->show(nullptr, nullptr, false);
+        stage.frame();
+        calls() = 0;
+        wedge()->shakeAndVanish(game, &count);
+    }
+
     // The sparkles thrown so far: additive sprites beside the piece.
     int32_t sparkles() const
     {
@@ -106,12 +118,7 @@ TEST_F(UIWedgeTest, TheSpiralEndsInTheMiddleOfTheBoardGrownAndSparkling)
 
 TEST_F(UIWedgeTest, AShakenPieceVanishesAndShowsAgainWholeAndOpaque)
 {
-    startGame(GameMode::TIME_ATTACK, 1);
-    wedge()->setCategory(0);
-    wedge()->show(nullptr, nullptr, false);
-    stage.frame();
-    calls() = 0;
-    wedge()->shakeAndVanish(game, &count);
+    shakeShownPiece();
     // 900 ms of shaking, 75 of shrinking, 9 frames of 50 ms, 500 ms more.
     const int32_t called = runUntil([] { return calls() == 1; }, 4000);
     EXPECT_GE(called, 900 + 75 + 450 + 500);
@@ -130,12 +137,7 @@ TEST_F(UIWedgeTest, AShakenPieceVanishesAndShowsAgainWholeAndOpaque)
 
 TEST_F(UIWedgeTest, TheEndOfAGameDuringThePuffCallsNoOneBack)
 {
-    startGame(GameMode::TIME_ATTACK, 1);
-    wedge()->setCategory(0);
-    wedge()->show(nullptr, nullptr, false);
-    stage.frame();
-    calls() = 0;
-    wedge()->shakeAndVanish(game, &count);
+    shakeShownPiece();
     stage.frames(70, 16); // shaken and shrunk: the puff plays
     ASSERT_TRUE(wedge()->getModifiers().empty());
     ASSERT_NE(wedge()->getFirstChild(), nullptr);
