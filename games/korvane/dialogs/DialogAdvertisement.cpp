@@ -14,6 +14,7 @@
 #include "scene/ModifierFrame.h"
 #include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
+#include "screens/GameUtilities.h"
 
 namespace korvane {
 
@@ -29,12 +30,6 @@ namespace {
 constexpr int32_t kAlphaChannel = 0;
 constexpr int32_t kOpaque = 255;
 constexpr int32_t kEndless = -1;
-
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
 
 // An opaque picture of the whole screen in one colour.
 Ref<tessaly2::Surface> opaqueArea(uint32_t color)

@@ -53,12 +53,6 @@ constexpr float kSquashPivotOffset = 5.0f;
 // The wedges go on in this order, so the later ones lie over the earlier.
 constexpr int32_t kWedgeOrder[] = {4, 3, 2, 0, 1, 5};
 
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
-
 tessaly2::Surface* image(const std::string& id, const char* section)
 {
     const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();

@@ -3,6 +3,7 @@
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "screens/GameUtilities.h"
 #include "screens/LabelTicker.h"
 #include "screens/ModifierEaseMove.h"
 #include "screens/ParticleEngine.h"
@@ -91,12 +92,6 @@ constexpr FigureNames kFigureNames[] = {
     {"LABEL_ANSWEREDRIGHT", "LABEL_ANSWEREDRIGHT_VALUE", "STATTICKER"},
     {"LABEL_PERCENTAGE", "LABEL_PERCENTAGE_VALUE", "STATTICKER"},
 };
-
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
 
 template <typename Call>
 Modifier* callback(Call call)

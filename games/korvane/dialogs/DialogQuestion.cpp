@@ -78,12 +78,6 @@ constexpr int32_t kAnswerFitLimit = 50;
 constexpr int32_t kLargestFitSize = 11;
 constexpr int32_t kSmallestFitSize = 9;
 
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
-
 Modifier* soundAtOnce(const char* id)
 {
     return new ModifierPlaySound(id, DialogQuestion::kSoundSection, ModifierPlaySound::Finish::AtOnce);

@@ -6,6 +6,7 @@
 #include "graphics/Surface.h"
 #include "rules/Random.h"
 #include "scene/Easing.h"
+#include "scene/Modifier.h"
 #include "scene/ModifierFrame.h"
 #include "scene/ModifierMoveTo.h"
 #include "scene/ModifierNodeAction.h"
@@ -62,6 +63,12 @@ int32_t textToColor(const std::string& text)
         negative = text[at++] == '-';
     const uint32_t magnitude = readDigits(text, at, 10);
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+tessaly2::Modifier* blocking(tessaly2::Modifier* modifier)
+{
+    modifier->setOptions(modifier->getOptions() | tessaly2::Modifier::blocking);
+    return modifier;
 }
 
 void setAnchorInPlace(tessaly2::Sprite& sprite, int32_t anchorType)

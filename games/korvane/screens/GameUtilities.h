@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers that the screens and dialogs share: colours as text, moving
 // a sprite's anchor without moving its picture, the smoothstep curve of the
-// position animations, and the one-shot sparkle of the wedge piece.
+// position animations, a blocking step of a node's modifier queue, and the
+// one-shot sparkle of the wedge piece.
 // Game thread only, but for the two colour conversions, which run anywhere.
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 namespace tessaly2 {
 class GameNode;
+class Modifier;
 class Sprite;
 } // namespace tessaly2
 
@@ -29,6 +31,10 @@ void setAnchorInPlace(tessaly2::Sprite& sprite, int32_t anchorType);
 // (3 - 2t) t^2 in single precision: 0 at 0, 1 at 1, flat at both ends. The
 // straight curve is the engine's easeLinear.
 float easeSmoothstep(float t);
+
+// Sets the modifier's blocking option, keeping its others, and hands it
+// back: a node's queue then runs what follows only once it has finished.
+tessaly2::Modifier* blocking(tessaly2::Modifier* modifier);
 
 // One sparkle (an additive sprite of the image "SPARKLE_<variant>_CHILD" or
 // "_ADULT" of "scenegame", 14 frames stacked) centred on (x, y): it plays its

@@ -71,12 +71,6 @@ Ref<Sprite> makePart(const char* name, int32_t anchor, bool visible)
     return part;
 }
 
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(Modifier::blocking);
-    return modifier;
-}
-
 SceneGame* gameScene()
 {
     const tessaly2::SceneManager* scenes = tessaly2::SceneManager::instance();

@@ -1,5 +1,6 @@
 #include "screens/UIPlayer.h"
 
+#include "screens/GameUtilities.h"
 #include "screens/LabelTicker.h"
 #include "screens/UIWedge.h"
 
@@ -43,12 +44,6 @@ constexpr int32_t kHighlightLow = 64;
 constexpr int32_t kStatisticsY = 15;
 // Drawn back to front, so that the wedges nearer the player cover the far ones.
 constexpr int32_t kWedgeOrder[6] = {3, 4, 2, 0, 1, 5};
-
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
 
 // Two quick dips to half opacity and back: a blink that ends where it began.
 void blinkTwice(Sprite& sprite, int32_t halfMs)

@@ -74,12 +74,6 @@ void playSound(const char* id)
         sample->play(255, 128, false);
 }
 
-Modifier* blocking(Modifier* step)
-{
-    step->setOptions(step->getOptions() | Modifier::blocking);
-    return step;
-}
-
 std::string bodyImage(const std::string& setId, int32_t color)
 {
     // The game hands every player a colour; a player without one is grey.

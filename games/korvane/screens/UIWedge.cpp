@@ -59,12 +59,6 @@ constexpr int32_t kPuffFrameMs = 50;
 constexpr int32_t kAfterPuffMs = 500;
 constexpr int32_t kSparkleFrameMs = 25;
 
-Modifier* blocking(Modifier* modifier)
-{
-    modifier->setOptions(modifier->getOptions() | Modifier::blocking);
-    return modifier;
-}
-
 void playSound(const char* id)
 {
     if (const Ref<tessaly2::SoundSample> sample = tessaly2::SoundSample::find(id, "sounds"))
