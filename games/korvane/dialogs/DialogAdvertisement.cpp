@@ -4,7 +4,6 @@
 #include "dialogs/GameScenes.h"
 
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
 #include "gui/Button.h"
@@ -57,10 +56,8 @@ DialogAdvertisement::DialogAdvertisement(tessaly2::Node& data) : Dialog(data)
     GameNode* back = bind("BUTTON_OK", this, m_offersRestart ? &onRestart : &onTitle);
     bind("BUTTON_GO", this, &onGo);
     if (m_offersRestart && back) {
-        const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-        const Ref<tessaly2::Object> found = resources ? resources->getResource(kRestartImage, kSection) : nullptr;
-        if (auto* picture = kindCast<tessaly2::Surface>(found.get()))
-            kindCast<tessaly2::Sprite>(back)->setImage(picture);
+        if (const Ref<tessaly2::Surface> picture = findImage(kRestartImage, kSection))
+            kindCast<tessaly2::Sprite>(back)->setImage(picture.get());
     }
 
     m_slides = kindCast<tessaly2::Sprite>(findComponent("FLIPIMAGES"));

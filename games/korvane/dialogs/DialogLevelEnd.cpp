@@ -11,7 +11,6 @@
 #include "screens/UIWedge.h"
 
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "core/Node.h"
 #include "core/Value.h"
 #include "graphics/Canvas.h"
@@ -52,16 +51,6 @@ constexpr int32_t kSquashMs = 50;
 constexpr float kSquashPivotOffset = 5.0f;
 // The wedges go on in this order, so the later ones lie over the earlier.
 constexpr int32_t kWedgeOrder[] = {4, 3, 2, 0, 1, 5};
-
-tessaly2::Surface* image(const std::string& id, const char* section)
-{
-    const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    // The section holds the image; the caller takes its own reference.
-    const Ref<tessaly2::Object> found = resources->getResource(id, section);
-    return kindCast<tessaly2::Surface>(found.get());
-}
 
 // Where the player panel's token stands on the panel ("UIPLAYER_TOKEN");
 // (0, 0) without that definition.
@@ -171,8 +160,8 @@ void DialogLevelEnd::fillPlayerTokens()
 
 Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) const
 {
-    const tessaly2::Surface* first = image(std::string(kTokenImage) + "0", kImageSection);
-    tessaly2::Surface* colour = image(kTokenImage + std::to_string(player.color), kImageSection);
+    const Ref<tessaly2::Surface> first = findImage(std::string(kTokenImage) + "0", kImageSection);
+    const Ref<tessaly2::Surface> colour = findImage(kTokenImage + std::to_string(player.color), kImageSection);
     if (!first || !colour)
         return nullptr;
     const int32_t w = first->getWidth();
@@ -184,8 +173,8 @@ Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) 
     canvas->setColor(tessaly2::Color(kWhite));
     canvas->clear();
     canvas->writeAll(kAlphaChannel, kOpaque, 0, 0);
-    canvas->prepareSource(colour);
-    canvas->copyImage(colour, 0, 0, 0, 0, w, h);
+    canvas->prepareSource(colour.get());
+    canvas->copyImage(colour.get(), 0, 0, 0, 0, w, h);
     if (!s_wedgeSlot)
         return picture;
     // The slots are places on the player panel, where the token stands at
@@ -194,7 +183,7 @@ Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) 
     for (const int32_t category : kWedgeOrder) {
         if (!player.hasWedge(category))
             continue;
-        tessaly2::Surface* wedge = image(kWedgeImage + std::to_string(category), kImageSection);
+        const Ref<tessaly2::Surface> wedge = findImage(kWedgeImage + std::to_string(category), kImageSection);
         if (!wedge)
             continue;
         const int32_t ww = wedge->getWidth();
@@ -204,9 +193,9 @@ Ref<tessaly2::Surface> DialogLevelEnd::makeTokenImage(const GamePlayer& player) 
         const int32_t y = slot.y - onPanel.y - wh / 2;
         // The wedge's own size: the token's would read past the wedge's picture.
         const tessaly2::Rect from{0, 0, ww, wh};
-        canvas->prepareSource(wedge);
-        canvas->drawImage(wedge, {x, y}, from);
-        canvas->maxChannel(wedge, kAlphaChannel, {x, y}, from);
+        canvas->prepareSource(wedge.get());
+        canvas->drawImage(wedge.get(), {x, y}, from);
+        canvas->maxChannel(wedge.get(), kAlphaChannel, {x, y}, from);
     }
     return picture;
 }
@@ -266,13 +255,13 @@ void DialogLevelEnd::launchStars()
     for (int32_t k = 1; k <= amount; ++k) {
         const bool left = k % 2 == 1;
         const int32_t pair = left ? (k + 1) / 2 : k / 2;
-        tessaly2::Surface* picture = image(left ? "STAR_LEFT" : "STAR_RIGHT", kStarSection);
+        const Ref<tessaly2::Surface> picture = findImage(left ? "STAR_LEFT" : "STAR_RIGHT", kStarSection);
         const uint64_t draw = static_cast<uint32_t>(random->nextInt());
         const auto sideways = static_cast<int32_t>(m_starMinDistance + static_cast<int64_t>(draw % range));
         const auto drop = static_cast<int32_t>((static_cast<uint32_t>(random->nextInt()) % 100) * 0.01 * m_starSpread);
         const tessaly2::Point to{m_starOrigin.x + (left ? -sideways : sideways),
                                  m_starOrigin.y + (pair % 2 == 1 ? drop : -drop)};
-        auto* star = new Sprite(m_starOrigin, picture);
+        auto* star = new Sprite(m_starOrigin, picture.get());
         star->insertBefore(m_starSource);
         star->setAlpha(0);
         star->setAnchor(tessaly2::SpriteAnchor::Center);

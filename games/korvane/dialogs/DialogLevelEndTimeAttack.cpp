@@ -99,20 +99,13 @@ Modifier* callback(Call call)
     return new tessaly2::ModifierCallback([call](GameNode*) { call(); });
 }
 
-tessaly2::Surface* image(const std::string& id, const char* section)
-{
-    const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    const Ref<tessaly2::Object> found = resources->getResource(id, section);
-    return kindCast<tessaly2::Surface>(found.get());
-}
-
 void showImage(Sprite* sprite, const char* id)
 {
     // A missing picture leaves the definition's.
-    if (tessaly2::Surface* picture = sprite ? image(id, DialogLevelEndTimeAttack::kShoutSection) : nullptr)
-        sprite->setImage(picture);
+    if (!sprite)
+        return;
+    if (const Ref<tessaly2::Surface> picture = findImage(id, DialogLevelEndTimeAttack::kShoutSection))
+        sprite->setImage(picture.get());
 }
 
 void playSound(const char* id)

@@ -65,6 +65,14 @@ int32_t textToColor(const std::string& text)
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
+Ref<tessaly2::Surface> findImage(const std::string& id, const std::string& section)
+{
+    const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
+    if (!resources)
+        return nullptr;
+    return tessaly2::kindCast<tessaly2::Surface>(resources->getResource(id, section).get());
+}
+
 tessaly2::Modifier* blocking(tessaly2::Modifier* modifier)
 {
     modifier->setOptions(modifier->getOptions() | tessaly2::Modifier::blocking);
@@ -95,11 +103,8 @@ void spawnSparkle(tessaly2::GameNode& sibling, int32_t x, int32_t y, int32_t toX
 {
     if (!sibling.getParent())
         return;
-    Ref<tessaly2::Surface> image;
-    if (tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance()) {
-        const std::string id = "SPARKLE_" + std::to_string(variant) + "_" + (child ? "CHILD" : "ADULT");
-        image = tessaly2::kindCast<tessaly2::Surface>(resources->getResource(id, "scenegame").get());
-    }
+    const Ref<tessaly2::Surface> image =
+        findImage("SPARKLE_" + std::to_string(variant) + "_" + (child ? "CHILD" : "ADULT"), "scenegame");
     Ref<AdditiveSprite> sparkle = new AdditiveSprite({x, y}, image.get());
     sparkle->setAnchor(tessaly2::SpriteAnchor::Center);
     sparkle->setFrameLayout(kSparkleFrames, false);

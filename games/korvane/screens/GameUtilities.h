@@ -1,9 +1,11 @@
 #pragma once
 // Small helpers that the screens and dialogs share: colours as text, moving
 // a sprite's anchor without moving its picture, the smoothstep curve of the
-// position animations, a blocking step of a node's modifier queue, and the
+// position animations, an image by its id, a blocking step of a node's modifier queue, and the
 // one-shot sparkle of the wedge piece.
 // Game thread only, but for the two colour conversions, which run anywhere.
+
+#include "core/Ref.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@ namespace tessaly2 {
 class GameNode;
 class Modifier;
 class Sprite;
+class Surface;
 } // namespace tessaly2
 
 namespace korvane {
@@ -31,6 +34,10 @@ void setAnchorInPlace(tessaly2::Sprite& sprite, int32_t anchorType);
 // (3 - 2t) t^2 in single precision: 0 at 0, 1 at 1, flat at both ends. The
 // straight curve is the engine's easeLinear.
 float easeSmoothstep(float t);
+
+// The image of that id in the resource section; null without a resource
+// manager, or when the resource is missing or no image.
+tessaly2::Ref<tessaly2::Surface> findImage(const std::string& id, const std::string& section);
 
 // Sets the modifier's blocking option, keeping its others, and hands it
 // back: a node's queue then runs what follows only once it has finished.

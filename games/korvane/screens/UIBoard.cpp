@@ -5,7 +5,6 @@
 #include "screens/GameUtilities.h"
 
 #include "core/Node.h"
-#include "core/ResourceManager.h"
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "graphics/Canvas.h"
@@ -59,14 +58,6 @@ public:
 };
 
 TESSALY2_DEFINE_CLASS_INFO(WheelGroup, &tessaly2::AnimationGroup::kClassInfo);
-
-Ref<Surface> findImage(const char* id)
-{
-    tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    return tessaly2::kindCast<Surface>(resources->getResource(id, kSection).get());
-}
 
 // The sequences' fades and resizes hold back what follows them.
 Modifier* fade(int32_t from, int32_t to, int32_t durationMs)
@@ -171,11 +162,11 @@ UIBoard::UIBoard(const std::string& boardFile) : Sprite(Point{0, 0}, static_cast
     m_boardData->fileList().push_back(boardFile);
     m_boardData->load();
 
-    const Ref<Surface> board = findImage("BOARD");
-    const Ref<Surface> empty = findImage("BOARD_EMPTY");
-    const Ref<Surface> edges = findImage("BOARD_EDGES");
-    const Ref<Surface> map = findImage("BOARD_MAP");
-    const Ref<Surface> highlight = findImage("BOARD_HIGHLIGHT");
+    const Ref<Surface> board = findImage("BOARD", kSection);
+    const Ref<Surface> empty = findImage("BOARD_EMPTY", kSection);
+    const Ref<Surface> edges = findImage("BOARD_EDGES", kSection);
+    const Ref<Surface> map = findImage("BOARD_MAP", kSection);
+    const Ref<Surface> highlight = findImage("BOARD_HIGHLIGHT", kSection);
     m_complete = board && empty && edges && map && highlight;
     m_boardSprite = new Sprite({0, 0}, board.get());
     m_emptyBoardSprite = new Sprite({0, 0}, empty.get());

@@ -7,7 +7,6 @@
 #include "screens/UIBoardPosition.h"
 
 #include "core/InputHandlerGroup.h"
-#include "core/ResourceManager.h"
 #include "graphics/Surface.h"
 #include "rules/BoardGraph.h"
 #include "rules/GameConstants.h"
@@ -55,11 +54,7 @@ constexpr float kTwoPi = 6.2831855f;
 
 Ref<tessaly2::Surface> image(const std::string& id)
 {
-    const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    const Ref<tessaly2::Object> found = resources->getResource(id, kImageSection);
-    return tessaly2::kindCast<tessaly2::Surface>(found.get());
+    return findImage(id, kImageSection);
 }
 
 Ref<Sprite> makePart(const char* name, int32_t anchor, bool visible)

@@ -48,17 +48,9 @@ constexpr int32_t kSamplesPerSquare = 10;
 // The wedges drawn from the bottom up: the order in which they overlap.
 constexpr std::array<int32_t, 6> kWedgeOrder = {3, 4, 2, 0, 1, 5};
 
-Ref<Surface> findImage(const std::string& id)
-{
-    tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return nullptr;
-    return tessaly2::kindCast<Surface>(resources->getResource(id, kSection).get());
-}
-
 Ref<Sprite> makePart(const std::string& imageId)
 {
-    Ref<Sprite> part = new Sprite(Point{0, 0}, findImage(imageId).get());
+    Ref<Sprite> part = new Sprite(Point{0, 0}, findImage(imageId, kSection).get());
     part->setAnchor(tessaly2::SpriteAnchor::Center);
     part->setVisible(false);
     return part;
@@ -135,7 +127,7 @@ void UIToken::updateImage()
     if (!m_player || !isValid(QuestionSet{m_player->questionSet}))
         return;
     const std::string set = questionSetIdString(QuestionSet{m_player->questionSet});
-    m_body->setImage(findImage(bodyImage(set, m_player->color)).get());
+    m_body->setImage(findImage(bodyImage(set, m_player->color), kSection).get());
 }
 
 void UIToken::composeImage()

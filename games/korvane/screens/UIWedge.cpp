@@ -227,9 +227,7 @@ void UIWedge::shakeAndVanish(GameNode* owner, NodeCallback::Handler handler)
     addModifier(blocking(new ModifierJitter(kShakeRange, kShakeRange, kShakePeriodMs, kShakeMs)));
     Modifier* shrink = addModifier(blocking(new tessaly2::ModifierFloatPair(0.0f, 0.0f, getScale(), 0.0f, kShrinkMs)));
 
-    Ref<tessaly2::Surface> image;
-    if (const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance())
-        image = tessaly2::kindCast<tessaly2::Surface>(resources->getResource("SMOKEPUFF", "dialogs").get());
+    const Ref<tessaly2::Surface> image = findImage("SMOKEPUFF", "dialogs");
     Ref<tessaly2::Sprite> puff = new tessaly2::Sprite({0, 0}, image.get());
     puff->setAnchor(SpriteAnchor::Center);
     puff->setVisible(false);
