@@ -44,6 +44,16 @@ void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double a
     cairo_pattern_add_color_stop_rgba(pattern, offset, color.r, color.g, color.b, alpha);
 }
 
+void fillAndStroke(cairo_t* cr, cairo_pattern_t* fill, double width, const Rgb& color, double alpha)
+{
+    cairo_set_source(cr, fill);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(fill);
+    setSource(cr, color, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 {
     r = std::min({r, w / 2.0, h / 2.0});

@@ -27,6 +27,9 @@ Rgb parseRgb(const std::string& text);
 void setSource(cairo_t* cr, const Rgb& color, double alpha = 1.0);
 void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double alpha = 1.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// Fills the current path with `fill`, which it then destroys, and strokes
+// the same path `width` wide in `color`; the line join is the caller's.
+void fillAndStroke(cairo_t* cr, cairo_pattern_t* fill, double width, const Rgb& color, double alpha = 1.0);
 
 // A Cairo face of a font file, read through FreeType so that the system's
 // font configuration plays no part; null when the file cannot be read.

@@ -291,12 +291,7 @@ struct BoardPainter {
         cairo_pattern_t* gold = cairo_pattern_create_linear(0.0, 285.0, 0.0, 315.0);
         addStop(gold, 0.0, out.palette["gold"].shade(0.5));
         addStop(gold, 1.0, out.palette["golddark"]);
-        cairo_set_source(cr, gold);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(gold);
-        setSource(cr, out.palette["golddark"].shade(-0.3));
-        cairo_set_line_width(cr, 0.8);
-        cairo_stroke(cr);
+        fillAndStroke(cr, gold, 0.8, out.palette["golddark"].shade(-0.3));
     }
 
     // One square in its colour, lit from above, with its sign.

@@ -62,12 +62,7 @@ void categoryButton(ArtOutput& out, int category)
         cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + h - 7.0);
         addStop(fill, 0.0, base.shade(look == ButtonLook::Pressed ? -0.1 : 0.3));
         addStop(fill, 1.0, base.shade(-0.2));
-        cairo_set_source(cr, fill);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(fill);
-        setSource(cr, base.shade(-0.5));
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        fillAndStroke(cr, fill, 1.5, base.shade(-0.5));
         // The category's wedge at the left end, as the board shows it.
         const double cx = 24.0;
         const double cy = y + (h - 7.0) / 2.0;

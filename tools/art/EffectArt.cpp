@@ -74,13 +74,8 @@ void goldStarFrame(ArtCanvas& canvas, const Palette& palette, double top, double
     addStop(fill, 0.0, palette["gold"].mix(Rgb{1, 1, 1}, 0.7));
     addStop(fill, 0.6, palette["gold"]);
     addStop(fill, 1.0, palette["golddark"]);
-    cairo_set_source(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
-    setSource(cr, palette["golddark"].shade(-0.3), 0.9);
-    cairo_set_line_width(cr, 1.2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    fillAndStroke(cr, fill, 1.2, palette["golddark"].shade(-0.3), 0.9);
     cairo_restore(cr);
 }
 

@@ -153,13 +153,8 @@ void titleBackground(ArtOutput& out)
         addStop(gold, 0.5, palette["gold"]);
         addStop(gold, 0.52, palette["gold"].shade(-0.12));
         addStop(gold, 1.0, palette["golddark"]);
-        cairo_set_source(cr, gold);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(gold);
-        setSource(cr, palette["golddark"].shade(-0.5));
-        cairo_set_line_width(cr, 2.0);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
+        fillAndStroke(cr, gold, 2.0, palette["golddark"].shade(-0.5));
     }
 
     // A floor of light at the bottom, where the start button and the

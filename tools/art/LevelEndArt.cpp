@@ -131,12 +131,7 @@ void banner(ArtOutput& out)
     addStop(blue, 0.0, palette["panelframe"].shade(0.35));
     addStop(blue, 0.5, palette["panelframe"]);
     addStop(blue, 1.0, palette["panelframedark"]);
-    cairo_set_source(cr, blue);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(blue);
-    setSource(cr, palette["gold"]);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    fillAndStroke(cr, blue, 2.5, palette["gold"]);
     // A gold rosette behind the token.
     cairo_new_path(cr);
     cairo_arc(cr, kBannerWidth / 2.0, kBannerHeight / 2.0, 33.0, 0.0, 2.0 * kPi);
@@ -189,14 +184,9 @@ void star(ArtOutput& out, bool left)
     addStop(fill, 0.0, Rgb{1, 1, 1});
     addStop(fill, 0.6, palette["gold"]);
     addStop(fill, 1.0, palette["golddark"]);
-    cairo_set_source(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
     // A dark rim, so that a star shows on the paper as well as on the board.
-    setSource(cr, palette["golddark"].shade(-0.3));
-    cairo_set_line_width(cr, 1.2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    fillAndStroke(cr, fill, 1.2, palette["golddark"].shade(-0.3));
     out.write(canvas, std::string("images/star_") + (left ? "left" : "right") + ".png");
 }
 
@@ -286,12 +276,7 @@ void slides(ArtOutput& out)
                                                            top + 200.0, 420.0);
         addStop(sky, 0.0, palette["skylight"]);
         addStop(sky, 1.0, palette["skydark"]);
-        cairo_set_source(cr, sky);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(sky);
-        setSource(cr, palette["gold"]);
-        cairo_set_line_width(cr, 3.0);
-        cairo_stroke(cr);
+        fillAndStroke(cr, sky, 3.0, palette["gold"]);
 
         // The picture of each slide, above its texts.
         const double cy = top + 140.0;

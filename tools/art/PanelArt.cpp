@@ -162,12 +162,7 @@ void life(ArtOutput& out, bool child)
     addStop(fill, 0.0, color.shade(0.6));
     addStop(fill, 0.5, color);
     addStop(fill, 1.0, color.shade(-0.45));
-    cairo_set_source(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
-    setSource(cr, color.shade(-0.6), 0.9);
-    cairo_set_line_width(cr, 0.7);
-    cairo_stroke(cr);
+    fillAndStroke(cr, fill, 0.7, color.shade(-0.6), 0.9);
     out.write(canvas, std::string("images/player_") + (child ? "child" : "adult") + "_timeattack_life.png");
 }
 

@@ -155,12 +155,7 @@ void tokenWedge(ArtOutput& out, int category)
     cairo_pattern_t* top = cairo_pattern_create_linear(inner.x, inner.y - 3.0, outer.x, outer.y + 3.0);
     addStop(top, 0.0, color.shade(0.45));
     addStop(top, 1.0, color.shade(0.0));
-    cairo_set_source(cr, top);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(top);
-    setSource(cr, color.shade(0.65), 0.8);
-    cairo_set_line_width(cr, 0.6);
-    cairo_stroke(cr);
+    fillAndStroke(cr, top, 0.6, color.shade(0.65), 0.8);
     out.write(canvas, "images/token_wedge_color" + std::to_string(category) + ".png");
 }
 
@@ -198,13 +193,8 @@ void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow)
     addStop(top, 0.0, color.shade(0.5));
     addStop(top, 0.6, color.shade(0.1));
     addStop(top, 1.0, color.shade(-0.1));
-    cairo_set_source(cr, top);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(top);
-    setSource(cr, color.shade(0.7), 0.9);
-    cairo_set_line_width(cr, 1.2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    fillAndStroke(cr, top, 1.2, color.shade(0.7), 0.9);
     // A gloss across the top face.
     cairo_save(cr);
     wedgePath(cr, cx, cy, radius, squash, 0.0);
@@ -243,12 +233,7 @@ void smallWedge(ArtOutput& out, int category)
     cairo_pattern_t* top = cairo_pattern_create_linear(0.0, 6.0, 0.0, 26.0);
     addStop(top, 0.0, color.shade(0.45));
     addStop(top, 1.0, color.shade(-0.05));
-    cairo_set_source(cr, top);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(top);
-    setSource(cr, color.shade(0.7), 0.9);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    fillAndStroke(cr, top, 1.0, color.shade(0.7), 0.9);
     out.write(canvas, "images/wedge_category_" + std::to_string(category) + ".png");
 }
 

@@ -47,12 +47,7 @@ void card(ArtOutput& out, int category)
     cairo_pattern_t* paper = cairo_pattern_create_linear(0, 0, 0, kCardHeight);
     addStop(paper, 0.0, palette["panel"]);
     addStop(paper, 1.0, palette["panelshade"]);
-    cairo_set_source(cr, paper);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(paper);
-    setSource(cr, colour.shade(-0.35));
-    cairo_set_line_width(cr, 4.0);
-    cairo_stroke(cr);
+    fillAndStroke(cr, paper, 4.0, colour.shade(-0.35));
     // The header band in the category's colour, clipped to the card.
     cairo_save(cr);
     shape(cr);
@@ -81,12 +76,7 @@ void pill(ArtOutput& out, const std::string& file, int w, int h, const Rgb& colo
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, h);
     addStop(fill, 0.0, colour.shade(0.35));
     addStop(fill, 1.0, colour.shade(-0.2));
-    cairo_set_source(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
-    setSource(cr, colour.shade(-0.5));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    fillAndStroke(cr, fill, 1.5, colour.shade(-0.5));
     if (text)
         centredText(out, cr, text, w / 2.0, h / 2.0, size, Rgb{1, 1, 1});
     out.write(canvas, file);

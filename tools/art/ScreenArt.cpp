@@ -246,12 +246,7 @@ void stopwatch(cairo_t* cr, const Palette& palette, double cx, double cy, double
     cairo_pattern_t* face = cairo_pattern_create_radial(cx, cy - r * 0.4, 1.0, cx, cy, r);
     addStop(face, 0.0, Rgb{1, 1, 1});
     addStop(face, 1.0, palette["panelshade"]);
-    cairo_set_source(cr, face);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(face);
-    setSource(cr, palette["gold"]);
-    cairo_set_line_width(cr, r * 0.2);
-    cairo_stroke(cr);
+    fillAndStroke(cr, face, r * 0.2, palette["gold"]);
     for (int i = 0; i < 12; i += 3) {
         const double a = i * kPi / 6.0;
         cairo_move_to(cr, cx + std::cos(a) * r * 0.62, cy + std::sin(a) * r * 0.62);
@@ -285,12 +280,7 @@ void gameModeBanner(ArtOutput& out, const std::string& name, const char* text)
     cairo_pattern_t* blue = cairo_pattern_create_linear(0.0, 9.0, 0.0, h - 9.0);
     addStop(blue, 0.0, palette["panelframe"].shade(0.3));
     addStop(blue, 1.0, palette["panelframedark"]);
-    cairo_set_source(cr, blue);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(blue);
-    setSource(cr, palette["gold"]);
-    cairo_set_line_width(cr, 2.0);
-    cairo_stroke(cr);
+    fillAndStroke(cr, blue, 2.0, palette["gold"]);
     stopwatch(cr, palette, 32.0, 28.0, 13.0);
 
     cairo_font_face_t* face = out.face("DejaVuSans-Bold.ttf");
@@ -400,12 +390,7 @@ void pathDot(ArtOutput& out)
     cairo_pattern_t* shine = cairo_pattern_create_radial(c - 1.5, c - 1.5, 0.5, c, c, 4.5);
     addStop(shine, 0.0, Rgb{1, 1, 1});
     addStop(shine, 1.0, palette["gold"].shade(0.3));
-    cairo_set_source(cr, shine);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shine);
-    setSource(cr, palette["golddark"]);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    fillAndStroke(cr, shine, 1.0, palette["golddark"]);
     out.write(canvas, "images/path_dot.png");
 }
 
@@ -432,12 +417,7 @@ void wedgesCollectedBanner(ArtOutput& out, bool highlight)
     cairo_pattern_t* gold = cairo_pattern_create_linear(0.0, 10.0, 0.0, h - 10.0);
     addStop(gold, 0.0, palette["gold"].shade(0.35));
     addStop(gold, 1.0, palette["golddark"]);
-    cairo_set_source(cr, gold);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(gold);
-    setSource(cr, palette["panelframedark"]);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    fillAndStroke(cr, gold, 2.5, palette["panelframedark"]);
 
     cairo_font_face_t* face = out.face("DejaVuSans-Bold.ttf");
     if (!face)
