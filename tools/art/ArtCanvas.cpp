@@ -140,6 +140,14 @@ void ArtCanvas::blur(double radius)
     cairo_surface_mark_dirty(m_surface);
 }
 
+void ArtCanvas::shadowOver(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
+                           const Rgb& color, double alpha)
+{
+    ArtCanvas layer(m_width, m_height);
+    layer.softShadow(shape, dx, dy, radius, color, alpha);
+    paint(layer, 0.0, 0.0);
+}
+
 void ArtCanvas::softShadow(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
                            const Rgb& color, double alpha)
 {

@@ -57,6 +57,11 @@ public:
     void softShadow(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
                     const Rgb& color, double alpha);
 
+    // What softShadow draws, painted over what is already there instead,
+    // within the current clip.
+    void shadowOver(const std::function<void(cairo_t*)>& shape, double dx, double dy, double radius,
+                    const Rgb& color, double alpha);
+
     // Paints `other` at (x, y).
     void paint(const ArtCanvas& other, double x, double y, double alpha = 1.0);
 

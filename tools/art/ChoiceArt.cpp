@@ -52,11 +52,8 @@ void categoryButton(ArtOutput& out, int category)
         cairo_save(cr);
         cairo_rectangle(cr, 0.0, top, w, h);
         cairo_clip(cr);
-        if (look != ButtonLook::Pressed) {
-            ArtCanvas shadow(canvas.width(), canvas.height());
-            shadow.softShadow(shape, 0.0, 1.5, 2.0, Rgb{}, 0.5);
-            canvas.paint(shadow, 0.0, 0.0);
-        }
+        if (look != ButtonLook::Pressed)
+            canvas.shadowOver(shape, 0.0, 1.5, 2.0, Rgb{}, 0.5);
         cairo_restore(cr);
         shape(cr);
         cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + h - 7.0);

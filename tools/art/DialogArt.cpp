@@ -89,9 +89,7 @@ void toggle(ArtOutput& out, bool on)
         cairo_save(cr);
         cairo_rectangle(cr, 0.0, frame * h, w, h);
         cairo_clip(cr);
-        ArtCanvas shadow(canvas.width(), canvas.height());
-        shadow.softShadow(pill, 0.0, 1.0, 1.5, Rgb{}, 0.45);
-        canvas.paint(shadow, 0.0, 0.0);
+        canvas.shadowOver(pill, 0.0, 1.0, 1.5, Rgb{}, 0.45);
         cairo_restore(cr);
         pill(cr);
         cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + ph);
@@ -135,11 +133,8 @@ void checkBox(ArtOutput& out)
         const bool checked = frame >= 4;
         const double top = frame * size + (look == ButtonLook::Pressed ? 0.5 : 0.0);
         auto box = [&](cairo_t* c) { roundedRect(c, 3.5, top + 3.5, size - 7.0, size - 7.0, 3.0); };
-        if (look == ButtonLook::Over) {
-            ArtCanvas glow(canvas.width(), canvas.height());
-            glow.softShadow(box, 0.0, 0.0, 2.0, palette["buttonhover"], 0.9);
-            canvas.paint(glow, 0.0, 0.0);
-        }
+        if (look == ButtonLook::Over)
+            canvas.shadowOver(box, 0.0, 0.0, 2.0, palette["buttonhover"], 0.9);
         box(cr);
         const Rgb paper = look == ButtonLook::Disabled ? palette["panelshade"] : Rgb{1, 1, 1};
         cairo_pattern_t* well = cairo_pattern_create_linear(0.0, top + 3.0, 0.0, top + size - 3.0);

@@ -219,16 +219,10 @@ void drawButtonFrame(ArtCanvas& canvas, const Palette& palette, double top, doub
     cairo_save(cr);
     cairo_rectangle(cr, 0.0, top, w, h);
     cairo_clip(cr);
-    if (look != ButtonLook::Pressed) {
-        ArtCanvas shadow(canvas.width(), canvas.height());
-        shadow.softShadow(shape, 0.0, 1.5, 2.0, Rgb{}, 0.5);
-        canvas.paint(shadow, 0.0, 0.0);
-    }
-    if (look == ButtonLook::Over) {
-        ArtCanvas glow(canvas.width(), canvas.height());
-        glow.softShadow(shape, 0.0, 0.0, 3.0, palette["buttonhover"].shade(0.5), 0.9);
-        canvas.paint(glow, 0.0, 0.0);
-    }
+    if (look != ButtonLook::Pressed)
+        canvas.shadowOver(shape, 0.0, 1.5, 2.0, Rgb{}, 0.5);
+    if (look == ButtonLook::Over)
+        canvas.shadowOver(shape, 0.0, 0.0, 3.0, palette["buttonhover"].shade(0.5), 0.9);
     cairo_restore(cr);
 
     shape(cr);
@@ -407,13 +401,9 @@ void radioSwitch(ArtOutput& out)
         const double cy = frame * size + centre + (look == ButtonLook::Pressed ? 0.5 : 0.0);
         auto socket = [&](cairo_t* c) { cairo_arc(c, centre, cy, radius, 0.0, 2.0 * 3.14159265358979); };
         if (look == ButtonLook::Over) {
-            ArtCanvas glow(canvas.width(), canvas.height());
-            glow.softShadow(socket, 0.0, 0.0, 2.5, palette["buttonhover"], 0.9);
-            canvas.paint(glow, 0.0, 0.0);
+            canvas.shadowOver(socket, 0.0, 0.0, 2.5, palette["buttonhover"], 0.9);
         } else if (look != ButtonLook::Pressed) {
-            ArtCanvas shadow(canvas.width(), canvas.height());
-            shadow.softShadow(socket, 0.0, 1.0, 1.5, Rgb{}, 0.4);
-            canvas.paint(shadow, 0.0, 0.0);
+            canvas.shadowOver(socket, 0.0, 1.0, 1.5, Rgb{}, 0.4);
         }
         // The socket: paper sunk into the panel, darker at its top.
         socket(cr);

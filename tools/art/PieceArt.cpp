@@ -378,16 +378,10 @@ void trayFrame(ArtCanvas& canvas, const Palette& palette, double top, double w, 
     cairo_save(cr);
     cairo_rectangle(cr, 0.0, top, w, h);
     cairo_clip(cr);
-    if (look != TrayLook::Pressed) {
-        ArtCanvas shadow(canvas.width(), canvas.height());
-        shadow.softShadow(shape, 0.0, 2.0, 2.5, Rgb{}, 0.55);
-        canvas.paint(shadow, 0.0, 0.0);
-    }
-    if (look == TrayLook::Over) {
-        ArtCanvas glow(canvas.width(), canvas.height());
-        glow.softShadow(shape, 0.0, 0.0, 3.5, palette["gold"].shade(0.4), 0.9);
-        canvas.paint(glow, 0.0, 0.0);
-    }
+    if (look != TrayLook::Pressed)
+        canvas.shadowOver(shape, 0.0, 2.0, 2.5, Rgb{}, 0.55);
+    if (look == TrayLook::Over)
+        canvas.shadowOver(shape, 0.0, 0.0, 3.5, palette["gold"].shade(0.4), 0.9);
     cairo_restore(cr);
 
     // The rim.

@@ -59,14 +59,10 @@ void startFrame(ArtCanvas& canvas, const Palette& palette, double top, ButtonLoo
     cairo_rectangle(cr, 0.0, top, kStartSize, kStartSize);
     cairo_clip(cr);
     if (look == ButtonLook::Normal || look == ButtonLook::Over) {
-        ArtCanvas glow(canvas.width(), canvas.height());
-        glow.softShadow([&](cairo_t* c) { disc(c, kStartRing); }, 0.0, 0.0, look == ButtonLook::Over ? 7.0 : 5.0,
-                        palette["gold"].shade(0.4), look == ButtonLook::Over ? 0.95 : 0.7);
-        canvas.paint(glow, 0.0, 0.0);
+        canvas.shadowOver([&](cairo_t* c) { disc(c, kStartRing); }, 0.0, 0.0, look == ButtonLook::Over ? 7.0 : 5.0,
+                          palette["gold"].shade(0.4), look == ButtonLook::Over ? 0.95 : 0.7);
     } else {
-        ArtCanvas shadow(canvas.width(), canvas.height());
-        shadow.softShadow([&](cairo_t* c) { disc(c, kStartRing); }, 0.0, 1.5, 2.5, Rgb{}, 0.5);
-        canvas.paint(shadow, 0.0, 0.0);
+        canvas.shadowOver([&](cairo_t* c) { disc(c, kStartRing); }, 0.0, 1.5, 2.5, Rgb{}, 0.5);
     }
     cairo_restore(cr);
 
@@ -111,9 +107,7 @@ void startFrame(ArtCanvas& canvas, const Palette& palette, double top, ButtonLoo
 
     // The arrow, with a shade below it so that it stands off the disc.
     auto arrow = [&](cairo_t* c) { playArrow(c, cx, cy, 17.0); };
-    ArtCanvas shade(canvas.width(), canvas.height());
-    shade.softShadow(arrow, 0.0, 1.5, 2.0, palette["buttondark"].shade(-0.5), 0.8);
-    canvas.paint(shade, 0.0, 0.0);
+    canvas.shadowOver(arrow, 0.0, 1.5, 2.0, palette["buttondark"].shade(-0.5), 0.8);
     arrow(cr);
     setSource(cr, look == ButtonLook::Disabled ? Rgb{0.9, 0.9, 0.9} : Rgb{1, 1, 1});
     cairo_fill_preserve(cr);
@@ -208,10 +202,8 @@ void roundIconButton(ArtOutput& out, const std::string& name, const std::functio
         drawButtonFrame(canvas, out.palette, frame * kRoundSize, kRoundSize, kRoundSize, look);
         const double cx = kRoundSize / 2.0;
         const double cy = frame * kRoundSize + kRoundSize / 2.0 - 0.5 + (look == ButtonLook::Pressed ? 1.0 : 0.0);
-        ArtCanvas shade(canvas.width(), canvas.height());
-        shade.softShadow([&](cairo_t* c) { symbol(c, cx, cy); }, 0.0, 1.0, 1.5, out.palette["buttondark"].shade(-0.5),
-                         0.8);
-        canvas.paint(shade, 0.0, 0.0);
+        canvas.shadowOver([&](cairo_t* c) { symbol(c, cx, cy); }, 0.0, 1.0, 1.5, out.palette["buttondark"].shade(-0.5),
+                          0.8);
         symbol(cr, cx, cy);
         setSource(cr, Rgb{1, 1, 1}, look == ButtonLook::Disabled ? 0.7 : 1.0);
         cairo_fill(cr);
