@@ -33,13 +33,7 @@ class DialogCategoryTest : public testing::Test {
 protected:
     DialogCategoryTest()
     {
-        korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
-        Ref<korvane::PlayerList> players = new korvane::PlayerList();
-        players->add(new korvane::GamePlayer("Ann", 3));
-        Ref<korvane::GameSettings> settings = new korvane::GameSettings();
-        settings->mode = korvane::GameMode::TIME_ATTACK;
-        GameFlow::current()->startGame(settings.get(), new korvane::GameProgress(), players.get());
+        stage.startTimeAttack(nullptr, 3);
     }
 
     static int32_t playerState()

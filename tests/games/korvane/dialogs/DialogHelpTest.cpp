@@ -31,8 +31,7 @@ class DialogHelpTest : public testing::Test {
 protected:
     DialogHelpTest()
     {
-        korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        stage.closeSetup();
         korvane::s_gameConstants.helpPageCount = 5;
         for (uint32_t page = 0; page < 4; ++page)
             pages.push_back(korvane::testing::makeSurface32(60, 40, 0xFF000000u | page));

@@ -41,8 +41,8 @@ class DialogHintTest : public testing::Test {
 protected:
     DialogHintTest()
     {
+        stage.closeSetup();
         korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
         korvane::s_gameConstants.hintBottomOffset = kBottomOffset;
         // No hints but those the test shows: a manager without a hints file,
         // whatever folder the test runs in.

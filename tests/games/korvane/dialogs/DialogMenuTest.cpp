@@ -56,13 +56,8 @@ class DialogMenuTest : public testing::Test {
 protected:
     DialogMenuTest()
     {
+        stage.startTimeAttack();
         korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
-        Ref<korvane::PlayerList> players = new korvane::PlayerList();
-        players->add(new korvane::GamePlayer("Ann", 0));
-        Ref<korvane::GameSettings> settings = new korvane::GameSettings();
-        settings->mode = korvane::GameMode::TIME_ATTACK;
-        flow().startGame(settings.get(), new korvane::GameProgress(), players.get());
         stage.stage.frame();
         log.take();
         korvane::SceneGame::onMenuClicked(&game, game);

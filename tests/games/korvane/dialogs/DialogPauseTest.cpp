@@ -36,14 +36,8 @@ class DialogPauseTest : public testing::Test {
 protected:
     DialogPauseTest()
     {
-        korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
         korvane::testing::ScreenStage::setString("GAME_KEY_PAUSE", "p");
-        Ref<korvane::PlayerList> players = new korvane::PlayerList();
-        players->add(new korvane::GamePlayer("Ann", 0));
-        Ref<korvane::GameSettings> settings = new korvane::GameSettings();
-        settings->mode = korvane::GameMode::TIME_ATTACK;
-        GameFlow::current()->startGame(settings.get(), new korvane::GameProgress(), players.get());
+        stage.startTimeAttack();
         const std::string path = folder.file("tune.wav");
         EXPECT_TRUE(korvane::testing::writeBytes(
             path, korvane::testing::wavBytes(korvane::testing::sineWave(44100, 2, 44100, 441.0, 20000), 2, 44100)));

@@ -33,16 +33,13 @@ protected:
     DialogQuestionSetTest()
     {
         korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
         Ref<korvane::PlayerList> players = new korvane::PlayerList();
         for (const auto& [name, set] : {std::pair{"Ann", -1}, std::pair{"Bob", 0}, std::pair{"Cy", 1}}) {
             auto* player = new GamePlayer(name, 0);
             player->questionSet = set;
             players->add(player);
         }
-        Ref<korvane::GameSettings> settings = new korvane::GameSettings();
-        settings->mode = korvane::GameMode::TIME_ATTACK;
-        flow().startGame(settings.get(), new korvane::GameProgress(), players.get());
+        stage.startTimeAttack(players);
         stage.profile->questionSet = 0;
         dialog = tessaly2::kindCast<DialogQuestionSet>(game.getDialog(false, "", "DIALOG_QUESTIONSET"));
         EXPECT_NE(dialog, nullptr);

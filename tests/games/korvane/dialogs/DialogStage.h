@@ -9,6 +9,8 @@
 #include "core/PlayerProfiles.h"
 #include "dialogs/DialogClasses.h"
 #include "rules/GameConstants.h"
+#include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "rules/KorvanePlayer.h"
 #include "screens/SceneGame.h"
 
@@ -44,6 +46,23 @@ public:
         stage.enter(title);
         stage.enter(game);
         stage.frame();
+    }
+
+    // The setup dialog that the board screen opens on entry, closed.
+    void closeSetup() { game->closeDialog(game->findCachedDialog("DIALOG_GAMESETUPTIMEATTACK")); }
+
+    // The setup closed and a time-attack game of these players under way;
+    // by default of one player, "Ann" of the colour given.
+    void startTimeAttack(tessaly2::Ref<PlayerList> players = nullptr, int32_t color = 0)
+    {
+        closeSetup();
+        if (!players) {
+            players = new PlayerList();
+            players->add(new GamePlayer("Ann", color));
+        }
+        tessaly2::Ref<GameSettings> settings = new GameSettings();
+        settings->mode = GameMode::TIME_ATTACK;
+        GameFlow::current()->startGame(settings.get(), new GameProgress(), players.get());
     }
 
     // Long enough for any fade.

@@ -36,8 +36,7 @@ class DialogYesNoTest : public testing::Test {
 protected:
     DialogYesNoTest()
     {
-        korvane::SceneGame& game = *stage.game;
-        game.closeDialog(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        stage.closeSetup();
         stage.stage.addImages("testfonts", {{"FONT_TEST", font.get()}});
         for (const auto& [id, text] : {std::pair{"TEXT_ASK", L"Really?"}, std::pair{"TEXT_ASK_HEADER", L"Sure"},
                                        std::pair{"TEXT_DIALOG_RESTART", L"Start again?"}}) {
