@@ -109,8 +109,7 @@ void DialogBonus::onBonusHintClicked(DialogBonus* dialog, GameNode& button)
             hint->addModifier(new tessaly2::ModifierFade(255, 0, kHintFade));
     }
     dialog->m_hintButton->setEnabled(false);
-    Modifier* wait = dialog->addModifier(new tessaly2::ModifierWait(kHintFade));
-    wait->setOptions(wait->getOptions() | Modifier::blocking);
+    dialog->addModifier(blocking(new tessaly2::ModifierWait(kHintFade)));
     dialog->addModifier(new tessaly2::ModifierCallback([dialog](GameNode*) { dialog->layoutAnswers(true); }));
 }
 

@@ -1,9 +1,9 @@
 #include "dialogs/DialogHelp.h"
 
 #include "rules/GameConstants.h"
+#include "screens/GameUtilities.h"
 
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "graphics/Surface.h"
 #include "gui/Button.h"
 #include "scene/ModifierCallback.h"
@@ -17,7 +17,6 @@
 namespace korvane {
 
 using tessaly2::GameNode;
-using tessaly2::Ref;
 
 TESSALY2_DEFINE_CLASS_INFO(DialogHelp, &DialogKorvane::kClassInfo);
 
@@ -27,9 +26,7 @@ constexpr int32_t kOpaque = 255;
 
 tessaly2::Modifier* blockingFade(int32_t from, int32_t to)
 {
-    tessaly2::Modifier* fade = new tessaly2::ModifierFade(from, to, s_gameConstants.dialogFadeTime);
-    fade->setOptions(fade->getOptions() | tessaly2::Modifier::blocking);
-    return fade;
+    return blocking(new tessaly2::ModifierFade(from, to, s_gameConstants.dialogFadeTime));
 }
 
 // The picture's steps reach the dialog through the tree rather than a
@@ -92,10 +89,7 @@ void DialogHelp::show()
 void DialogHelp::loadPage()
 {
     if (m_content) {
-        Ref<tessaly2::Object> picture;
-        if (const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance())
-            picture = resources->getResource(kPagePrefix + std::to_string(m_page), kImageSection);
-        m_content->setImage(tessaly2::kindCast<tessaly2::Surface>(picture.get()));
+        m_content->setImage(findImage(kPagePrefix + std::to_string(m_page), kImageSection).get());
         m_content->addModifier(blockingFade(m_content->getAlpha(), kOpaque));
     }
     updateNextButton();

@@ -1,6 +1,7 @@
 #include "dialogs/DialogPause.h"
 
 #include "rules/GameConstants.h"
+#include "screens/GameUtilities.h"
 
 #include "core/ObjectFactory.h"
 #include "gui/WidgetSound.h"
@@ -51,9 +52,7 @@ void fadeMusic(float target)
 
 void blockingFade(GameNode& node, int32_t from, int32_t to)
 {
-    Modifier* fade = new tessaly2::ModifierFade(from, to, s_gameConstants.dialogFadeTime);
-    fade->setOptions(fade->getOptions() | Modifier::blocking);
-    node.addModifier(fade);
+    node.addModifier(blocking(new tessaly2::ModifierFade(from, to, s_gameConstants.dialogFadeTime)));
 }
 
 } // namespace
