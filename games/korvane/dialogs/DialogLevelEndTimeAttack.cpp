@@ -10,7 +10,6 @@
 
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
-#include "core/ResourceManager.h"
 #include "core/TextConvert.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
@@ -110,11 +109,8 @@ void showImage(Sprite* sprite, const char* id)
 
 void playSound(const char* id)
 {
-    const tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return;
-    const Ref<tessaly2::Object> found = resources->getResource(id, DialogLevelEndTimeAttack::kSoundSection);
-    if (auto* sample = kindCast<tessaly2::SoundSample>(found.get()))
+    const Ref<tessaly2::SoundSample> sample = tessaly2::SoundSample::find(id, DialogLevelEndTimeAttack::kSoundSection);
+    if (sample)
         sample->play(255, 128, false);
 }
 

@@ -56,11 +56,7 @@ std::wstring displayText(const char* id)
 // At once, full volume, centred; the sample is held while it starts.
 void playSound(const char* id)
 {
-    tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return;
-    if (const tessaly2::Ref<tessaly2::SoundSample> sample =
-            tessaly2::kindCast<tessaly2::SoundSample>(resources->getResource(id, kSoundSection).get()))
+    if (const tessaly2::Ref<tessaly2::SoundSample> sample = tessaly2::SoundSample::find(id, kSoundSection))
         sample->play(255, 128, false);
 }
 

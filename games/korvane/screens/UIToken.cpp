@@ -5,7 +5,6 @@
 #include "screens/UIBoard.h"
 
 #include "core/Color.h"
-#include "core/ResourceManager.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
 #include "rules/GameConstants.h"
@@ -58,11 +57,7 @@ Ref<Sprite> makePart(const std::string& imageId)
 
 void playSound(const char* id)
 {
-    tessaly2::ResourceManager* resources = tessaly2::ResourceManager::instance();
-    if (!resources)
-        return;
-    if (const Ref<tessaly2::SoundSample> sample =
-            tessaly2::kindCast<tessaly2::SoundSample>(resources->getResource(id, "sounds").get()))
+    if (const Ref<tessaly2::SoundSample> sample = tessaly2::SoundSample::find(id, "sounds"))
         sample->play(255, 128, false);
 }
 
