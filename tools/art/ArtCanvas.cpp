@@ -44,6 +44,15 @@ void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double a
     cairo_pattern_add_color_stop_rgba(pattern, offset, color.r, color.g, color.b, alpha);
 }
 
+void textPath(cairo_t* cr, cairo_font_face_t* face, double size, double x, double y, const char* text)
+{
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text);
+}
+
 void fillAndStroke(cairo_t* cr, cairo_pattern_t* fill, double width, const Rgb& color, double alpha)
 {
     cairo_set_source(cr, fill);

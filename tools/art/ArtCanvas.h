@@ -27,6 +27,9 @@ Rgb parseRgb(const std::string& text);
 void setSource(cairo_t* cr, const Rgb& color, double alpha = 1.0);
 void addStop(cairo_pattern_t* pattern, double offset, const Rgb& color, double alpha = 1.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// Replaces the current path with the outline of `text` in that face and
+// size, its baseline starting at (x, y).
+void textPath(cairo_t* cr, cairo_font_face_t* face, double size, double x, double y, const char* text);
 // Fills the current path with `fill`, which it then destroys, and strokes
 // the same path `width` wide in `color`; the line join is the caller's.
 void fillAndStroke(cairo_t* cr, cairo_pattern_t* fill, double width, const Rgb& color, double alpha = 1.0);

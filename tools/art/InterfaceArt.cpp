@@ -139,13 +139,7 @@ void titleBackground(ArtOutput& out)
         cairo_text_extents(cr, name, &extents);
         const double x = 400.0 - extents.width / 2.0 - extents.x_bearing;
         const double y = 200.0 - extents.height / 2.0 - extents.y_bearing;
-        auto text = [&](cairo_t* c) {
-            cairo_set_font_face(c, face);
-            cairo_set_font_size(c, 82.0);
-            cairo_new_path(c);
-            cairo_move_to(c, x, y);
-            cairo_text_path(c, name);
-        };
+        auto text = [&](cairo_t* c) { textPath(c, face, 82.0, x, y, name); };
         canvas.softShadow(text, 0.0, 6.0, 8.0, Rgb{}, 0.75);
         text(cr);
         cairo_pattern_t* gold = cairo_pattern_create_linear(0.0, y + extents.y_bearing, 0.0, y);

@@ -286,16 +286,8 @@ void gameModeBanner(ArtOutput& out, const std::string& name, const char* text)
     const double left = 52.0;
     const double x = left + (w - 12.0 - left - extents.width) / 2.0 - extents.x_bearing;
     const double y = h / 2.0 - extents.height / 2.0 - extents.y_bearing;
-    auto letters = [&](cairo_t* c) {
-        cairo_set_font_face(c, face);
-        cairo_set_font_size(c, 19.0);
-        cairo_new_path(c);
-        cairo_move_to(c, x, y);
-        cairo_text_path(c, text);
-    };
-    ArtCanvas shadow(w, h);
-    shadow.softShadow(letters, 0.0, 1.5, 2.0, Rgb{}, 0.8);
-    canvas.paint(shadow, 0.0, 0.0);
+    auto letters = [&](cairo_t* c) { textPath(c, face, 19.0, x, y, text); };
+    canvas.shadowOver(letters, 0.0, 1.5, 2.0, Rgb{}, 0.8);
     letters(cr);
     cairo_pattern_t* white = cairo_pattern_create_linear(0.0, y + extents.y_bearing, 0.0, y);
     addStop(white, 0.0, Rgb{1, 1, 1});
@@ -421,16 +413,8 @@ void wedgesCollectedBanner(ArtOutput& out, bool highlight)
     cairo_text_extents(cr, text, &extents);
     const double x = (w - extents.width) / 2.0 - extents.x_bearing;
     const double y = h / 2.0 - extents.height / 2.0 - extents.y_bearing;
-    auto letters = [&](cairo_t* c) {
-        cairo_set_font_face(c, face);
-        cairo_set_font_size(c, 24.0);
-        cairo_new_path(c);
-        cairo_move_to(c, x, y);
-        cairo_text_path(c, text);
-    };
-    ArtCanvas shadow(w, h);
-    shadow.softShadow(letters, 0.0, 1.5, 2.0, palette["ink"], 0.9);
-    canvas.paint(shadow, 0.0, 0.0);
+    auto letters = [&](cairo_t* c) { textPath(c, face, 24.0, x, y, text); };
+    canvas.shadowOver(letters, 0.0, 1.5, 2.0, palette["ink"], 0.9);
     letters(cr);
     setSource(cr, Rgb{1, 1, 1});
     cairo_fill(cr);
