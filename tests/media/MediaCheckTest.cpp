@@ -403,3 +403,19 @@ TEST_F(BoardImagesTest, SquareTwentyFourIsAtTheBackAndSixAtTheFront)
 }
 
 } // namespace
+
+TEST(MediaCheck, EachLevelEndDefinitionBuildsTheDialogOfItsMode)
+{
+    Ref<DataFile> definitions = readData(kSources / "properties/dialogs.xml");
+    const auto* dialogs = kindCast<Node>(definitions->getChild("dialogs"));
+    ASSERT_NE(dialogs, nullptr);
+    // Only the time-attack form counts the results that let a player go on.
+    for (const auto& [id, kind] : {std::pair{"DIALOG_LEVELENDSOLITAIRE", "DialogLevelEnd"},
+                                   std::pair{"DIALOG_LEVELENDTIMEATTACK", "DialogLevelEndTimeAttack"},
+                                   std::pair{"DIALOG_LEVELENDCUSTOM", "DialogLevelEnd"},
+                                   std::pair{"DIALOG_ADVERT", "DialogAdvertisement"}}) {
+        const Abstract* definition = dialogs->getChild(id);
+        ASSERT_NE(definition, nullptr) << id;
+        EXPECT_EQ(definition->getTypeName(), kind) << id;
+    }
+}

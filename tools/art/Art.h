@@ -45,6 +45,13 @@ void drawButtonFrame(ArtCanvas& canvas, const Palette& palette, double top, doub
 void drawBoard(ArtOutput& out, const tools::BoardLayout& layout);
 // Tokens, wedges and the die.
 void drawPieces(ArtOutput& out);
+// The wedge piece of the question card (kBigWedgeSize square, the cake's
+// point at (36, 54)), with or without its shadow.
+inline constexpr int kBigWedgeSize = 72;
+void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow);
+// The player panels' pieces (PanelArt.cpp): the panel's token and wedges,
+// the lives, the turn glow, and the wedge piece's sparkles and smoke puff.
+void drawPanelPieces(ArtOutput& out);
 // Backgrounds, buttons and the dialog frame.
 void drawInterface(ArtOutput& out);
 // The title and game screens' own pieces: the start button, the loading
@@ -52,5 +59,13 @@ void drawInterface(ArtOutput& out);
 void drawScreenPieces(ArtOutput& out);
 // The question card of each category and its pieces (QuestionArt.cpp).
 void drawQuestionPieces(ArtOutput& out);
+// The particles' pictures: the twinkling star (EffectArt.cpp).
+void drawEffects(ArtOutput& out);
+// The category dialog's buttons and the help pages (ChoiceArt.cpp).
+void drawChoicePieces(ArtOutput& out);
+// The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
+void drawDialogPieces(ArtOutput& out);
+// The end of a game and the advertisement's slides (LevelEndArt.cpp).
+void drawLevelEndPieces(ArtOutput& out);
 
 } // namespace korvane::art

@@ -87,6 +87,11 @@ int main(int argc, char** argv)
     korvane::art::drawInterface(out);
     korvane::art::drawScreenPieces(out);
     korvane::art::drawQuestionPieces(out);
+    korvane::art::drawPanelPieces(out);
+    korvane::art::drawChoicePieces(out);
+    korvane::art::drawDialogPieces(out);
+    korvane::art::drawLevelEndPieces(out);
+    korvane::art::drawEffects(out);
 
     if (!out.palette.missing().empty()) {
         std::fprintf(stderr, "artgen: %s lacks the colours%s\n", palette.c_str(), out.palette.missing().c_str());

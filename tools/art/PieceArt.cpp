@@ -176,19 +176,17 @@ void wedgePath(cairo_t* cr, double cx, double cy, double radius, double squash, 
     cairo_close_path(cr);
 }
 
-void bigWedge(ArtOutput& out, int category)
+} // namespace
+
+// The point of the cake lies at the bottom middle; the thickness shows below
+// the top face.
+void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow)
 {
-    // The point of the cake lies at the bottom middle; the thickness shows
-    // below the top face.
-    const int width = 72;
-    const int height = 72;
     const double cx = 36.0;
     const double cy = 54.0;
     const double radius = 50.0;
     const double squash = 0.78;
     const double thickness = 10.0;
-    const Rgb color = out.palette["category" + std::to_string(category)];
-    ArtCanvas canvas(width, height);
     cairo_t* cr = canvas.cr();
     for (double dy = thickness; dy > 0.0; dy -= 1.0) {
         wedgePath(cr, cx, cy, radius, squash, dy);
@@ -215,7 +213,16 @@ void bigWedge(ArtOutput& out, int category)
     setSource(cr, Rgb{1, 1, 1}, 0.3);
     cairo_fill(cr);
     cairo_restore(cr);
-    canvas.softShadow([&](cairo_t* s) { wedgePath(s, cx, cy, radius, squash, thickness); }, 1.0, 3.0, 3.0, Rgb{}, 0.5);
+    if (shadow)
+        canvas.softShadow([&](cairo_t* s) { wedgePath(s, cx, cy, radius, squash, thickness); }, 1.0, 3.0, 3.0, Rgb{}, 0.5);
+}
+
+namespace {
+
+void bigWedge(ArtOutput& out, int category)
+{
+    ArtCanvas canvas(kBigWedgeSize, kBigWedgeSize);
+    paintBigWedge(canvas, out.palette["category" + std::to_string(category)], true);
     out.write(canvas, "images/wedge_color" + std::to_string(category) + ".png");
 }
 
@@ -445,6 +452,209 @@ void dieTray(ArtOutput& out)
     out.write(canvas, "images/die_tray.png");
 }
 
+// The flags on the squares a roll reaches: a banner of the square's kind
+// (six categories, "h" the hub, "r" a roll square) and the connector that
+// joins it to the square's point, one for each of the six placements.
+// The banner's picture has a margin of kFlagTop above and kFlagBottom below
+// the banner, where its shadow falls (UIFLAG_TOP_OFFSET and
+// UIFLAG_BOTTOM_OFFSET say so to the game).
+constexpr int kFlagWidth = 48;
+constexpr int kFlagTop = 6;
+constexpr int kFlagBanner = 28;
+constexpr int kFlagBottom = 10;
+constexpr const char* kFlagCodes[8] = {"0", "1", "2", "3", "4", "5", "h", "r"};
+// Placements clockwise from the lower right, by their image suffix.
+constexpr const char* kFlagSuffixes[6] = {"br", "bc", "bl", "tl", "tc", "tr"};
+
+Rgb flagColor(const Palette& palette, int kind)
+{
+    if (kind < 6)
+        return palette["category" + std::to_string(kind)];
+    return kind == 6 ? palette["gold"] : palette["roll"].shade(-0.12);
+}
+
+// The symbol of a banner, white (ink on the pale roll banner), centred on (cx, cy).
+void flagSymbol(cairo_t* cr, int kind, double cx, double cy, const Rgb& ink)
+{
+    setSource(cr, ink);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_new_path(cr);
+    switch (kind) {
+    case 0: // a globe
+        cairo_arc(cr, cx, cy, 7.5, 0.0, 2.0 * kPi);
+        cairo_stroke(cr);
+        ellipse(cr, cx, cy, 3.2, 7.5);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - 7.5, cy);
+        cairo_line_to(cr, cx + 7.5, cy);
+        cairo_stroke(cr);
+        break;
+    case 1: // an hourglass
+        cairo_move_to(cr, cx - 5.5, cy - 7.5);
+        cairo_line_to(cr, cx + 5.5, cy - 7.5);
+        cairo_line_to(cr, cx - 5.5, cy + 7.5);
+        cairo_line_to(cr, cx + 5.5, cy + 7.5);
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - 3.0, cy + 6.5);
+        cairo_line_to(cr, cx + 3.0, cy + 6.5);
+        cairo_line_to(cr, cx, cy + 2.5);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    case 2: // an atom
+        for (int i = 0; i < 3; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, kPi * i / 3.0);
+            ellipse(cr, 0.0, 0.0, 8.0, 3.0);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+        }
+        cairo_arc(cr, cx, cy, 1.8, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+        break;
+    case 3: // a note
+        ellipse(cr, cx - 2.5, cy + 5.0, 3.4, 2.5);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx + 0.6, cy + 5.0);
+        cairo_line_to(cr, cx + 0.6, cy - 7.5);
+        cairo_curve_to(cr, cx + 2.5, cy - 4.0, cx + 6.5, cy - 4.5, cx + 5.5, cy - 0.5);
+        cairo_stroke(cr);
+        break;
+    case 4: // a ball
+        cairo_arc(cr, cx, cy, 7.5, 0.0, 2.0 * kPi);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx - 10.0, cy, 7.0, -0.75, 0.75);
+        cairo_stroke(cr);
+        cairo_arc_negative(cr, cx + 10.0, cy, 7.0, kPi + 0.75, kPi - 0.75);
+        cairo_stroke(cr);
+        break;
+    case 5: // a leaf
+        cairo_move_to(cr, cx - 7.0, cy + 6.0);
+        cairo_curve_to(cr, cx - 7.0, cy - 4.0, cx + 1.0, cy - 8.0, cx + 7.5, cy - 7.5);
+        cairo_curve_to(cr, cx + 7.5, cy + 1.0, cx + 2.0, cy + 7.0, cx - 7.0, cy + 6.0);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    case 6: // the hub's star
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 3.6 : 8.5;
+            const double a = -kPi / 2.0 + kPi * i / 5.0;
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    default: { // roll again: a die face of five
+        roundedRect(cr, cx - 7.5, cy - 7.5, 15.0, 15.0, 3.0);
+        cairo_stroke(cr);
+        const double pips[5][2] = {{-3.6, -3.6}, {3.6, -3.6}, {0.0, 0.0}, {-3.6, 3.6}, {3.6, 3.6}};
+        for (const auto& pip : pips) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + pip[0], cy + pip[1], 1.4, 0.0, 2.0 * kPi);
+        }
+        cairo_fill(cr);
+        break;
+    }
+    }
+}
+
+void flagBanner(ArtOutput& out, int kind, bool highlight)
+{
+    const Rgb color = flagColor(out.palette, kind);
+    const Rgb rim = highlight ? Rgb{1, 1, 1} : out.palette["gold"];
+    ArtCanvas canvas(kFlagWidth, kFlagTop + kFlagBanner + kFlagBottom);
+    cairo_t* cr = canvas.cr();
+    const double x = 2.0;
+    const double y = kFlagTop;
+    const double w = kFlagWidth - 4.0;
+    const double h = kFlagBanner;
+    auto body = [&](cairo_t* c) { roundedRect(c, x, y, w, h, 7.0); };
+    canvas.softShadow(body, 1.0, 4.0, 3.0, Rgb{}, 0.5);
+    if (highlight)
+        canvas.softShadow(body, 0.0, 0.0, 2.5, Rgb{1.0, 0.95, 0.7}, 1.0);
+
+    body(cr);
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + h);
+    const double lift = highlight ? 0.25 : 0.0;
+    addStop(fill, 0.0, color.shade(0.35 + lift));
+    addStop(fill, 0.55, color.shade(0.0 + lift));
+    addStop(fill, 1.0, color.shade(-0.3 + lift));
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fill);
+    // A gloss over the upper half.
+    cairo_save(cr);
+    body(cr);
+    cairo_clip(cr);
+    ellipse(cr, x + w / 2.0, y + 2.0, w * 0.55, h * 0.38);
+    setSource(cr, Rgb{1, 1, 1}, highlight ? 0.35 : 0.22);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    roundedRect(cr, x + 0.75, y + 0.75, w - 1.5, h - 1.5, 6.5);
+    setSource(cr, rim, 0.95);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+
+    const Rgb ink = kind == 7 ? out.palette["ink"] : Rgb{1, 1, 1};
+    flagSymbol(cr, kind, kFlagWidth / 2.0, y + h / 2.0, ink);
+    const std::string name = std::string("images/flag_category_") + kFlagCodes[kind];
+    out.write(canvas, name + (highlight ? "_highlight.png" : ".png"));
+}
+
+// The connector: a rod from the square's point, which the placement puts at
+// a corner (or the middle of an edge) of the picture, to the banner.
+void flagConnector(ArtOutput& out, int kind, int placement)
+{
+    const bool straight = placement == 1 || placement == 4;
+    const int w = straight ? 8 : 22;
+    const int h = straight ? 28 : 24;
+    const bool below = placement <= 2;
+    const bool left = placement == 2 || placement == 3;
+    // The square's end, then the banner's.
+    const double inset = 3.0;
+    const double x0 = straight ? w / 2.0 : left ? w - inset : inset;
+    const double y0 = below ? inset : h - inset;
+    const double x1 = straight ? w / 2.0 : left ? 1.0 : w - 1.0;
+    const double y1 = below ? h : 0.0;
+    const Rgb color = flagColor(out.palette, kind);
+    ArtCanvas canvas(w, h);
+    cairo_t* cr = canvas.cr();
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    setSource(cr, out.palette["ink"], 0.75);
+    cairo_set_line_width(cr, 3.6);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    setSource(cr, color.shade(0.3));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    // The pin that holds it in the square.
+    cairo_arc(cr, x0, y0, 2.6, 0.0, 2.0 * kPi);
+    setSource(cr, out.palette["ink"], 0.85);
+    cairo_fill(cr);
+    cairo_arc(cr, x0 - 0.4, y0 - 0.4, 1.5, 0.0, 2.0 * kPi);
+    setSource(cr, Rgb{1, 1, 1}, 0.95);
+    cairo_fill(cr);
+    out.write(canvas, std::string("images/flag_connector_") + kFlagCodes[kind] + "_" + kFlagSuffixes[placement] +
+                          ".png");
+}
+
+void flags(ArtOutput& out)
+{
+    for (int kind = 0; kind < 8; ++kind) {
+        flagBanner(out, kind, false);
+        flagBanner(out, kind, true);
+        for (int placement = 0; placement < 6; ++placement)
+            flagConnector(out, kind, placement);
+    }
+}
+
 } // namespace
 
 void drawPieces(ArtOutput& out)
@@ -462,6 +672,7 @@ void drawPieces(ArtOutput& out)
         smallWedge(out, category);
     }
     wedgeExtras(out);
+    flags(out);
     die(out);
     dieTray(out);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/DialogBonus.h"
+#include "dialogs/GameScenes.h"
 
 #include "rules/GamePlayer.h"
 #include "rules/KorvanePlayer.h"
@@ -6,6 +7,9 @@
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "screens/GameUtilities.h"
+#include "screens/LabelTicker.h"
+#include "screens/SceneGame.h"
+#include "screens/UIPlayer.h"
 
 #include "core/ObjectFactory.h"
 #include "core/ResourceManager.h"
@@ -147,8 +151,13 @@ void DialogBonus::restoreComponentPlaces()
 void DialogBonus::afterAnswer()
 {
     ++m_questionNumber;
-    if (GamePlayer* player = currentPlayer())
+    if (GamePlayer* player = currentPlayer()) {
         player->recordBonusAnswer(m_score, m_result);
+        // The panel's counter runs to the new score.
+        auto* scene = tessaly2::kindCast<SceneGame>(getGameScene());
+        if (UIPlayer* panel = scene ? scene->getPlayerPanel(player->getName()) : nullptr)
+            panel->updateTicker();
+    }
     advanceDeck();
     if (m_questionNumber < kQuestionCount && m_result == QuestionResult::Right) {
         resetTimer();
@@ -162,6 +171,9 @@ void DialogBonus::afterAnswer()
 void DialogBonus::resetTimer()
 {
     resetForNextQuestion();
+    // Back to nothing at once, without running.
+    if (m_scoreTicker && m_scoreTicker->getLabel())
+        m_scoreTicker->setValue(0);
 }
 
 void DialogBonus::saveState(tessaly2::Node& node) const

@@ -2,6 +2,7 @@
 
 #include "dialogs/GameScenes.h"
 #include "rules/GameConstants.h"
+#include "rules/GameFlow.h"
 #include "rules/HintManager.h"
 
 #include "core/Color.h"
@@ -87,6 +88,19 @@ void DialogKorvane::hide()
         if (tessaly2::PortalContext* portal = tessaly2::PortalContext::instance())
             portal->getPlayTimer().startPlayPeriod();
     }
+}
+
+void DialogKorvane::hideAndResume()
+{
+    DialogKorvane::hide();
+    if (GameFlow* flow = GameFlow::current())
+        flow->endPause();
+}
+
+void DialogKorvane::holdGameFlow()
+{
+    if (GameFlow* flow = GameFlow::current())
+        flow->beginPause();
 }
 
 void DialogKorvane::showAndFadeIn()

@@ -56,6 +56,9 @@ public:
     // The engine's hide, then a new play period when the dialog covered the
     // board and none runs.
     void hide() override;
+    // The hide of the dialogs that stop the game while they are open (menu,
+    // pause, hint): the base's hide, then their hold on the game flow let go.
+    void hideAndResume();
 
     // The dialog fades in from transparent and takes input, the controls
     // included, only once the fade has ended; the hint manager then queues
@@ -94,6 +97,9 @@ public:
 protected:
     // For the subclasses that do nothing between the two.
     void showAndFadeIn();
+    // The start of the shows that stop the game: one hold on the game flow,
+    // which pauses it when it is the first; nothing without a game.
+    static void holdGameFlow();
     // Whether time with this dialog open counts as play, so that it leaves
     // the play period alone: answering a question is playing. False here;
     // the question dialogs answer true.

@@ -13,8 +13,10 @@
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "screens/GameUtilities.h"
+#include "screens/LabelTicker.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIWedge.h"
 
 #include "core/ConstantRegistry.h"
 #include "core/ResourceManager.h"
@@ -22,6 +24,7 @@
 #include "core/Vector.h"
 #include "graphics/FontData.h"
 #include "graphics/Surface.h"
+#include "scene/DialogLibrary.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/WidgetSound.h"
@@ -145,6 +148,13 @@ DialogQuestion::DialogQuestion(tessaly2::Node& data) : DialogKorvane(data)
     m_rightFloater = component<Sprite>(*this, "SPRITE_FLOATER_RIGHT");
     if (m_questionLabel)
         m_questionWrapWidth = m_questionLabel->getWidth();
+    if (const tessaly2::DialogLibrary* library = tessaly2::DialogLibrary::instance()) {
+        if (const tessaly2::Ref<LabelTicker> ticker = library->createDialogOfKind<LabelTicker>("SCORETICKER")) {
+            m_scoreTicker = ticker.get();
+            addChild(m_scoreTicker);
+            m_scoreTicker->setRemoved(false);
+        }
+    }
     setCurrentQuestion(nullptr);
     s_timeRunning = false;
     s_timeInitial = 0;
@@ -168,6 +178,8 @@ DialogQuestion::DialogQuestion(tessaly2::Node& data) : DialogKorvane(data)
 
 DialogQuestion::~DialogQuestion()
 {
+    if (m_scoreTicker)
+        m_scoreTicker->setRemoved(true);
     GameFlow* flow = GameFlow::current();
     if (!flow)
         return;
@@ -226,12 +238,17 @@ GamePlayer* DialogQuestion::currentPlayer()
     return flow ? flow->getCurrentPlayer() : nullptr;
 }
 
+GameNode* DialogQuestion::wedgePiece()
+{
+    // From the root layer: the scene's components hang there, not under the
+    // scene, and the piece may stand over an open dialog.
+    tessaly2::Scene* game = getGameScene();
+    return game ? findNamed(game->getRootLayer(), "UIWEDGE") : nullptr;
+}
+
 bool DialogQuestion::isWedgeQuestion()
 {
-    // Under the root layer, not the scene: that holds the scene's components
-    // and, once a question has shown it, the piece itself.
-    const tessaly2::Scene* game = getGameScene();
-    const GameNode* wedge = findNamed(game ? game->getRootLayer() : nullptr, "UIWEDGE");
+    const GameNode* wedge = wedgePiece();
     return wedge && wedge->isVisible();
 }
 
@@ -642,9 +659,20 @@ void DialogQuestion::onChainFloaterArrived()
 
 void DialogQuestion::afterAnswer()
 {
-    // The wedge piece's shake belongs to the board screen; the card flies
-    // back at once.
+    // A wedge missed goes up in smoke before the card flies back.
+    auto* wedge = tessaly2::kindCast<UIWedge>(wedgePiece());
+    if (m_result != QuestionResult::Right && wedge && wedge->isVisible()) {
+        wedge->setSuspended(false);
+        wedge->shakeAndVanish(this, &onWedgeVanished);
+        return;
+    }
     playHideAnimation();
+}
+
+void DialogQuestion::onWedgeVanished(GameNode* dialog, GameNode*)
+{
+    if (auto* question = tessaly2::kindCast<DialogQuestion>(dialog))
+        question->playHideAnimation();
 }
 
 void DialogQuestion::playHideAnimation()

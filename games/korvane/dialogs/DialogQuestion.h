@@ -26,6 +26,7 @@ class Sprite;
 namespace korvane {
 
 class GamePlayer;
+class LabelTicker;
 class Question;
 
 // How an answer ended.
@@ -91,6 +92,8 @@ public:
     tessaly2::Label* getScoreFloater() const { return m_scoreFloater; }
     tessaly2::Label* getChainFloater() const { return m_chainFloater; }
     tessaly2::Sprite* getTimeBar() const { return m_timeBar; }
+    // Made from "SCORETICKER" as the dialog's own child; null without it.
+    LabelTicker* getScoreTicker() const { return m_scoreTicker; }
 
     // The answers of a question that the card shows: its first four.
     static int32_t shownAnswerCount(const Question* question);
@@ -113,6 +116,10 @@ protected:
     static GamePlayer* currentPlayer();
     // The game scene's wedge piece is on show.
     static bool isWedgeQuestion();
+    // The board screen's wedge piece, when there is one.
+    static tessaly2::GameNode* wedgePiece();
+    // The end of the wedge piece's vanishing: the card flies back.
+    static void onWedgeVanished(tessaly2::GameNode* dialog, tessaly2::GameNode* piece);
     static void playSound(const char* id);
     void findTimeAttackComponents();
     // The current profile's deck position for the current question's
@@ -135,6 +142,7 @@ protected:
     tessaly2::Sprite* m_categoryCard = nullptr;
     tessaly2::Sprite* m_typeCard = nullptr;
     tessaly2::Sprite* m_timeBar = nullptr;
+    LabelTicker* m_scoreTicker = nullptr; // the dialog's child
     int32_t m_result = QuestionResult::None;
     int32_t m_score = 0;
     bool m_restored = false;

@@ -5,6 +5,8 @@
 #include "rules/GamePlayer.h"
 #include "rules/KorvanePlayer.h"
 #include "screens/SceneGame.h"
+#include "screens/UIPlayer.h"
+#include "screens/UIToken.h"
 
 #include "core/ObjectFactory.h"
 #include "core/PlayerProfiles.h"
@@ -114,12 +116,20 @@ void DialogQuestionSet::updateOkButton()
 
 void DialogQuestionSet::onOk(DialogQuestionSet* dialog, GameNode&)
 {
+    auto* scene = kindCast<SceneGame>(getGameScene());
     if (dialog->m_openedBySetup) {
-        if (auto* scene = kindCast<SceneGame>(getGameScene()))
+        if (scene)
             scene->playIntro();
+    } else if (const PlayerList* players = scene ? currentPlayers() : nullptr) {
+        // From the menu: the tokens and panels take the colours of the sets
+        // chosen.
+        for (const auto& player : players->players()) {
+            if (UIToken* token = scene->getToken(player->getName()))
+                token->updateImage();
+            if (UIPlayer* panel = scene->getPlayerPanel(player->getName()))
+                panel->refresh();
+        }
     }
-    // From the menu the tokens and player panels would be shown anew here,
-    // once the board screen has them.
     dialog->close(dialog);
 }
 

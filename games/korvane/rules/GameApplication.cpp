@@ -17,6 +17,7 @@
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "scene/DialogLibrary.h"
+#include "scene/KeySequenceRecognizer.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sound/SoundManager.h"
@@ -302,6 +303,13 @@ void makeQuestionManager(const GameApplication&)
     QuestionManager::create();
 }
 
+// It joins the frame timer and the display as it is made; the game
+// registers no sequence, so it only watches.
+void makeKeySequenceRecognizer(const GameApplication&)
+{
+    KeySequenceRecognizer::create();
+}
+
 // The profiles use the constant "PLAYERS_VERSION"; someone always plays.
 void loadProfiles(const GameApplication&)
 {
@@ -359,7 +367,9 @@ constexpr StartUpStep startUpSteps[] = {
     {"frame timer", startFrameTimer, hideCurrentScene, FrameTimer::destroy},
     {"hint manager", makeHintManager, nullptr, HintManager::destroy},
     {"question manager", makeQuestionManager, nullptr, QuestionManager::destroy},
-    // The key-sequence recognizer's row comes here.
+    // Let go last of all, after the frame timer and the display that held it.
+    {"key-sequence recognizer", makeKeySequenceRecognizer, nullptr, KeySequenceRecognizer::destroy, Moved::After,
+     "media archive"},
     {"player profiles", loadProfiles, nullptr, PlayerProfiles::destroy},
 };
 

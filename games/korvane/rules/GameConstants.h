@@ -160,6 +160,8 @@ inline constexpr RequiredConstant kOtherRequiredConstants[] = {
     {"Vector", "QUESTIONSET"},
     {"Vector", "GLOBAL_CATEGORY_NAMES"},
     {"Vector", "HUBPOSITIONS"},
+    {"Vector", "WEDGES_POSITIONS_LEFT"},
+    {"Vector", "WEDGES_POSITIONS_RIGHT"},
     {"String", "GAME_KEY_RESTART"},
     {"String", "GAME_KEY_PAUSE"},
     {"String", "GAME_KEY_SOUND"},

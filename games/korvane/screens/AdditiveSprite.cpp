@@ -71,16 +71,22 @@ tessaly2::Object* AdditiveSprite::create(tessaly2::Abstract& entry)
 
 void AdditiveSprite::drawSelf(tessaly2::Canvas& canvas)
 {
-    Surface* const image = getSurface();
+    drawAdditive(*this, canvas);
+}
+
+void drawAdditive(tessaly2::Sprite& sprite, tessaly2::Canvas& canvas)
+{
+    Surface* const image = sprite.getSurface();
     Surface* const target = canvas.getSurface();
-    if (getAlpha() != 0 && image && target) {
-        const Rect from = getSourceRect() ? *getSourceRect() : Rect{0, 0, getWidth(), getHeight()};
-        const tessaly2::PointF anchor = getAnchorPoint();
-        const Point to{getX() - static_cast<int32_t>(anchor.x) + canvas.getOriginX(),
-                       getY() - static_cast<int32_t>(anchor.y) + canvas.getOriginY()};
-        blitAdditive(*target, *canvas.getClip(), to, *image, from, getAlpha());
+    if (sprite.getAlpha() != 0 && image && target) {
+        const Rect from =
+            sprite.getSourceRect() ? *sprite.getSourceRect() : Rect{0, 0, sprite.getWidth(), sprite.getHeight()};
+        const tessaly2::PointF anchor = sprite.getAnchorPoint();
+        const Point to{sprite.getX() - static_cast<int32_t>(anchor.x) + canvas.getOriginX(),
+                       sprite.getY() - static_cast<int32_t>(anchor.y) + canvas.getOriginY()};
+        blitAdditive(*target, *canvas.getClip(), to, *image, from, sprite.getAlpha());
     }
-    setDirty(false);
+    sprite.setDirty(false);
 }
 
 void blitAdditive(Surface& target, const Rect& clip, Point to, Surface& image, Rect from, int32_t alpha)

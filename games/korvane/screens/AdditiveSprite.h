@@ -34,6 +34,11 @@ protected:
     void drawSelf(tessaly2::Canvas& canvas) override;
 };
 
+// The sprite's current frame drawn additively at (x, y) less the anchor
+// offset truncated towards zero; clears its dirty mark. Every additive kind
+// draws through it.
+void drawAdditive(tessaly2::Sprite& sprite, tessaly2::Canvas& canvas);
+
 // Every pixel: a = floor(source alpha x alpha / 256) (an opaque pixel at
 // alpha 255 gives 254); a = 0 leaves the target alone; otherwise each colour
 // channel becomes min(maximum, target + floor(source x a / 256)).

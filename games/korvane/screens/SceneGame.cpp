@@ -22,11 +22,14 @@
 #include "scene/Transition.h"
 #include "screens/AdditiveSprite.h"
 #include "screens/BoardToken.h"
+#include "screens/FlagPositioner.h"
 #include "screens/TokenRenderer.h"
 #include "screens/UIBoard.h"
 #include "screens/UIBoardPosition.h"
+#include "screens/UIPlayer.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "scene/ModifierCallback.h"
 #include "scene/ModifierCycle.h"
 #include "scene/ModifierFade.h"
@@ -43,18 +46,9 @@
 #include <iterator>
 #include <vector>
 
-// The pieces of kinds of their own that the sequences drive: the player
-// panels, the wedge piece and the flags. Until such a kind is part of the
-// build its steps complete at once, so that no sequence waits on a piece
-// the board screen does not have.
-#if __has_include("screens/UIPlayer.h")
-#include "screens/UIPlayer.h"
-#define KORVANE_PLAYER_PANELS 1
-#endif
-#if __has_include("screens/UIWedge.h")
-#include "screens/UIWedge.h"
-#define KORVANE_WEDGE_PIECE 1
-#endif
+// The flags are a kind of their own that the sequences drive. Until it is
+// part of the build its steps complete at once, so that no sequence waits
+// on a piece the board screen does not have.
 #if __has_include("screens/FlagPositioner.h")
 #include "screens/FlagPositioner.h"
 #define KORVANE_FLAGS 1
@@ -119,7 +113,8 @@ GameNode* makeTokenRenderer()
 
 GameNode* makeFlagPositioner()
 {
-    return nullptr; // the flag positioner: comes with its own class
+    // After the board view, whose squares the flags stand on.
+    return FlagPositioner::create();
 }
 
 GameNode* lastChild(const GameNode* node)
@@ -165,69 +160,44 @@ Surface* sceneImage(const char* id)
 
 void showPanel(GameNode* panel, bool animate, NodeCallback done)
 {
-#ifdef KORVANE_PLAYER_PANELS
+    // A node of another kind has nothing to show: the sequence goes on.
     if (auto* shown = kindCast<UIPlayer>(panel)) {
         shown->playAppearAnimation(animate, done);
         return;
     }
-#endif
-    static_cast<void>(animate);
     done.invoke(panel);
 }
 
 void hidePanel(GameNode* panel, NodeCallback done)
 {
-#ifdef KORVANE_PLAYER_PANELS
     if (auto* shown = kindCast<UIPlayer>(panel)) {
         shown->playHideAnimation(true, done);
         return;
     }
-#endif
     done.invoke(panel);
 }
 
 void refreshPanel(GameNode* panel)
 {
-#ifdef KORVANE_PLAYER_PANELS
     if (auto* shown = kindCast<UIPlayer>(panel))
         shown->refresh();
-#else
-    static_cast<void>(panel);
-#endif
-}
-
-void showWedgePiece(Sprite* wedge, int32_t category)
-{
-#ifdef KORVANE_WEDGE_PIECE
-    if (auto* piece = kindCast<UIWedge>(wedge)) {
-        piece->setCategory(category);
-        piece->show(nullptr, nullptr, true);
-    }
-#else
-    static_cast<void>(wedge);
-    static_cast<void>(category);
-#endif
 }
 
 void moveWedgeToMiddle(Sprite* wedge, NodeCallback done)
 {
-#ifdef KORVANE_WEDGE_PIECE
     if (auto* piece = kindCast<UIWedge>(wedge)) {
         piece->moveToMiddle(done.owner, done.handler);
         return;
     }
-#endif
     done.invoke(wedge);
 }
 
 void moveWedgeIntoToken(Sprite* wedge, NodeCallback done)
 {
-#ifdef KORVANE_WEDGE_PIECE
     if (auto* piece = kindCast<UIWedge>(wedge)) {
         piece->moveIntoToken(done.owner, done.handler);
         return;
     }
-#endif
     done.invoke(wedge);
 }
 
@@ -236,16 +206,6 @@ void showFlags(GameNode* positioner)
 #ifdef KORVANE_FLAGS
     if (auto* flags = kindCast<FlagPositioner>(positioner))
         flags->showFlags(true);
-#else
-    static_cast<void>(positioner);
-#endif
-}
-
-void clearFlags(GameNode* positioner)
-{
-#ifdef KORVANE_FLAGS
-    if (auto* flags = kindCast<FlagPositioner>(positioner))
-        flags->clearFlags();
 #else
     static_cast<void>(positioner);
 #endif
@@ -455,7 +415,10 @@ void SceneGame::endGame()
 {
     closeAllDialogs();
     clearPlayerNodes();
+    const bool publishedFlags = m_flagPositioner && FlagPositioner::instance() == m_flagPositioner.get();
     releaseView(m_flagPositioner);
+    if (publishedFlags)
+        FlagPositioner::destroy();
     const bool publishedRenderer = m_tokenRenderer && TokenRenderer::instance() == m_tokenRenderer.get();
     releaseView(m_tokenRenderer);
     if (publishedRenderer)
@@ -479,6 +442,9 @@ void SceneGame::endGame()
     m_wedgeSprite->setSuspended(false);
     m_wedgeSprite->setVisible(false);
     m_wedgeSprite->clearModifiers();
+    // Its puff too, whose end would call a question dialog that is gone.
+    if (auto* wedge = kindCast<UIWedge>(m_wedgeSprite))
+        wedge->stop();
 
     // A game left while paused must not leave the next one frozen.
     for (GameNode* node : {m_animNode, m_playerNode, m_flagsNode, m_tokenNode, m_pathNode, m_boardNode})
@@ -860,8 +826,8 @@ void SceneGame::onGameSetup(const GameEvent&)
 
 void SceneGame::setupPlayers()
 {
-    // The table bounds how many players get a token (and a panel, which
-    // comes with its own class), so a fifth player never reads past it.
+    // The table bounds how many players get a token and a panel, so a fifth
+    // player never reads past it.
     setButtonsEnabled(false);
     const GameSettings* settings = m_gameFlow ? m_gameFlow->getSettings() : nullptr;
     const PlayerList* players = m_gameFlow ? m_gameFlow->getPlayers() : nullptr;
@@ -869,6 +835,10 @@ void SceneGame::setupPlayers()
         const Ref<UIToken> token = new UIToken(players->get(i));
         m_tokenNode->addChild(token.get());
         token->setRemoved(false);
+        const Ref<UIPlayer> panel = new UIPlayer(players->get(i));
+        m_playerNode->addChild(panel.get());
+        panel->setPosition(kPanelPlaces[i].x, kPanelPlaces[i].y);
+        panel->setRemoved(false);
     }
     std::string banner;
     if (settings && settings->mode == 0)
@@ -990,20 +960,21 @@ void SceneGame::openQuestion()
     s_questionHandOver(*dialog, *question);
     openDialog(dialog);
 
-    // The wedge that a right answer would win stands beside the card, drawn
-    // just above it.
+    // The wedge piece beside the card when the answer can win the wedge,
+    // drawn just over the dialog.
     const BoardPosition* square = player->getPosition();
-    const bool deciding = square && square->isHub() && player->hasAllWedges();
-    if (!square || !square->isWedge() || deciding || player->hasWedge(category))
+    auto* wedge = kindCast<UIWedge>(m_wedgeSprite);
+    if (!wedge || !square || !square->isWedge() || square->isHub() || player->hasWedge(category))
         return;
-    showWedgePiece(m_wedgeSprite, category);
-    if (dialog->getNextSibling() == m_wedgeSprite)
-        return;
-    if (GameNode* after = dialog->getNextSibling())
-        m_wedgeSprite->insertBefore(after);
-    else
-        dialog->getParent()->addChild(m_wedgeSprite);
-    m_wedgeSprite->setRemoved(false);
+    wedge->setCategory(category);
+    wedge->show(nullptr, nullptr, true);
+    if (dialog->getNextSibling() != wedge) {
+        if (GameNode* next = dialog->getNextSibling())
+            wedge->insertBefore(next);
+        else if (dialog->getParent())
+            dialog->getParent()->addChild(wedge);
+    }
+    wedge->setRemoved(false);
 }
 
 void SceneGame::openCategoryDialog()
@@ -1138,7 +1109,18 @@ void SceneGame::onSquareClicked(UIBoardPosition* square)
     for (GameNode* dot = m_pathNode->getFirstChild(); dot; dot = dot->getNextSibling())
         dot->addModifier(new ModifierFade(255, 0, s_gameConstants.pathFadeTime))
             ->setOptions(Modifier::removeTargetWhenDone);
-    clearFlags(m_flagPositioner.get());
+    if (FlagPositioner* flags = FlagPositioner::instance())
+        flags->clearFlags();
+}
+
+UIPlayer* SceneGame::getPlayerPanel(const std::string& playerName) const
+{
+    for (GameNode* node = m_playerNode ? m_playerNode->getFirstChild() : nullptr; node; node = node->getNextSibling()) {
+        UIPlayer* panel = kindCast<UIPlayer>(node);
+        if (panel && panel->getPlayer() && panel->getPlayer()->getName() == playerName)
+            return panel;
+    }
+    return nullptr;
 }
 
 UIToken* SceneGame::getToken(const std::string& playerName) const

@@ -25,6 +25,7 @@ class GameFlow;
 class GamePlayer;
 class Question;
 class UIBoardPosition;
+class UIPlayer;
 class UIRoll;
 class UIToken;
 
@@ -70,7 +71,8 @@ public:
     void onQuestionAnswered(const PlayerEventData& event) override;
 
     // The buttons off, the banner of the game mode faded in; a token and a
-    // panel for each player, at most kPanelRows of them.
+    // panel (at its row of kPanelPlaces) for each player, at most kPanelRows
+    // of them.
     void setupPlayers();
     // The question dialog of the game mode with a question of the current
     // square's category (or, on the hub, the chosen one); none opens when
@@ -157,6 +159,8 @@ public:
     // The first token under "GAMENODE_TOKEN" of the player of that name;
     // null for none.
     UIToken* getToken(const std::string& playerName) const;
+    // The same among the panels under "GAMENODE_PLAYER".
+    UIPlayer* getPlayerPanel(const std::string& playerName) const;
     UIRoll* getDie() const { return m_die; }
 
     // Bound to "BUTTON_PAUSE" and "BUTTON_MENU": a request that the next

@@ -23,6 +23,7 @@ TESSALY2_DEFINE_CLASS_INFO(ButtonResetter, &Object::kClassInfo);
 TESSALY2_DEFINE_CLASS_INFO(SceneKorvane, &Scene::kClassInfo);
 
 SceneKorvane::RestartQuestion SceneKorvane::s_restartQuestion = nullptr;
+SceneKorvane::PauseEnd SceneKorvane::s_pauseEnd = nullptr;
 
 namespace {
 
@@ -159,7 +160,10 @@ void SceneKorvane::onMessage(uint32_t, uintptr_t, intptr_t)
 void SceneKorvane::togglePause()
 {
     if (isDialogOpen("DIALOG_PAUSE")) {
-        disposeDialog("DIALOG_PAUSE");
+        if (Dialog* pause = findCachedDialog("DIALOG_PAUSE"); pause && s_pauseEnd)
+            s_pauseEnd(*pause);
+        else
+            disposeDialog("DIALOG_PAUSE");
         return;
     }
     // Nothing opens while the pause dialog has no definition.

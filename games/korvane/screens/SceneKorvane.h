@@ -14,8 +14,9 @@
 #include <string>
 
 namespace tessaly2 {
+class Dialog;
 class Sprite;
-}
+} // namespace tessaly2
 
 namespace korvane {
 
@@ -76,6 +77,12 @@ public:
     using RestartQuestion = void (*)(tessaly2::Scene& gameScene);
     static void setRestartQuestion(RestartQuestion question) { s_restartQuestion = question; }
 
+    // What the pause key does to the open pause dialog: the dialog's own
+    // end of the pause, which gives the sound back. The pause dialog
+    // supplies it; without it the key only disposes the dialog.
+    using PauseEnd = void (*)(tessaly2::Dialog& pause);
+    static void setPauseEnd(PauseEnd end) { s_pauseEnd = end; }
+
 private:
     void togglePause();
 
@@ -84,6 +91,7 @@ private:
     bool m_listening = false;
 
     static RestartQuestion s_restartQuestion;
+    static PauseEnd s_pauseEnd;
 };
 
 } // namespace korvane

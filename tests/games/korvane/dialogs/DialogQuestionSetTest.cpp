@@ -1,12 +1,18 @@
 #include "dialogs/DialogQuestionSet.h"
 
 #include "DialogStage.h"
+#include "core/ConstantRegistry.h"
+#include "core/Node.h"
+#include "core/Value.h"
+#include "core/Vector.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/Switch.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
 #include "scene/Panel.h"
+#include "screens/UIPlayer.h"
+#include "screens/UIToken.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +125,30 @@ TEST_F(DialogQuestionSetTest, OkFromTheMenuClosesAndDisposesWithoutStartingTheGa
     EXPECT_EQ(stage.game->findCachedDialog("DIALOG_QUESTIONSET"), nullptr);
     stage.stage.frames(400);
     EXPECT_EQ(flow().getStateMachine()->getCurrentState(), korvane::GameFlowState::SETUP);
+}
+
+TEST_F(DialogQuestionSetTest, OkFromTheMenuShowsTheNewSetOnTheTokensAndPanels)
+{
+    Ref<tessaly2::MemorySurface32> child = korvane::testing::makeSurface32(64, 64, 0xFF00C000u);
+    stage.stage.addImages("dialogs", {{"CHILD_PLAYERLEFT_TOKEN_COLOR0", child.get()}});
+    // The sets' ids, which name the pictures.
+    Ref<tessaly2::Vector> sets = new tessaly2::Vector("QUESTIONSET");
+    for (const auto& [number, id] : {std::pair{0, "ADULT"}, std::pair{1, "CHILD"}}) {
+        auto* entry = static_cast<tessaly2::Node*>(sets->add(new tessaly2::Node("", "QuestionSet")));
+        entry->add(new tessaly2::Value("idQuestionSet", number, true));
+        entry->add(new tessaly2::Value("idString", id, true));
+    }
+    tessaly2::ConstantRegistry::storeVector(*sets);
+    stage.clickSwitch(0, true);
+    stage.stage.frames(3); // the tokens' pictures made
+    korvane::UIToken* token = stage.game->getToken("Ann");
+    ASSERT_NE(token, nullptr);
+    ASSERT_FALSE(token->isPartsDirty());
+    stage.click(DialogStage::kSetX + 120, DialogStage::kSetY + dialog->getOkButton()->getY() + 20);
+    EXPECT_TRUE(token->isPartsDirty()) << "made again in the child set's colours";
+    korvane::UIPlayer* panel = stage.game->getPlayerPanel("Ann");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getTokenSprite()->getImage(), child.get());
 }
 
 // The whole start: the setup's hard button, the child set, OK; the flow

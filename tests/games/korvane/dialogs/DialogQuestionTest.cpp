@@ -36,6 +36,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneClasses.h"
 #include "scene/SceneManager.h"
+#include "screens/UIWedge.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundSample.h"
 
@@ -374,6 +375,30 @@ TEST_F(DialogQuestionTest, TheReportReachesThePlayerOnlyWhenTheCardHasGone)
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(m_player->wrongCount[0], 1);
     EXPECT_EQ(m_profile->deckIndexes[0], 1) << "the next geography question is the next of the deck";
+}
+
+TEST_F(DialogQuestionTest, AMissedWedgeGoesUpInSmokeBeforeTheCardFliesBackAndAWonOneStays)
+{
+    // The board screen's wedge piece, on show beside the card.
+    Ref<UIWedge> wedge = new UIWedge(tessaly2::DUMMY_NODE);
+    wedge->setName("UIWEDGE");
+    m_game->getRootLayer()->addChild(wedge.get());
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "wrong");
+        wedge->show(nullptr, nullptr, false);
+        frame();
+        auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
+        ASSERT_NE(dialog, nullptr);
+        untilAnswering();
+        right ? clickRight(*dialog) : clickWrong(*dialog);
+        // A miss flies back 2000 ms after the answer, a right one at 3000 ms;
+        // the vanishing (shake, shrink, puff, pause) takes 1925 ms more.
+        frames(3500);
+        EXPECT_EQ(dialogOpen(), !right) << "the card waits for the puff";
+        frames(1000);
+        EXPECT_FALSE(dialogOpen());
+        EXPECT_EQ(wedge->isVisible(), right) << "the won piece waits for the board's celebration";
+    }
 }
 
 TEST_F(DialogQuestionTest, TheTimeOutFallsOnTheExactFrameAndPausedFramesDoNotCount)

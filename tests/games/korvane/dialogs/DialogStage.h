@@ -12,7 +12,9 @@
 #include "rules/KorvanePlayer.h"
 #include "screens/SceneGame.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace korvane::testing {
 
@@ -26,7 +28,10 @@ public:
     static constexpr int32_t kSetX = 50, kSetY = 40, kPanelX = 10, kPanelY = 60, kPanelHeight = 50;
     static constexpr int32_t kAdultX = 20, kChildX = 120, kSwitchY = 20;
 
-    DialogStage() : stage(definitions())
+    // More definitions, of the test's own dialogs, may follow the game's;
+    // the host's parameters.
+    explicit DialogStage(const std::string& moreDefinitions = "", std::map<std::string, std::string> parameters = {})
+        : stage(definitions() + moreDefinitions, std::move(parameters))
     {
         registerDialogClasses();
         s_gameConstants.dialogFadeTime = kFadeTime;
@@ -66,6 +71,7 @@ public:
   <Button name="BUTTON_MENU" x="750" y="540" width="40" height="160"/>
   <Sprite name="UIWEDGE"/><GameNode name="GAMENODE_ANIM"/><GameNode name="GAMENODE_SOUND"/>
 </Vector></SceneGame>
+<Sprite id="UIPLAYER_TOKEN"/>
 <DialogGameSetupTimeAttack id="DIALOG_GAMESETUPTIMEATTACK" x="100" y="100" width="200" height="100">
   <Vector id="components">
     <Button name="BUTTON_NORMAL" image="BUTTON" section="testdialogs" x="0" y="0"/>

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "scene/DialogLibrary.h"
+#include "scene/KeySequenceRecognizer.h"
 #include "scene/SceneManager.h"
 #include "rules/HintManager.h"
 #include "rules/QuestionManager.h"
@@ -89,13 +90,15 @@ TEST_F(ExportsTest, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_NE(tessaly2::DialogLibrary::instance(), nullptr) << "without a definition file: no failure";
     ASSERT_NE(tessaly2::SceneManager::instance(), nullptr);
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
-    // The scene manager draws the frame, the display presents it, then the music fades.
+    // The scene manager draws the frame, the display presents it, then the
+    // music fades; the key-sequence recognizer joins after them.
     std::vector<const tessaly2::Task*> order;
     for (const tessaly2::Ref<tessaly2::Task>& task : tessaly2::FrameTimer::instance()->tasks())
         order.push_back(task.get());
     EXPECT_EQ(order, (std::vector<const tessaly2::Task*>{tessaly2::SceneManager::instance(),
                                                            tessaly2::DisplayWindow::instance(),
-                                                           tessaly2::SoundManager::instance()}));
+                                                           tessaly2::SoundManager::instance(),
+                                                           tessaly2::KeySequenceRecognizer::instance()}));
     ReleaseVantuGame();
     EXPECT_FALSE(tessaly2::MediaArchive::exists());
     EXPECT_EQ(korvane::Random::instance(), nullptr);
@@ -105,6 +108,7 @@ TEST_F(ExportsTest, StartUpMakesTheManagersAndTeardownReleasesThemAll)
     EXPECT_EQ(korvane::HintManager::instance(), nullptr);
     EXPECT_EQ(tessaly2::DialogLibrary::instance(), nullptr);
     EXPECT_EQ(tessaly2::SceneManager::instance(), nullptr);
+    EXPECT_EQ(tessaly2::KeySequenceRecognizer::instance(), nullptr);
 }
 
 TEST_F(ExportsTest, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
@@ -114,7 +118,7 @@ TEST_F(ExportsTest, WithoutASoundDeviceTheGameStartsSilentWithItsSoundManager)
     ASSERT_NE(tessaly2::SoundManager::instance(), nullptr);
     EXPECT_FALSE(tessaly2::soundAvailable.load());
     ASSERT_NE(tessaly2::FrameTimer::instance(), nullptr);
-    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 3u);
+    EXPECT_EQ(tessaly2::FrameTimer::instance()->size(), 4u);
 }
 
 TEST_F(ExportsTest, SecondCreateIsRefusedAndTheFirstGameKeepsRunning)

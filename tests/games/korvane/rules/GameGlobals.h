@@ -17,6 +17,7 @@
 #include "rules/QuestionManager.h"
 #include "rules/Random.h"
 #include "scene/DialogLibrary.h"
+#include "scene/KeySequenceRecognizer.h"
 #include "scene/SceneManager.h"
 #include "sound/SoundManager.h"
 
@@ -29,7 +30,7 @@
 namespace korvane::testing {
 
 // How many a started game holds: the game itself and every service.
-inline constexpr size_t kGameGlobals = 16;
+inline constexpr size_t kGameGlobals = 17;
 
 // The names of those that exist now.
 inline std::vector<std::string> globalsLeft()
@@ -51,6 +52,7 @@ inline std::vector<std::string> globalsLeft()
         {"frame timer", FrameTimer::instance() != nullptr},
         {"hint manager", HintManager::instance() != nullptr},
         {"question manager", QuestionManager::instance() != nullptr},
+        {"key-sequence recognizer", KeySequenceRecognizer::instance() != nullptr},
         {"player profiles", PlayerProfiles::instance() != nullptr},
     };
     static_assert(std::size(globals) == kGameGlobals);

@@ -23,8 +23,10 @@
 #include "rules/GameEventHub.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/KorvanePlayer.h"
 #include "rules/PathFinder.h"
 #include "rules/Question.h"
+#include "rules/QuestionManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
@@ -132,6 +134,11 @@ protected:
             platform::sleepMs(5);
         }
         ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
+        // The bubbles of a first start would hold the game at every step: the
+        // player has switched them off.
+        KorvanePlayer* profile = QuestionManager::currentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->setShowHints(false);
         // The title's click, then its cross-fade to the board screen.
         click(400, 420);
         scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
