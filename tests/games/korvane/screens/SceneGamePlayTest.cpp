@@ -349,4 +349,19 @@ TEST_F(SceneGamePlayTest, APauseDuringTheWedgeFlightHoldsTwiceAndPausesAndResume
     GameEventHub::instance()->removeGameListener(&counter);
 }
 
+// In time attack the wedge that completes the set leads straight to the
+// bonus round once its flight is over, with no wedge-set banner.
+TEST_F(SceneGamePlayTest, TheLastWedgeOfTimeAttackLeadsStraightToTheBonusRound)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    for (int32_t category = 0; category < 6; ++category)
+        player->setWedge(category, true);
+    scene->playWonWedge();
+    ASSERT_TRUE(runUntil([&] { return flow->getPauseCount() == 0; }, 8000)) << "the flight ends and lets go";
+    ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_BONUS"); }, 2000));
+    EXPECT_EQ(scene->findComponent("GAMENODE_ANIM")->getFirstChild(), nullptr);
+    EXPECT_FALSE(scene->getDie()->isVisible());
+}
+
+
 } // namespace
