@@ -404,16 +404,26 @@ TEST_F(BoardImagesTest, SquareTwentyFourIsAtTheBackAndSixAtTheFront)
 
 } // namespace
 
-TEST(MediaCheck, EachLevelEndDefinitionBuildsTheDialogOfItsMode)
+TEST(MediaCheck, EachPartTheGameBuildsByNameIsDefinedWithItsKind)
 {
     Ref<DataFile> definitions = readData(kSources / "properties/dialogs.xml");
     const auto* dialogs = kindCast<Node>(definitions->getChild("dialogs"));
     ASSERT_NE(dialogs, nullptr);
-    // Only the time-attack form counts the results that let a player go on.
+    // Only the time-attack form counts the results that let a player go on;
+    // a part left undefined leaves its piece silently out of the game.
     for (const auto& [id, kind] : {std::pair{"DIALOG_LEVELENDSOLITAIRE", "DialogLevelEnd"},
                                    std::pair{"DIALOG_LEVELENDTIMEATTACK", "DialogLevelEndTimeAttack"},
                                    std::pair{"DIALOG_LEVELENDCUSTOM", "DialogLevelEnd"},
-                                   std::pair{"DIALOG_ADVERT", "DialogAdvertisement"}}) {
+                                   std::pair{"DIALOG_ADVERT", "DialogAdvertisement"},
+                                   std::pair{"SCORETICKER", "LabelTicker"},
+                                   std::pair{"STATTICKER", "LabelTicker"},
+                                   std::pair{"ENDLEVEL_SPARKLES", "ParticleEngine"},
+                                   std::pair{"DIALOG_YESNO", "DialogYesNo"},
+                                   std::pair{"DIALOG_CATEGORY", "DialogCategory"},
+                                   std::pair{"DIALOG_HELP", "DialogHelp"},
+                                   std::pair{"DIALOG_MENU", "DialogMenu"},
+                                   std::pair{"DIALOG_PAUSE", "DialogPause"},
+                                   std::pair{"DIALOG_HINT", "DialogHint"}}) {
         const Abstract* definition = dialogs->getChild(id);
         ASSERT_NE(definition, nullptr) << id;
         EXPECT_EQ(definition->getTypeName(), kind) << id;
