@@ -46,13 +46,6 @@
 #include <iterator>
 #include <vector>
 
-// The flags are a kind of their own that the sequences drive. Until it is
-// part of the build its steps complete at once, so that no sequence waits
-// on a piece the board screen does not have.
-#if __has_include("screens/FlagPositioner.h")
-#include "screens/FlagPositioner.h"
-#define KORVANE_FLAGS 1
-#endif
 
 namespace korvane {
 
@@ -199,16 +192,6 @@ void moveWedgeIntoToken(Sprite* wedge, NodeCallback done)
         return;
     }
     done.invoke(wedge);
-}
-
-void showFlags(GameNode* positioner)
-{
-#ifdef KORVANE_FLAGS
-    if (auto* flags = kindCast<FlagPositioner>(positioner))
-        flags->showFlags(true);
-#else
-    static_cast<void>(positioner);
-#endif
 }
 
 void detachAndReleaseChildren(GameNode* node)
@@ -640,7 +623,8 @@ void SceneGame::onPathShown(GameNode* scene)
     auto* game = kindCast<SceneGame>(scene);
     if (!game)
         return;
-    showFlags(game->m_flagPositioner.get());
+    if (auto* flags = kindCast<FlagPositioner>(game->m_flagPositioner.get()))
+        flags->showFlags(true);
     if (auto* board = kindCast<UIBoard>(game->m_boardView.get()))
         board->pulseTargets(-1);
 }

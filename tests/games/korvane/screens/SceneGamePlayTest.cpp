@@ -4,7 +4,9 @@
 // die, and a square the roll reaches, to which the token walks. What a player
 // sees on the way is written into the build tree (game-roll-ready.png,
 // game-roll-rolling.png, game-roll-rolled.png, game-roll-targets.png,
-// game-roll-moved.png).
+// game-roll-moved.png). On the same game: the path display of a roll, the
+// hold of a won wedge's flight under a pause, and the last wedge of time
+// attack leading to the bonus round.
 
 #include "screens/SceneGame.h"
 
