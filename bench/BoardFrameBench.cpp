@@ -1,6 +1,6 @@
 // One whole frame of the board screen as a player sees it mid-game: the
-// background, the board, the token on its square, the die, the player's
-// panel and the question card with its texts, drawn and presented at
+// background, the board, the token on its square, the player's panel and
+// the question card with its texts, drawn and presented at
 // 800 x 600. The game is started the way the host starts it, on the run
 // folder the build makes, and played by clicks to its first question; the
 // frame is then drawn again and again without time passing, so every
