@@ -62,7 +62,6 @@ TEST_F(QuestionTextTest, TheBuiltTextFillsEveryDeckWithFourAnswersEach)
     QuestionStore store;
     ASSERT_TRUE(store.readText(KORVANE_QUESTION_FILE, QuestionStore::Identifiers::fromConstants()));
     bool sawAccent = false;
-    bool sawHidden = false;
     for (int32_t s = 0; s < kQuestionSetCount; ++s) {
         for (int32_t c = 0; c < kCategoryCount; ++c) {
             const QuestionStore::Deck& deck = store.getDeck(QuestionSet{s}, Category{c});
@@ -75,13 +74,12 @@ TEST_F(QuestionTextTest, TheBuiltTextFillsEveryDeckWithFourAnswersEach)
                 ASSERT_EQ(question.getAnswerCount(), 4) << question.getNumber();
                 for (int32_t a = 0; a < 4; ++a) {
                     sawAccent = sawAccent || question.getAnswer(a) == L"Montr\u00e9al";
-                    sawHidden = sawHidden || !question.isAnswerShown(a);
+                    // The card would leave such an answer out.
+                    EXPECT_FALSE(question.getAnswer(a).starts_with(L".")) << s << " " << c << " " << i;
                 }
             }
         }
     }
-    // Non-ASCII text survives the trip through UTF-16, and a leading "."
-    // hides a wrong answer.
+    // Non-ASCII text survives the trip through UTF-16.
     EXPECT_TRUE(sawAccent);
-    EXPECT_TRUE(sawHidden);
 }
