@@ -76,6 +76,10 @@ TEST(QuestionSource, FaultsNameTheFileAndLine)
         {"bad UTF-8", "set: ADULT\ncategory: GEO\n\nQ\xC3?\nA\nB\nC\nD\n", "t.txt:4: not valid UTF-8"},
         {"outside 16 bits", "set: ADULT\ncategory: GEO\n\nQ \xF0\x9F\x8E\xB2?\nA\nB\nC\nD\n",
          "t.txt:4: a character outside"},
+        {"a wrong answer hidden", "set: ADULT\ncategory: GEO\n\nQ?\nA\nB\nC\n.D\n",
+         "t.txt:8: an answer starting with \".\""},
+        {"the right answer hidden", "set: ADULT\ncategory: GEO\n\nQ?\n  ...A\nB\nC\nD\n",
+         "t.txt:5: an answer starting with \".\""},
     };
     for (const Case& c : cases) {
         SourceDeck deck;
@@ -99,4 +103,67 @@ TEST(QuestionSource, AnUnderscoreThatWouldBeReadAsAPrefixFailsTheText)
     deck.questions[0].text = U"a question long enough that snake_case is text";
     faults.clear();
     EXPECT_TRUE(writeQuestionText({deck}, bytes, faults));
+}
+
+TEST(QuestionSource, AFullStopInsideOrAtTheEndOfAnAnswerIsText)
+{
+    SourceDeck deck;
+    std::vector<std::string> faults;
+    EXPECT_TRUE(parseSource("t.txt", "set: ADULT\ncategory: GEO\n\nQ?\nWashington, D.C.\nSt. Louis\n1.5\nB.\n", ids(),
+                            deck, faults))
+        << faults.front();
+}
+
+TEST(QuestionSource, QuestionsAskAlikeWithTheSameRightAnswerAndAtMostTwoWordsChanged)
+{
+    struct Case {
+        const char* name;
+        std::u32string text, answer, otherText, otherAnswer;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"a word dropped and one added", U"How many strings does a standard violin have?", U"Four",
+         U"How many strings does a violin usually have?", U"Four", true},
+        {"small words aside, one added", U"Since 2006, how many planets has the Solar System officially had?",
+         U"Eight", U"Since 2006, how many planets have been counted in our solar system?", U"Eight", true},
+        {"letter case, spacing and marks", U"Which is the LARGEST living bird?", U"The ostrich",
+         U"which is the largest  living bird", U"Ostrich!", true},
+        {"two words replaced", U"Which river flows through the city of Paris?", U"The Seine",
+         U"Which river runs across the city of Paris?", U"The Seine", true},
+        {"accented capitals fold", U"Who painted the \u00c9toile?", U"Degas", U"Who painted the \u00e9toile?",
+         U"Degas", true},
+        {"three words replaced", U"Which gas makes up most of the Earth's atmosphere?", U"Nitrogen",
+         U"Which gas makes up most of the air we breathe?", U"Nitrogen", false},
+        {"one word apart, another right answer", U"What is the capital of Peru?", U"Lima",
+         U"What is the capital of Chile?", U"Santiago", false},
+        {"the same words, another right answer", U"How many strings does a standard violin have?", U"Four",
+         U"How many strings does a standard guitar have?", U"Six", false},
+    };
+    for (const Case& c : cases) {
+        const SourceQuestion a{c.text, {c.answer, U"x", U"y", U"z"}, 4};
+        const SourceQuestion b{c.otherText, {c.otherAnswer, U"x", U"y", U"z"}, 9};
+        EXPECT_EQ(asksAlike(a, b), c.alike) << c.name;
+        EXPECT_EQ(asksAlike(b, a), c.alike) << c.name << ", the other way round";
+    }
+    EXPECT_EQ(comparedWords(U"Since 2006, what's the Earth's  core made of?"),
+              (std::vector<std::u32string>{U"since", U"2006", U"s", U"earth", U"s", U"core", U"made"}));
+}
+
+TEST(QuestionSource, OnlyQuestionsOfDifferentSetsThatAskAlikeFailTheCheck)
+{
+    const auto deck = [](const char* set, const char* category, std::u32string text, int32_t line) {
+        return SourceDeck{set, category, {{std::move(text), {U"Four", U"Five", U"Six", U"Three"}, line}}};
+    };
+    const std::u32string violin = U"How many strings does a standard violin have?";
+    const std::u32string reworded = U"How many strings does a violin usually have?";
+    std::vector<std::string> faults;
+    EXPECT_TRUE(checkAcrossSets({deck("ADULT", "ART", violin, 52), deck("ADULT", "SCI", reworded, 8)}, faults))
+        << "two questions of one set are not this check's";
+    EXPECT_TRUE(faults.empty());
+
+    EXPECT_FALSE(checkAcrossSets({deck("ADULT", "ART", violin, 52), deck("CHILD", "GEO", U"Why?", 4),
+                                  deck("CHILD", "ART", reworded, 10)},
+                                 faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].rfind("ADULT_ART line 52 and CHILD_ART line 10 ask the same", 0), 0u) << faults[0];
 }

@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         if (korvane::tools::parseSource(source, content.str(), ids, deck, faults))
             decks.push_back(std::move(deck));
     }
+    korvane::tools::checkAcrossSets(decks, faults);
     std::vector<uint8_t> text;
     korvane::tools::writeQuestionText(decks, text, faults);
     if (!faults.empty()) {

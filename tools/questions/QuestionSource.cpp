@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace korvane::tools {
 
@@ -103,7 +104,99 @@ std::vector<std::string> identifiers(const tessaly2::Vector& list, const char* n
     return ids;
 }
 
+// Small words that a rewording adds, drops or swaps without asking
+// anything new.
+constexpr std::u32string_view kFillerWords[] = {
+    U"a",    U"an",   U"the",  U"of",   U"in",   U"on",    U"at",   U"to",    U"for",  U"by",   U"from",
+    U"with", U"into", U"is",   U"are",  U"was",  U"were",  U"be",   U"been",  U"being", U"has", U"have",
+    U"had",  U"do",   U"does", U"did",  U"our",  U"its",   U"their", U"this", U"these", U"that", U"how",
+    U"what", U"which", U"who", U"whom", U"whose", U"where", U"when", U"why",
+};
+
+char32_t lowerLetter(char32_t c)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    return c;
+}
+
+bool isWordCharacter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0xDF && c <= 0xFF && c != 0xF7) || c > 0xFF;
+}
+
+// Word-level edit distance: the fewest words added, dropped or replaced.
+size_t wordDistance(const std::vector<std::u32string>& a, const std::vector<std::u32string>& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string narrow(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
 } // namespace
+
+std::vector<std::u32string> comparedWords(const std::u32string& text)
+{
+    std::vector<std::u32string> words(1);
+    for (char32_t c : text) {
+        c = lowerLetter(c);
+        if (isWordCharacter(c))
+            words.back() += c;
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    std::erase_if(words, [](const std::u32string& word) {
+        return word.empty() || std::find(std::begin(kFillerWords), std::end(kFillerWords), word) != std::end(kFillerWords);
+    });
+    return words;
+}
+
+bool asksAlike(const SourceQuestion& a, const SourceQuestion& b)
+{
+    if (a.answers.empty() || b.answers.empty() || comparedWords(a.answers.front()) != comparedWords(b.answers.front()))
+        return false;
+    return wordDistance(comparedWords(a.text), comparedWords(b.text)) <= kAlikeWordDistance;
+}
+
+bool checkAcrossSets(const std::vector<SourceDeck>& decks, std::vector<std::string>& faults)
+{
+    const size_t faultsBefore = faults.size();
+    for (size_t d = 0; d < decks.size(); ++d) {
+        for (size_t e = d + 1; e < decks.size(); ++e) {
+            if (decks[d].set == decks[e].set)
+                continue;
+            for (const SourceQuestion& a : decks[d].questions) {
+                for (const SourceQuestion& b : decks[e].questions) {
+                    if (!asksAlike(a, b))
+                        continue;
+                    faults.push_back(decks[d].set + "_" + decks[d].category + " line " + std::to_string(a.line) +
+                                     " and " + decks[e].set + "_" + decks[e].category + " line " +
+                                     std::to_string(b.line) + " ask the same: \"" + narrow(a.text) + "\", \"" +
+                                     narrow(b.text) + "\"");
+                }
+            }
+        }
+    }
+    return faults.size() == faultsBefore;
+}
 
 bool readIdentifiers(const std::vector<std::string>& propertyFiles, QuestionIdentifiers& ids, std::string& error)
 {
@@ -153,8 +246,13 @@ bool parseSource(const std::string& name, const std::string& utf8, const Questio
             SourceQuestion question;
             question.line = block.front().first;
             question.text = block.front().second;
-            for (size_t i = 1; i < block.size(); ++i)
+            for (size_t i = 1; i < block.size(); ++i) {
+                // The card leaves such an answer out, so the question would
+                // show fewer answers than it is written with.
+                if (block[i].second.front() == U'.')
+                    fault(block[i].first, "an answer starting with \".\" would not be shown");
                 question.answers.push_back(block[i].second);
+            }
             deck.questions.push_back(std::move(question));
         }
         block.clear();
