@@ -8,6 +8,7 @@
 #include "PresetResource.h"
 #include "ScratchFolder.h"
 #include "SoundFixtures.h"
+#include "SyntheticFont.h"
 #include "TemporaryDataHome.h"
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
@@ -43,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -470,6 +472,225 @@ TEST_F(DialogQuestionTest, AQuestionWithSixAnswersShowsTheFirstFourAndTheRightOn
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(dialog->getAnswerLabel(dialog->getAnswerCorrect())->getText(), L"answer 1");
+}
+
+TEST_F(DialogQuestionTest, ARightAnswerWinsTheCategorysWedgeOnlyOnAWedgeSquare)
+{
+    struct Case {
+        int32_t square; // 1 and 3 plain, 4 the wedge square of category 0, 5 of category 1
+        bool right;
+        bool wedge;
+    };
+    const Case cases[] = {{1, true, false}, {3, true, false}, {4, true, true}, {5, true, true}, {4, false, false}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "square " << c.square << (c.right ? ", right" : ", wrong"));
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        korvane::testing::TurnDriver turn{*m_flow};
+        turn.roll(c.square);
+        turn.moveTo(c.square);
+        ASSERT_EQ(m_player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
+        auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
+        ASSERT_NE(dialog, nullptr);
+        untilAnswering();
+        c.right ? clickRight(*dialog) : clickWrong(*dialog);
+        frames(4500);
+        ASSERT_FALSE(dialogOpen());
+        EXPECT_EQ((c.right ? m_player->rightCount : m_player->wrongCount)[0], 1);
+        EXPECT_EQ(m_player->hasWedge(0), c.wedge);
+        EXPECT_EQ(m_player->wedgeCount(), c.wedge ? 1 : 0);
+    }
+}
+
+TEST_F(DialogQuestionTest, TheCardArrivesWithTheWedgeSoundOnlyOnAWedgeSquareWhoseQuestionsWedgeIsMissing)
+{
+    struct Case {
+        int32_t square;
+        bool ownsWedge; // of the question's category, geography
+        const char* sound;
+    };
+    const Case cases[] = {
+        {4, false, "SOUND_QUESTION_SHOW_WEDGE"},
+        {5, false, "SOUND_QUESTION_SHOW_WEDGE"}, // another category's wedge square
+        {4, true, "SOUND_QUESTION_SHOW"},
+        {1, false, "SOUND_QUESTION_SHOW"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "square " << c.square << (c.ownsWedge ? ", wedge owned" : ""));
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        korvane::testing::TurnDriver turn{*m_flow};
+        turn.roll(c.square);
+        turn.moveTo(c.square);
+        m_player->setWedge(0, c.ownsWedge);
+        takePlayed();
+        auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
+        ASSERT_NE(dialog, nullptr);
+        const Ref<DialogQuestion> kept(dialog);
+        frames(90);
+        EXPECT_EQ(takePlayed(), Sounds{}) << "not before the card has arrived";
+        frames(30);
+        EXPECT_EQ(takePlayed(), Sounds{c.sound});
+    }
+}
+
+// Questions of the test's own, laid out with fonts whose lines are 20 pixels
+// high in the definition's font and 16, 12 and 8 in the fitting fonts of
+// sizes 11, 10 and 9; answer bars 5 apart.
+class DialogQuestionLayoutTest : public DialogQuestionTest {
+protected:
+    static constexpr int32_t kQuestionY = 88;
+    static constexpr int32_t kAnswerOffset = 5;
+
+    void SetUp() override
+    {
+        DialogQuestionTest::SetUp();
+        s_gameConstants.questionOffset = 10;
+        s_gameConstants.answerOffset = kAnswerOffset;
+        Ref<Node> entry = new Node("", "Section");
+        entry->add(new tessaly2::Value("name", std::string("default"), true));
+        Ref<tessaly2::Section> section = new tessaly2::Section(*entry);
+        tessaly2::ResourceManager::instance()->addSection(section.get());
+        for (const auto& [size, lineHeight] : {std::pair{11, 16}, std::pair{10, 12}, std::pair{9, 8}}) {
+            m_fitFonts[static_cast<size_t>(11 - size)] = font(lineHeight);
+            section->addResource("FONT_VAG_MASK" + std::to_string(size),
+                                 new korvane::testing::PresetResource(m_fitFonts[static_cast<size_t>(11 - size)].get()));
+        }
+    }
+
+    void TearDown() override
+    {
+        s_gameConstants.questionOffset = 0;
+        s_gameConstants.answerOffset = 0;
+        DialogQuestionTest::TearDown();
+    }
+
+    static Ref<tessaly2::FontData> font(int32_t lineHeight)
+    {
+        return korvane::testing::makeSyntheticFont({.size = lineHeight, .lineHeight = lineHeight, .topPad = 0,
+                                                    .bottomPad = 0});
+    }
+
+    // The card asking `question`, its labels in the definition's font, until
+    // the answers can be clicked.
+    DialogQuestion* ask(Question& question)
+    {
+        tessaly2::Dialog* made = m_game->getDialog(true, "", "DIALOG_QUESTION_TIMEATTACK");
+        auto* dialog = tessaly2::kindCast<DialogQuestion>(made);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return nullptr;
+        DialogQuestion::setCurrentQuestion(&question);
+        m_game->openDialog(dialog);
+        dialog->getQuestionLabel()->setFont(m_definitionFont.get());
+        for (int32_t i = 0; i < DialogQuestion::kSlotCount; ++i)
+            dialog->getAnswerLabel(i)->setFont(m_definitionFont.get());
+        untilAnswering();
+        return dialog;
+    }
+
+    // A text of that many lines.
+    static std::wstring lines(int32_t count)
+    {
+        std::wstring text = L"line";
+        for (int32_t i = 1; i < count; ++i)
+            text += L"\\nline";
+        return text;
+    }
+
+    static Ref<Question> question(const std::wstring& text, std::vector<std::wstring> answers)
+    {
+        Ref<Question> made = new Question(QuestionSet::Adult, Category{0}, 1, text);
+        for (std::wstring& answer : answers)
+            made->addAnswer(std::move(answer));
+        return made;
+    }
+
+    Ref<tessaly2::FontData> m_definitionFont = font(20);
+    std::array<Ref<tessaly2::FontData>, 3> m_fitFonts; // sizes 11, 10, 9
+};
+
+TEST_F(DialogQuestionLayoutTest, AShortQuestionsFirstRowStandsAt155AndATallOnesBelowIt)
+{
+    struct Case {
+        int32_t questionLines;
+        int32_t firstRow;
+    };
+    // 1 line: 88 + 20 + 10 is above 155. 3 lines: 88 + 60 + 10. 5 lines are
+    // 100 high, 80 at size 11 and 60 at size 10.
+    const Case cases[] = {{1, 155}, {3, 158}, {5, 158}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.questionLines << " lines");
+        const Ref<Question> asked = question(lines(c.questionLines), {L"a", L"b", L"c", L"d"});
+        DialogQuestion* dialog = ask(*asked);
+        ASSERT_NE(dialog, nullptr);
+        const Ref<DialogQuestion> kept(dialog);
+        const int32_t step = dialog->getAnswerButton(0)->getHeight() + kAnswerOffset;
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(dialog->getAnswerButton(i)->getY(), c.firstRow + i * step) << "slot " << i;
+            EXPECT_TRUE(dialog->getAnswerButton(i)->isVisible());
+        }
+        tessaly2::Dialog::dispose(dialog);
+        frame();
+    }
+}
+
+TEST_F(DialogQuestionLayoutTest, AnAnswerStartingWithAFullStopTakesNoRowAndCannotBeClicked)
+{
+    const Ref<Question> asked = question(L"Which?", {L"right", L".hidden", L"wrong", L"also wrong"});
+    DialogQuestion* dialog = ask(*asked);
+    ASSERT_NE(dialog, nullptr);
+    const Ref<DialogQuestion> kept(dialog);
+    int32_t row = 155;
+    int32_t shown = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "slot " << i);
+        tessaly2::Button* button = dialog->getAnswerButton(i);
+        const bool hidden = dialog->getAnswerOrder()[static_cast<size_t>(i)] == 1;
+        EXPECT_EQ(button->isVisible(), !hidden);
+        EXPECT_EQ(dialog->getAnswerLabel(i)->isVisible(), !hidden);
+        EXPECT_EQ(button->isEnabled(), !hidden);
+        if (hidden)
+            continue;
+        EXPECT_EQ(button->getY(), row) << "the rows close up over the hidden answer";
+        row += button->getHeight() + kAnswerOffset;
+        ++shown;
+    }
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(DialogQuestionLayoutTest, ALongTextStepsThroughTheFontsOfSizes11To9UntilItFits)
+{
+    struct Case {
+        int32_t lines;
+        int32_t steps; // 0: the definition's font kept
+    };
+    // An answer fits below 50: 3 lines are 60, then 48 at size 11; 4 lines
+    // 80, 64, then 48 at 10; 6 lines reach 48 only at 9; 9 lines never fit.
+    const Case cases[] = {{2, 0}, {3, 1}, {4, 2}, {6, 3}, {9, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.lines << " lines");
+        const Ref<Question> asked = question(L"Which?", {lines(c.lines), L"b", L"c", L"d"});
+        DialogQuestion* dialog = ask(*asked);
+        ASSERT_NE(dialog, nullptr);
+        const Ref<DialogQuestion> kept(dialog);
+        tessaly2::Label* label = dialog->getAnswerLabel(dialog->getAnswerCorrect());
+        EXPECT_EQ(label->getFont(), c.steps == 0 ? m_definitionFont.get() : m_fitFonts[static_cast<size_t>(c.steps - 1)].get());
+        EXPECT_EQ(label->getTag(), c.steps);
+        if (c.lines < 9) {
+            EXPECT_LT(label->getHeight(), 50);
+        }
+        tessaly2::Dialog::dispose(dialog);
+        frame();
+    }
 }
 
 TEST_F(DialogQuestionTest, TheShuffleComesFromTheGamesGenerator)
