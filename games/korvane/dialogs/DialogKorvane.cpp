@@ -67,6 +67,7 @@ void DialogKorvane::show()
         }
         setAlpha(kOpaque);
         setEnabled(true);
+        getInputGroup().setSingleListener(this);
     }
     Dialog::show();
     if (m_centreInArea)
@@ -89,6 +90,11 @@ void DialogKorvane::hide()
         if (tessaly2::PortalContext* portal = tessaly2::PortalContext::instance())
             portal->getPlayTimer().startPlayPeriod();
     }
+}
+
+bool DialogKorvane::onLeftButtonUp(int32_t x, int32_t y, uint32_t keyFlags)
+{
+    return Dialog::onLeftButtonUp(x, y, keyFlags) || covers(x, y);
 }
 
 void DialogKorvane::hideAndResume()
@@ -165,6 +171,7 @@ void DialogKorvane::fadeIn()
     cancelFade();
     bufferForFade();
     takeNoInput();
+    getInputGroup().setSingleListener(&m_fadeInShield);
     setAlpha(0);
     appendFadeStep(new tessaly2::ModifierFade(0, kOpaque, s_gameConstants.dialogFadeTime), true);
     appendFadeStep(new tessaly2::ModifierCallback([](GameNode* target) {
@@ -180,6 +187,7 @@ void DialogKorvane::onFadeInDone()
         m_bufferedForFade = false;
         setUseBuffer(false);
     }
+    getInputGroup().setSingleListener(this);
     getInputGroup().setMembersActive(true);
     setEnabled(true);
     if (HintManager* hints = HintManager::instance())
@@ -194,6 +202,7 @@ void DialogKorvane::close(GameNode* argument, CloseCallback callback)
     m_closing = true;
     bufferForFade();
     takeNoInput();
+    getInputGroup().setSingleListener(this);
     appendFadeStep(new tessaly2::ModifierFade(from, 0, s_gameConstants.dialogFadeTime), true);
     if (argument) {
         appendFadeStep(new tessaly2::ModifierCallback([argument, callback = std::move(callback)](GameNode*) {

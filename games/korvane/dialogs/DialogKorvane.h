@@ -56,6 +56,9 @@ public:
     // The engine's hide, then a new play period when the dialog covered the
     // board and none runs.
     void hide() override;
+    // A release on the dialog that none of its controls took is the
+    // dialog's too, like the press: nothing beneath it sees either.
+    bool onLeftButtonUp(int32_t x, int32_t y, uint32_t keyFlags) override;
     // The hide of the dialogs that stop the game while they are open (menu,
     // pause, hint): the base's hide, then their hold on the game flow let go.
     void hideAndResume();
@@ -117,6 +120,22 @@ private:
     void cancelFade();
     void takeNoInput();
     void appendFadeStep(tessaly2::Modifier* step, bool blocking);
+    // Whether an open dialog stands at that screen point.
+    bool covers(int32_t x, int32_t y) const { return isOpen() && hitTest(x, y); }
+
+    // Offered the events in the dialog's place while it fades in: the
+    // dialog takes no input yet, and what lies beneath takes none either of
+    // the presses and releases that land on it.
+    class FadeInShield : public tessaly2::InputListener {
+    public:
+        explicit FadeInShield(const DialogKorvane& owner) : m_owner(owner) {}
+        bool onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool) override { return m_owner.covers(x, y); }
+        bool onLeftButtonUp(int32_t x, int32_t y, uint32_t) override { return m_owner.covers(x, y); }
+
+    private:
+        const DialogKorvane& m_owner;
+    };
+    FadeInShield m_fadeInShield{*this};
 
     bool m_centreInArea = false;
     bool m_soundEnabled = true;

@@ -207,11 +207,13 @@ void DialogLevelEnd::enableContinue()
         m_continueButton->setEnabled(true);
 }
 
-bool DialogLevelEnd::onLeftButtonDown(int32_t, int32_t, uint32_t, bool)
+bool DialogLevelEnd::onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool)
 {
     if (m_continueAllowed)
         onContinue(this, *this);
-    return false;
+    // The press is the dialog's either way, so the board beneath does not
+    // see it; no drag starts.
+    return isOpen() && hitTest(x, y);
 }
 
 void DialogLevelEnd::onContinue(DialogLevelEnd* dialog, GameNode&)

@@ -72,7 +72,8 @@ public:
     void enableContinue();
     bool isContinueAllowed() const { return m_continueAllowed; }
 
-    // Never takes the press, and never starts a drag.
+    // Continues once that is allowed. Takes a press that lands on the
+    // dialog, so that nothing beneath sees it, and never starts a drag.
     bool onLeftButtonDown(int32_t x, int32_t y, uint32_t keyFlags, bool doubleClick) override;
     // The button sound, then the advertisement over this dialog when the
     // host shows ads and a download exists, else the title.

@@ -1,5 +1,6 @@
 #include "dialogs/DialogKorvane.h"
 
+#include "DialogStage.h"
 #include "FakeClock.h"
 #include "FileBytes.h"
 #include "NullSoundCard.h"
@@ -14,11 +15,15 @@
 #include "core/Section.h"
 #include "core/Value.h"
 #include "dialogs/DialogClasses.h"
+#include "dialogs/DialogLevelEnd.h"
+#include "dialogs/DialogYesNo.h"
 #include "gui/Button.h"
 #include "gui/GuiClasses.h"
 #include "platform/SoundOutput.h"
 #include "platform/WindowMessages.h"
 #include "portal/PortalContext.h"
+#include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "rules/GameConstants.h"
 #include "rules/HintManager.h"
 #include "scene/DialogLibrary.h"
@@ -473,5 +478,213 @@ TEST_F(DialogKorvaneTest, OnlyADialogAloneOverTheBoardThatIsNoQuestionStopsThePl
         m_clock.advance(500);
         playTimer().stopPlayPeriod();
         EXPECT_EQ(playTimer().getPlayTimeMs() - shown, c.holds ? 500 : 0) << "hide";
+    }
+}
+
+namespace {
+
+// The game's dialogs that stop play on the board, darkened over the whole
+// screen as the game defines them; the pause covers it by its size.
+const char* const kBoardDialogs = R"(
+<LabelTicker id="SCORETICKER" type="value" add="700" interval="16"/>
+<LabelTicker id="STATTICKER" type="value" add="3" interval="16" dot="false"/>
+<DialogMenu id="DIALOG_MENU" width="300" height="200" autocenter="true" dodarkenbackground="true">
+  <Vector id="components">
+    <Button name="BUTTON_RESUME" image="BUTTON" section="testdialogs" x="0" y="0"/>
+    <Button name="BUTTON_NEW" image="BUTTON" section="testdialogs" x="50" y="0"/>
+    <Button name="BUTTON_SOUND_ON" image="BUTTON" section="testdialogs" x="0" y="50"/>
+    <Button name="BUTTON_SOUND_OFF" image="BUTTON" section="testdialogs" x="0" y="50"/>
+    <Button name="BUTTON_HINTS_ON" image="BUTTON" section="testdialogs" x="50" y="50"/>
+    <Button name="BUTTON_HINTS_OFF" image="BUTTON" section="testdialogs" x="50" y="50"/>
+  </Vector>
+</DialogMenu>
+<DialogPause id="DIALOG_PAUSE" width="800" height="600">
+  <Vector id="components"><Sprite name="SPRITE_BACKGROUND"/></Vector>
+</DialogPause>
+<DialogYesNo id="DIALOG_YESNO" width="200" height="100" autocenter="true" dodarkenbackground="true">
+  <Vector id="components">
+    <Label name="HEADER"/><Label name="MESSAGE"/>
+    <Button name="BUTTON_YES" image="BUTTON" section="testdialogs" x="0" y="50"/>
+    <Button name="BUTTON_NO" image="BUTTON" section="testdialogs" x="100" y="50"/>
+  </Vector>
+</DialogYesNo>
+<DialogHelp id="DIALOG_HELP" width="300" height="200" autocenter="true" dodarkenbackground="true">
+  <Vector id="components">
+    <Sprite name="SPRITE_CONTENT" alpha="0"/>
+    <Button name="BUTTON_PREV" image="BUTTON" section="testdialogs" x="0" y="150"/>
+    <Button name="BUTTON_OK" image="BUTTON" section="testdialogs" x="100" y="150"/>
+    <Button name="BUTTON_NEXT" image="BUTTON" section="testdialogs" x="200" y="150"/>
+  </Vector>
+</DialogHelp>
+<DialogCategory id="DIALOG_CATEGORY" width="300" height="60" autocenter="true" dodarkenbackground="true">
+  <Vector id="components">
+    <Button name="BUTTON_CATEGORY0" image="BUTTON" section="testdialogs" x="0" y="0"/>
+    <Button name="BUTTON_CATEGORY1" image="BUTTON" section="testdialogs" x="50" y="0"/>
+  </Vector>
+</DialogCategory>
+<DialogLevelEnd id="DIALOG_LEVELENDSOLITAIRE" width="300" height="260" autocenter="true" dodarkenbackground="true">
+  <Vector id="components">
+    <Sprite name="TOKEN0"/>
+    <Button name="BUTTON_CLICKTOCONTINUE" image="BUTTON" section="testdialogs" x="10" y="200"/>
+  </Vector>
+</DialogLevelEnd>
+<DialogLevelEndTimeAttack id="DIALOG_LEVELENDTIMEATTACK" width="300" height="260" autocenter="true"
+                          dodarkenbackground="true">
+  <Vector id="components">
+    <Sprite name="SHOUT" alpha="0"/>
+    <Label name="LABEL_SCORE_VALUE" alpha="0"/><Label name="LABEL_ANSWERED_VALUE" alpha="0"/>
+    <Label name="LABEL_ANSWEREDRIGHT_VALUE" alpha="0"/><Label name="LABEL_PERCENTAGE_VALUE" alpha="0"/>
+    <Sprite name="TOKEN0" alpha="0"/>
+    <Button name="BUTTON_CLICKTOCONTINUE" image="BUTTON" section="testdialogs" x="10" y="200" alpha="0"/>
+  </Vector>
+</DialogLevelEndTimeAttack>)";
+
+// Sees every button event that reaches the board screen's own controls.
+class BoardProbe : public tessaly2::InputListener {
+public:
+    bool onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool) override
+    {
+        seen.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        return false;
+    }
+    bool onLeftButtonUp(int32_t x, int32_t y, uint32_t) override
+    {
+        seen.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+        return false;
+    }
+    std::vector<std::string> seen;
+};
+
+} // namespace
+
+TEST(DialogKorvane, AClickOnABoardControlUnderAGameDialogReachesNothingOfTheBoardWhileItFadesInOrIsShown)
+{
+    using korvane::testing::DialogStage;
+    using Open = tessaly2::Dialog* (*)(korvane::SceneGame&);
+    struct Case {
+        const char* name;
+        bool game;  // over a game whose player waits to roll
+        Open open;
+        // Board controls stand under each point: the pause button under the
+        // first, the menu button under the second.
+        std::pair<int32_t, int32_t> points[2];
+    };
+    static const auto ranked = [](korvane::SceneGame& scene, const char* name) {
+        tessaly2::Dialog* dialog = scene.getDialog(false, "", name);
+        korvane::DialogLevelEnd::takeRanking(*dialog, {korvane::GameFlow::current()->getCurrentPlayer()});
+        scene.openDialog(dialog);
+        return dialog;
+    };
+    const std::pair<int32_t, int32_t> corners[2] = {{720, 560}, {770, 560}};
+    const Case cases[] = {
+        {"yes/no", true,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             korvane::DialogYesNo* dialog = korvane::DialogYesNo::open("TEXT_ASK", "TEXT_ASK", nullptr, {}, nullptr, {}, scene);
+             scene.openDialog(dialog);
+             return dialog;
+         },
+         {corners[0], corners[1]}},
+        {"menu", true,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             korvane::SceneGame::onMenuClicked(&scene, scene);
+             scene.update(0);
+             return scene.findCachedDialog("DIALOG_MENU");
+         },
+         {corners[0], corners[1]}},
+        {"pause", true,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             korvane::SceneGame::onPauseClicked(&scene, scene);
+             scene.update(0);
+             return scene.findCachedDialog("DIALOG_PAUSE");
+         },
+         {corners[0], corners[1]}},
+        {"help", true,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             tessaly2::Dialog* dialog = scene.getDialog(false, "", "DIALOG_HELP");
+             scene.openDialog(dialog);
+             return dialog;
+         },
+         {corners[0], corners[1]}},
+        {"category", true,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             korvane::GameFlow::current()->getCurrentPlayer()->getStateMachine()->enterState(
+                 korvane::PlayerState::CHOOSE_CATEGORY);
+             tessaly2::Dialog* dialog = scene.getDialog(false, "", "DIALOG_CATEGORY");
+             scene.openDialog(dialog);
+             return dialog;
+         },
+         {corners[0], corners[1]}},
+        {"setup", false,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             tessaly2::Dialog* dialog = scene.getDialog(false, "", "DIALOG_GAMESETUPTIMEATTACK");
+             scene.openDialog(dialog);
+             return dialog;
+         },
+         {{170, 170}, {270, 170}}}, // beside and below its two buttons
+        {"question set", false,
+         [](korvane::SceneGame& scene) -> tessaly2::Dialog* {
+             tessaly2::Dialog* dialog = scene.getDialog(false, "", "DIALOG_QUESTIONSET");
+             scene.openDialog(dialog);
+             return dialog;
+         },
+         {{300, 60}, {320, 220}}}, // above its panel and beside its OK
+        {"level end", true,
+         [](korvane::SceneGame& scene) { return ranked(scene, "DIALOG_LEVELENDSOLITAIRE"); },
+         {corners[0], corners[1]}},
+        {"time-attack level end", true,
+         [](korvane::SceneGame& scene) { return ranked(scene, "DIALOG_LEVELENDTIMEATTACK"); },
+         {corners[0], corners[1]}},
+    };
+    // Each click on a board of its own: a click on a shown level end ends
+    // it, and the next would fall on its fade-out.
+    for (const Case& c : cases) {
+        for (const bool shown : {false, true}) {
+            for (const auto& [x, y] : c.points) {
+                SCOPED_TRACE(testing::Message() << c.name << (shown ? ", shown" : ", fading in") << ", at " << x
+                                                << ", " << y);
+                DialogStage stage(kBoardDialogs);
+                korvane::SceneGame& scene = *stage.game;
+                stage.closeSetup();
+                stage.stage.frame();
+                if (c.game) {
+                    stage.startTimeAttack();
+                    korvane::GameFlow::current()->post(korvane::GameFlowEvent::BEGIN);
+                    stage.stage.frames(3);
+                }
+                const korvane::GamePlayer* player = c.game ? korvane::GameFlow::current()->getCurrentPlayer() : nullptr;
+                if (player) {
+                    ASSERT_EQ(player->getStateMachine()->getCurrentState(), korvane::PlayerState::WAIT_ROLL)
+                        << "a click anywhere on the board would throw the die";
+                }
+                int32_t i = 0;
+                for (const char* control : {"BUTTON_PAUSE", "BUTTON_MENU"}) {
+                    const auto [controlX, controlY] = c.points[i++];
+                    scene.findComponent(control)->setPosition(controlX - 10, controlY - 10);
+                }
+                BoardProbe probe;
+                scene.getInputGroup().add(&probe, true);
+
+                tessaly2::Dialog* dialog = c.open(scene);
+                ASSERT_NE(dialog, nullptr);
+                const Ref<tessaly2::Dialog> kept(dialog);
+                const int32_t state = player ? player->getStateMachine()->getCurrentState() : 0;
+                if (shown) {
+                    stage.fadeOver();
+                    stage.fadeOver(); // the pause's wait for input too
+                    ASSERT_TRUE(dialog->isListenerEnabled());
+                } else {
+                    ASSERT_FALSE(dialog->isListenerEnabled());
+                }
+                stage.click(x, y);
+                stage.stage.frame();
+                EXPECT_EQ(probe.seen, std::vector<std::string>{});
+                for (const Ref<tessaly2::Dialog>& open : scene.getOpenDialogs())
+                    EXPECT_EQ(open.get(), dialog) << "the board's " << open->getName() << " opened";
+                if (player) {
+                    EXPECT_EQ(player->getStateMachine()->getCurrentState(), state) << "the die or a square took it";
+                }
+                scene.getInputGroup().remove(&probe);
+            }
+        }
     }
 }
