@@ -10,7 +10,7 @@
 #include "core/DataFile.h"
 #include "core/Value.h"
 #include "core/Vector.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Dialog.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -130,7 +130,7 @@ void offerControl(GameNode* node, bool offered)
     if (!node)
         return;
     node->setVisible(offered);
-    if (Control* control = Control::of(node))
+    if (Callback* control = Callback::of(node))
         control->getInputListener().setEnabled(offered);
 }
 

@@ -122,6 +122,8 @@ uint32_t maskWordAt(const uint8_t* table, int32_t offset)
     return ((s(3) * 256u + s(2)) * 256u + s(1)) * 256u + s(0);
 }
 
+MaskedValue::MaskedValue() : m_masked(maskWordAt(m_table.get(), 0)) {}
+
 ByteString MaskedValue::toText() const
 {
     return maskedText(getFilePermutation());

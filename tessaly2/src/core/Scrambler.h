@@ -68,8 +68,9 @@ protected:
 // A 32-bit number kept XORed in memory so that scores do not sit in the clear.
 class MaskedValue : public ScramblePermutation {
 public:
-    // Holds 0: a mask word alone is no value.
-    MaskedValue() : MaskedValue(0) {}
+    // Holds 0 at offset 0, drawing nothing: the first set takes the
+    // generator's first offset.
+    MaskedValue();
     explicit MaskedValue(uint32_t value) { MaskedValue::set(value); }
     ~MaskedValue() override = default;
 

@@ -10,7 +10,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Button, &Sprite::kClassInfo, &InputListener::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Button, &Sprite::kClassInfo, &InputListener::kClassInfo, &Callback::kClassInfo);
 
 namespace {
 
@@ -102,7 +102,7 @@ void Button::play(const std::string& soundId) const
 void Button::click()
 {
     setState(ButtonState::Normal);
-    fire();
+    invoke(*this);
 }
 
 bool Button::onKeyDown(int32_t key)

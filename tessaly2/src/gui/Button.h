@@ -6,7 +6,7 @@
 
 #include "core/InputListener.h"
 #include "core/Ref.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Sprite.h"
 
 #include <cstdint>
@@ -33,7 +33,7 @@ inline int32_t whileHeld(int32_t state, bool inside)
 }
 } // namespace ButtonState
 
-class Button : public Sprite, public InputListener, public Control {
+class Button : public Sprite, public InputListener, public Callback {
     TESSALY2_CLASS_INFO
 public:
     // Shown in every state while the button is disabled.
@@ -78,7 +78,7 @@ public:
     void setFireKey(int32_t key) { m_fireKey = key; }
     int32_t getFireKey() const { return m_fireKey; }
 
-    GameNode& getControlNode() override { return *this; }
+    Callback* getCallback() override { return this; }
     InputListener& getInputListener() override { return *this; }
 
     // Window coordinates. A move is never taken, so that what lies behind

@@ -5,6 +5,7 @@
 #include "core/ObjectFactory.h"
 #include "display/DisplayWindow.h"
 #include "gui/Button.h"
+#include "platform/WindowMessages.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sound/SoundManager.h"
@@ -77,10 +78,14 @@ void FullScreenHandler::onMessage(uint32_t message, uintptr_t, intptr_t)
 
 void FullScreenHandler::onQuit()
 {
-    if (const SceneManager* scenes = SceneManager::instance()) {
-        if (Scene* scene = scenes->getCurrentScene())
-            scene->onCloseRequest();
-    }
+    const SceneManager* scenes = SceneManager::instance();
+    Scene* scene = scenes ? scenes->getCurrentScene() : nullptr;
+    if (!scene || scene->onCloseRequest())
+        return;
+    // The scene lets the window close: what the window's default handling
+    // does with a close request, as when the player closes it.
+    if (DisplayWindow* display = DisplayWindow::instance())
+        platform::defWindowProc(display->getHwnd(), platform::WM_CLOSE, 0, 0);
 }
 
 void FullScreenHandler::onRestore()

@@ -41,8 +41,9 @@ public:
     // the game thread.
     void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-    // The buttons' handlers: the current scene is asked to close (it
-    // decides), the display toggles full screen, the window minimises.
+    // The buttons' handlers: the current scene is asked to close and, when
+    // it lets the window close (a scene's default answer), the window
+    // closes; the display toggles full screen; the window minimises.
     static void onQuit();
     static void onRestore();
     static void onMinimize();

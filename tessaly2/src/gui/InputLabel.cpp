@@ -18,7 +18,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(InputLabel, &Sprite::kClassInfo, &InputListener::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(InputLabel, &Sprite::kClassInfo, &InputListener::kClassInfo, &Callback::kClassInfo);
 
 namespace {
 
@@ -454,7 +454,7 @@ void InputLabel::applyText(const std::wstring& text, bool caretToEnd)
     collapseSelection();
     // Last: the handler may change the field.
     if (m_text != before)
-        fire();
+        invoke(*this);
 }
 
 void InputLabel::moveCaret(int32_t index, bool extend, bool collapse)

@@ -11,7 +11,7 @@
 
 #include "core/InputListener.h"
 #include "core/Ref.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Sprite.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ class FontData;
 class Label;
 class ModifierCycle;
 
-class InputLabel : public Sprite, public InputListener, public Control {
+class InputLabel : public Sprite, public InputListener, public Callback {
     TESSALY2_CLASS_INFO
 public:
     // Receives the field whose Enter, Escape or Tab was released.
@@ -46,7 +46,7 @@ public:
     // The factory's creator for "InputLabel".
     static Object* create(Abstract& entry);
 
-    GameNode& getControlNode() override { return *this; }
+    Callback* getCallback() override { return this; }
     InputListener& getInputListener() override { return *this; }
 
     // Held keys are acted on only with the focus, and only what a press

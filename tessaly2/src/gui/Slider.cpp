@@ -12,7 +12,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Slider, &Sprite::kClassInfo, &InputListener::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Slider, &Sprite::kClassInfo, &InputListener::kClassInfo, &Callback::kClassInfo);
 
 namespace {
 
@@ -242,7 +242,7 @@ bool Slider::onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool)
         // Tested again after the move, and before the handler, which may
         // release the slider.
         const bool taken = m_knob->hitTest(x, y) || hitTest(x, y);
-        fire();
+        invoke(*this);
         return taken;
     }
     return onKnob || hitTest(x, y);
@@ -254,7 +254,7 @@ bool Slider::onMouseMove(int32_t x, int32_t y, uint32_t)
         return false;
     if (m_knob->getState() == ButtonState::Pressed) {
         dragTo(x, y);
-        fire();
+        invoke(*this);
     } else {
         m_knob->setState(m_knob->hitTest(x, y) ? ButtonState::Over : ButtonState::Normal);
     }
@@ -286,7 +286,7 @@ void Slider::step(bool up)
         m_value = moved > m_minimum ? moved : m_minimum;
     }
     placeKnob();
-    fire();
+    invoke(*this);
 }
 
 void Slider::onIncrement(Slider* owner, GameNode&)

@@ -9,7 +9,7 @@
 #include "core/InputListener.h"
 #include "core/Ref.h"
 #include "graphics/Geometry.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Sprite.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace tessaly2 {
 
 class Button;
 
-class Slider : public Sprite, public InputListener, public Control {
+class Slider : public Sprite, public InputListener, public Callback {
     TESSALY2_CLASS_INFO
 public:
     // The sprite's keys, then "enabled", "minvalue", "maxvalue", "vertical",
@@ -60,7 +60,7 @@ public:
     Button* getIncrementButton() const { return m_incrementButton.get(); }
     Button* getDecrementButton() const { return m_decrementButton.get(); }
 
-    GameNode& getControlNode() override { return *this; }
+    Callback* getCallback() override { return this; }
     InputListener& getInputListener() override { return *this; }
     // The slider and its step buttons; the knob's states are the slider's to set.
     void joinInputGroup(InputHandlerGroup& group) override;

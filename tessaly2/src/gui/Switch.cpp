@@ -12,7 +12,7 @@
 
 namespace tessaly2 {
 
-TESSALY2_DEFINE_CLASS_INFO(Switch, &Sprite::kClassInfo, &InputListener::kClassInfo);
+TESSALY2_DEFINE_CLASS_INFO(Switch, &Sprite::kClassInfo, &InputListener::kClassInfo, &Callback::kClassInfo);
 
 std::vector<Switch*> Switch::s_instances;
 
@@ -144,7 +144,7 @@ bool Switch::onLeftButtonUp(int32_t x, int32_t y, uint32_t)
     if (changes) {
         play(m_checked ? m_onSound : m_offSound);
         // Last: the handler may release the switch.
-        fire();
+        invoke(*this);
     }
     return true;
 }

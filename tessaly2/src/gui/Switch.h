@@ -9,7 +9,7 @@
 #include "core/InputListener.h"
 #include "core/Ref.h"
 #include "gui/Button.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Sprite.h"
 
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace tessaly2 {
 
 class Surface;
 
-class Switch : public Sprite, public InputListener, public Control {
+class Switch : public Sprite, public InputListener, public Callback {
     TESSALY2_CLASS_INFO
 public:
     // The group id of a switch that belongs to none; any negative id is none.
@@ -66,7 +66,7 @@ public:
     void setHitMask(Surface* mask) { m_hitMask = mask; }
     void setHitMaskThreshold(int32_t threshold) { m_hitMaskThreshold = threshold; }
 
-    GameNode& getControlNode() override { return *this; }
+    Callback* getCallback() override { return this; }
     InputListener& getInputListener() override { return *this; }
 
     // Window coordinates. A press on it is taken; a release that changes it

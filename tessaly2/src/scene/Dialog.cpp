@@ -159,12 +159,12 @@ void Dialog::hide()
     m_dragState = DragState::Idle;
 }
 
-GameNode* Dialog::bindControl(GameNode* node, Control::Handler handler, InputHandlerGroup& group)
+GameNode* Dialog::bindCallback(GameNode* node, void* owner, Callback::Handler handler, InputHandlerGroup& group)
 {
-    Control* control = Control::of(node);
-    if (!control)
+    Callback* callback = Callback::of(node);
+    if (!callback)
         return nullptr;
-    control->bind(std::move(handler), group);
+    callback->bind(owner, std::move(handler), group);
     return node;
 }
 

@@ -8,7 +8,7 @@
 #include "core/InputHandlerGroup.h"
 #include "core/InputListener.h"
 #include "core/Ref.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Panel.h"
 
 #include <cstdint>
@@ -100,12 +100,13 @@ public:
     static GameNode* bindControl(GameNode* control, Owner* owner, std::type_identity_t<OwnerHandler<Owner>> handler,
                                  InputHandlerGroup& group)
     {
-        Control::Handler bound;
+        Callback::Handler bound;
         if (handler)
-            bound = [owner, handler = std::move(handler)](GameNode& source) { handler(owner, source); };
-        return bindControl(control, std::move(bound), group);
+            bound = [handler = std::move(handler)](void* boundOwner, GameNode& source) {
+                handler(static_cast<Owner*>(boundOwner), source);
+            };
+        return bindCallback(control, owner, std::move(bound), group);
     }
-    static GameNode* bindControl(GameNode* control, Control::Handler handler, InputHandlerGroup& group);
 
     // Holds one reference; the new painter is marked to paint and the asked
     // size applied again. The same painter again changes nothing.
@@ -165,6 +166,9 @@ protected:
     void drawSelf(Canvas& canvas) override;
 
 private:
+    // The untyped end of bindControl: the node's Callback, when it is a
+    // control, takes owner and handler and joins the group.
+    static GameNode* bindCallback(GameNode* control, void* owner, Callback::Handler handler, InputHandlerGroup& group);
     void initInputGroup();
     void readKeys(const Node& data);
     void drawComponentsIntoBuffer();

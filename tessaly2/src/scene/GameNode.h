@@ -17,6 +17,7 @@
 namespace tessaly2 {
 
 class Abstract;
+class Callback;
 class Canvas;
 class Node;
 
@@ -72,6 +73,9 @@ public:
     virtual void draw(Canvas& canvas);
     // The clip rectangle of this node and its subtree, or null; none here.
     virtual const Rect* getClipRect() const { return nullptr; }
+    // The control part of a node whose class record lists Callback; read
+    // through Callback::of. None here.
+    virtual Callback* getCallback() { return nullptr; }
 
     bool isRemoved() const { return m_removed; }
     bool isVisible() const { return m_visible; }

@@ -51,19 +51,23 @@ void ModifierCycle::update(int32_t elapsedMs)
         m_value = m_low;
         setFinished();
     } else {
-        const int64_t span = int64_t{m_high} - m_low;
+        // The whole value is truncated, not the step alone: on the way down
+        // 255 - 42.5 gives 212, where a truncated step would give 213.
+        const auto ramp = [this](int32_t from, int32_t to) {
+            return static_cast<int32_t>(from + (static_cast<double>(to) - from) * m_timeInPhase / m_phaseDuration);
+        };
         switch (m_phase) {
         case HoldLow:
             m_value = m_low;
             break;
         case RampUp:
-            m_value = static_cast<int32_t>(m_low + span * m_timeInPhase / m_phaseDuration);
+            m_value = ramp(m_low, m_high);
             break;
         case HoldHigh:
             m_value = m_high;
             break;
         default:
-            m_value = static_cast<int32_t>(m_high - span * m_timeInPhase / m_phaseDuration);
+            m_value = ramp(m_high, m_low);
             break;
         }
     }

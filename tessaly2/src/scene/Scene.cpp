@@ -47,8 +47,7 @@ Scene::Scene(const Node& data) : Dialog(data)
 
 void Scene::initScene()
 {
-    m_rootLayer = new GameNode();
-    m_rootLayer->setName("GameNodeLayer");
+    m_rootLayer = new GameNodeLayer();
     if (GameNode* container = getComponents()) {
         m_rootLayer->addChild(container);
         container->setRemoved(false);

@@ -76,7 +76,7 @@ public:
 
     int32_t getState() const { return m_state; }
     void setState(int32_t state) { m_state = state; }
-    GameNode* getRootLayer() const { return m_rootLayer.get(); }
+    GameNodeLayer* getRootLayer() const { return m_rootLayer.get(); }
     Modifier* getAnimationTree() const { return m_animationTree.get(); }
     InputManager* getInputManager() const { return m_inputManager.get(); }
     SceneUpdateTask* getUpdateTask() const { return m_updateTask.get(); }
@@ -89,7 +89,7 @@ private:
     Ref<SceneUpdateTask> m_updateTask;
     Ref<SceneDrawTask> m_drawTask;
     Ref<SceneRemovalTask> m_removalTask;
-    Ref<GameNode> m_rootLayer;
+    Ref<GameNodeLayer> m_rootLayer;
     Ref<Modifier> m_animationTree;
     Ref<InputManager> m_inputManager;
     int32_t m_state = SceneState::NeverShown;

@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "core/Crc32.h"
 #include "core/Scrambler.h"
 
@@ -230,6 +231,46 @@ TEST(Scrambler, MaskedValueRoundTripsEveryValue)
         EXPECT_EQ(MaskedValue(v).get(), v) << "made from the value";
     }
     EXPECT_EQ(MaskedValue().get(), 0u) << "made empty";
+}
+
+// The offsets that set draws, from the rule written out: the constructor's
+// generator is seeded with the clock and has drawn the 256 key bytes (64
+// steps); each set then takes the top 8 bits of the next 48-bit state.
+std::vector<int32_t> referenceOffsets(uint64_t clock, int count)
+{
+    constexpr uint64_t multiplier = 0x5DEECE66Dull;
+    constexpr uint64_t mask = (1ull << 48) - 1;
+    uint64_t state = (clock ^ multiplier) & mask;
+    for (int i = 0; i < 64; ++i)
+        state = (state * multiplier + 0xB) & mask;
+    std::vector<int32_t> offsets;
+    for (int i = 0; i < count; ++i) {
+        state = (state * multiplier + 0xB) & mask;
+        offsets.push_back(static_cast<int32_t>(state >> 40));
+    }
+    return offsets;
+}
+
+TEST(Scrambler, MaskedValueStartsAtOffsetZeroAndEachSetTakesTheNextDraw)
+{
+    for (const uint32_t clock : {1000u, 123456789u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(clock);
+        korvane::testing::FakeClock fake(clock);
+        const std::vector<int32_t> expected = referenceOffsets(clock, 3);
+
+        MaskedValue empty;
+        EXPECT_EQ(empty.offset(), 0);
+        EXPECT_EQ(empty.get(), 0u);
+        std::vector<int32_t> drawn;
+        for (const uint32_t v : {1200u, 3u, 0xFFFFFFFFu}) {
+            empty.set(v);
+            drawn.push_back(empty.offset());
+        }
+        EXPECT_EQ(drawn, expected);
+
+        const MaskedValue made(1200);
+        EXPECT_EQ(made.offset(), expected[0]) << "made from a value: its first draw";
+    }
 }
 
 // Every scrambled file and report written so far depends on these values: a

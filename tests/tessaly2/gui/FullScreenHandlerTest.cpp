@@ -168,33 +168,52 @@ struct SceneManagerHolder {
     ~SceneManagerHolder() { tessaly2::SceneManager::destroy(); }
 };
 
-class ClosingScene : public tessaly2::Scene {
+class KeepingScene : public tessaly2::Scene {
 public:
     bool onCloseRequest() override { return ++asked, true; }
     int asked = 0;
 };
 
-TEST_F(FullScreenHandlerTest, QuitAsksTheCurrentSceneToCloseAndMinimizeAsksTheWindow)
+TEST_F(FullScreenHandlerTest, QuitClosesTheWindowUnlessTheCurrentSceneKeepsItOpen)
 {
-    SceneManagerHolder scenes;
-    Ref<ClosingScene> scene = new ClosingScene;
-    tessaly2::SceneManager::instance()->requestScene(scene.get());
-    tessaly2::SceneManager::instance()->update(16);
-    ASSERT_EQ(tessaly2::SceneManager::instance()->getCurrentScene(), scene.get());
+    struct Case {
+        const char* name;
+        bool keeps; // the scene answers "stay open"
+    };
+    const Case cases[] = {{"a plain scene lets it close", false}, {"a scene that keeps it open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korvane::testing::HeadlessWindow window{800, 600};
+        m_display->setHwnd(&window);
+        SceneManagerHolder scenes;
+        Ref<KeepingScene> keeping = new KeepingScene;
+        Ref<tessaly2::Scene> scene = c.keeps ? keeping.get() : new tessaly2::Scene;
+        tessaly2::SceneManager::instance()->requestScene(scene.get());
+        tessaly2::SceneManager::instance()->update(16);
+        ASSERT_EQ(tessaly2::SceneManager::instance()->getCurrentScene(), scene.get());
+        Ref<FullScreenHandler> handler = fullHandler();
+
+        // The window's clicks reach the buttons through the handler's own
+        // input manager, run by the frame timer: quit spans x 770 to 799.
+        clickFromHost(760, 10);
+        EXPECT_FALSE(window.isClosed()) << "minimize is no quit";
+        clickFromHost(785, 10);
+        EXPECT_EQ(window.isClosed(), !c.keeps);
+        EXPECT_EQ(keeping->asked, c.keeps ? 1 : 0);
+        m_display->setHwnd(&m_window);
+    }
+}
+
+TEST_F(FullScreenHandlerTest, MinimizeAsksTheWindowThroughItsQueue)
+{
     Ref<FullScreenHandler> handler = fullHandler();
-
-    // The window's clicks reach the buttons through the handler's own input
-    // manager, run by the frame timer: quit spans x 770 to 799.
-    clickFromHost(785, 10);
-    EXPECT_EQ(scene->asked, 1);
-    PostedMessage posted{};
-    EXPECT_FALSE(m_window.takePosted(posted));
-
     clickFromHost(760, 10);
-    EXPECT_EQ(scene->asked, 1);
+    PostedMessage posted{};
     ASSERT_TRUE(m_window.takePosted(posted));
     EXPECT_EQ(posted.message, WM_SYSCOMMAND);
     EXPECT_EQ(posted.wParam, SC_MINIMIZE);
+    EXPECT_FALSE(m_window.takePosted(posted));
+    EXPECT_FALSE(m_window.isClosed());
 }
 
 TEST_F(FullScreenHandlerTest, LetGoItLeavesTheDisplaysListenersAndTheFrameTimer)

@@ -24,7 +24,7 @@
 #include <vector>
 
 using tessaly2::Canvas;
-using tessaly2::Control;
+using tessaly2::Callback;
 using tessaly2::Dialog;
 using tessaly2::DialogLibrary;
 using tessaly2::GameNode;
@@ -45,14 +45,17 @@ namespace {
 
 // The shape of a widget: a node, an input part and a control. It records
 // the events it is offered and takes none.
-class TestControl : public GameNode, public InputListener, public Control {
+class TestControl : public GameNode, public InputListener, public Callback {
+    TESSALY2_CLASS_INFO
 public:
     explicit TestControl(std::string name) { setName(std::move(name)); }
-    GameNode& getControlNode() override { return *this; }
+    Callback* getCallback() override { return this; }
     InputListener& getInputListener() override { return *this; }
     bool onMouseMove(int32_t, int32_t, uint32_t) override { return ++moves, false; }
     int moves = 0;
 };
+
+TESSALY2_DEFINE_CLASS_INFO(TestControl, &GameNode::kClassInfo, &InputListener::kClassInfo, &Callback::kClassInfo);
 
 // A control of three input parts, as a slider with its arrow buttons.
 class TestSlider : public TestControl {
@@ -316,8 +319,8 @@ TEST_F(DialogTest, BoundControlsStandBeforeTheDialogTheLastBoundFirst)
     EXPECT_EQ(dialog->bind("NOWHERE", dialog.get(), record), nullptr);
     EXPECT_EQ(group.members(), (std::vector<InputListener*>{&slider->decrement, &slider->increment, slider, cancel,
                                                              ok, dialog.get()}));
-    ok->fire();
-    slider->fire();
+    ok->invoke(*ok);
+    slider->invoke(*slider);
     EXPECT_EQ(fired, (std::vector<std::string>{"OK", "VOLUME"}));
 
     // The other form binds into the group it is given.
@@ -489,7 +492,7 @@ TEST_F(DialogTest, DisposeServesAsAModifiersCallbackAndAsAControlsHandler)
     auto* no = new TestControl("BUTTON_NO");
     byButton->addComponent(no);
     ASSERT_EQ(byButton->bind("BUTTON_NO", byButton, Dialog::dispose), no);
-    no->fire();
+    no->invoke(*no);
     EXPECT_EQ(owner.cache.count("YESNO"), 0u);
     EXPECT_EQ(owner.closed.size(), 2u);
 }

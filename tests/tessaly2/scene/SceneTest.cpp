@@ -103,6 +103,7 @@ TEST_F(SceneTest, OpenedDialogsAreDrawnInOpeningOrderAboveTheComponents)
     // Opening the first again moves it to the top rather than listing it twice.
     scene->openDialog(high);
     GameNode* root = scene->getRootLayer();
+    EXPECT_TRUE(root->isKindOf(tessaly2::GameNodeLayer::kClassInfo));
     ASSERT_EQ(root->getFirstChild(), scene->getComponents());
     EXPECT_EQ(root->getFirstChild()->getNextSibling(), low);
     EXPECT_EQ(low->getNextSibling(), high);

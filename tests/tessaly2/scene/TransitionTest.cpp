@@ -131,6 +131,44 @@ TEST_F(TransitionTest, AFadeWithoutWaitGoesOnWhateverTheLoaderDoes)
     EXPECT_EQ(target->shows, 1);
 }
 
+TEST_F(TransitionTest, AFadeWithATimeTakesItsFramesForEachHalfAndShowsTheTargetBetweenThem)
+{
+    // 100 ms a half in frames of 20 ms: each half shows its start value in
+    // its first frame and its end value in its sixth, the time having run out.
+    Ref<FadeBlackTransition> fade(new FadeBlackTransition(*definition("FadeBlackTransition", 100, false)));
+    manager.requestScene(target.get(), fade.get());
+    frame(); // the change: the transition is started, and runs from the next frame
+    ASSERT_EQ(manager.getCurrentScene(), fade.get());
+
+    std::string out, in;
+    int frames = 0;
+    while (frames < 30) {
+        frame();
+        ++frames;
+        if (manager.getCurrentScene() != fade.get())
+            break;
+        std::string& half = fade->getPhase() == FadeBlackTransition::FadingIn ? in : out;
+        half += (half.empty() ? "" : " ") + std::to_string(fade->getColorSheet()->getAlpha());
+        if (fade->getPhase() != FadeBlackTransition::FadingIn) {
+            EXPECT_EQ(target->shows, 0) << "frame " << frames;
+            EXPECT_TRUE(fade->getSourcePicture()->isVisible());
+            EXPECT_FALSE(fade->getTargetPicture()->isVisible());
+        } else {
+            EXPECT_EQ(target->shows, 1) << "frame " << frames;
+            EXPECT_FALSE(fade->getSourcePicture()->isVisible());
+            EXPECT_TRUE(fade->getTargetPicture()->isVisible());
+        }
+    }
+    EXPECT_EQ(out, "0 51 102 153 204 255");
+    EXPECT_EQ(in, "255 204 153 102 51 0");
+    // The frame after the second half's last makes the target current, without showing it again.
+    EXPECT_EQ(frames, 13);
+    EXPECT_EQ(manager.getCurrentScene(), target.get());
+    EXPECT_EQ(target->shows, 1);
+    EXPECT_EQ(pixel32(*fade->getTargetPicture()->getImage(), 5, 5) & 0xFFFFFFu, 0x445566u);
+    EXPECT_EQ(pixel32(*fade->getSourcePicture()->getImage(), 5, 5) & 0xFFFFFFu, 0x112233u);
+}
+
 TEST_F(TransitionTest, ACrossFadeRampsTheTargetPictureUpOverTheStillSource)
 {
     Ref<AlphaTransition> blend(new AlphaTransition(*definition("AlphaTransition", 100, true)));

@@ -10,7 +10,7 @@
 #include "rules/GamePlayer.h"
 #include "rules/HintDialog.h"
 #include "rules/KorvanePlayer.h"
-#include "scene/Control.h"
+#include "scene/Callback.h"
 #include "scene/Dialog.h"
 #include "scene/DialogLibrary.h"
 #include "scene/Scene.h"
@@ -58,12 +58,15 @@ public:
 
 // The bubble's switch and help button: a control whose input part can be
 // switched off.
-class TestControl : public Sprite, public tessaly2::InputListener, public tessaly2::Control {
+class TestControl : public Sprite, public tessaly2::InputListener, public tessaly2::Callback {
+    TESSALY2_CLASS_INFO
 public:
     explicit TestControl(const Node& data) : Sprite(data) {}
-    GameNode& getControlNode() override { return *this; }
+    tessaly2::Callback* getCallback() override { return this; }
     tessaly2::InputListener& getInputListener() override { return *this; }
 };
+TESSALY2_DEFINE_CLASS_INFO(TestControl, &Sprite::kClassInfo, &tessaly2::InputListener::kClassInfo,
+                           &tessaly2::Callback::kClassInfo);
 
 const char* const kDialogs = R"(<Definitions><Node id="dialogs">
   <TestHintDialog id="DIALOG_HINT"><Vector id="components">
