@@ -32,6 +32,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
+#include "dialogs/DialogQuestion.h"
 #include "screens/UIBoard.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
@@ -106,6 +107,27 @@ protected:
         click(sprite->getAbsoluteX() + w / 2, sprite->getAbsoluteY() + h / 2);
     }
 
+    // A click on the middle of a board square, on the screen.
+    static void clickSquare(int32_t id)
+    {
+        const UIBoard& board = *UIBoard::instance();
+        const UIBoardPosition& square = *board.getSquare(id);
+        click(board.getAbsoluteX() + square.getCenterX(), board.getAbsoluteY() + square.getCenterY());
+    }
+
+    // The die thrown with a click on its tray, up to the targets' pulse.
+    void throwDie()
+    {
+        UIRoll& die = *scene->getDie();
+        ASSERT_TRUE(runUntil([&] { return die.isClickable(); }, 2000));
+        const auto& tray = *tessaly2::kindCast<tessaly2::Sprite>(die.findComponent("BUTTON_BACKGROUND"));
+        click(tray.getAbsoluteX() + tray.getWidth() / 2, tray.getAbsoluteY() + tray.getHeight() / 2);
+        ASSERT_TRUE(
+            runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::MOVING; }, 3000));
+        const tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
+        ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 5000));
+    }
+
     // The last frame the game presented, into the build tree.
     bool screenshot(const std::string& name) const
     {
@@ -120,6 +142,45 @@ protected:
     // die: the title's click, the normal pace, the adults' questions and OK;
     // the board builds up and the token pops up.
     void playToFirstTurn()
+    {
+        ASSERT_NO_FATAL_FAILURE(openBoardScreen());
+        clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
+        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
+        clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
+        clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
+        ASSERT_NO_FATAL_FAILURE(untilFirstRoll());
+    }
+
+    // A game of a mode that no dialog of the program starts, started on the
+    // game flow as a setup would: one player of the current profile on the
+    // square given, holding the first `wedgesHeld` wedges, with the adults'
+    // questions; then the board screen's presentation, up to the first die.
+    // On the board screen that openBoardScreen opened.
+    void playToFirstTurnOf(int32_t mode, int32_t wedgesNeeded, int32_t wedgesHeld, int32_t square)
+    {
+        run(1000);
+        scene->closeDialog(scene->findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        flow = scene->getGameFlow();
+        ASSERT_NE(flow, nullptr);
+        const Ref<GameSettings> settings = new GameSettings();
+        settings->mode = mode;
+        settings->difficulty = 0;
+        settings->wedgesNeeded = wedgesNeeded;
+        const Ref<PlayerList> players = new PlayerList();
+        const Ref<GamePlayer> made = new GamePlayer(QuestionManager::currentProfile()->getName(), 2);
+        made->questionSet = 0;
+        made->square = square;
+        for (int32_t category = 0; category < wedgesHeld; ++category)
+            made->setWedge(category, true);
+        players->add(made.get());
+        flow->startGame(settings.get(), Ref<GameProgress>(new GameProgress()).get(), players.get());
+        scene->playIntro();
+        ASSERT_NO_FATAL_FAILURE(untilFirstRoll());
+    }
+
+    // The game started by the host and its title clicked, up to the board
+    // screen with its setup dialog.
+    void openBoardScreen()
     {
         ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
         // The frames run here, on the test's thread, in place of the game's
@@ -148,11 +209,11 @@ protected:
         ASSERT_TRUE(runUntil([&] { return scenes.getCurrentScene() == scene; }));
         ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
         run(500);
+    }
 
-        clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
-        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
-        clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
-        clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
+    // Until the first player is to roll.
+    void untilFirstRoll()
+    {
         flow = scene->getGameFlow();
         ASSERT_NE(flow, nullptr);
         ASSERT_TRUE(runUntil([&] { return flow->getCurrentPlayer() != nullptr; }, 3000));
@@ -365,5 +426,98 @@ TEST_F(SceneGamePlayTest, TheLastWedgeOfTimeAttackLeadsStraightToTheBonusRound)
     EXPECT_FALSE(scene->getDie()->isVisible());
 }
 
+// The modes that no dialog of the program starts, played on the board
+// screen: a player who lands on the hub with the wedges needed sees the
+// board dim and the light run round the wedge squares; where it stops, the
+// final question is asked in that square's category, with no wedge piece
+// beside the card. A right answer wins the game (in custom mode the board
+// is taken apart first), a wrong one hands on the turn.
+struct FinalQuestion {
+    const char* name;
+    int32_t mode;
+    int32_t wedgesNeeded;
+    bool answerRight;
+    const char* levelEnd; // null: the game goes on
+};
+
+class SceneGameFinalQuestionTest : public SceneGamePlayTest, public ::testing::WithParamInterface<FinalQuestion> {};
+
+TEST_P(SceneGameFinalQuestionTest, TheWheelChoosesTheCategoryOfTheFinalQuestionAndItsAnswerDecidesTheGame)
+{
+    const FinalQuestion& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openBoardScreen());
+    // Beside the hub, from where every roll reaches it.
+    const BoardGraph* graph = scene->getGameFlow()->getBoard();
+    const int32_t besideHub = graph->getPosition(BoardGraph::kHubId)->getNeighbour(0);
+    ASSERT_NE(besideHub, 0);
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurnOf(c.mode, c.wedgesNeeded, c.wedgesNeeded, besideHub));
+    UIBoard& board = *UIBoard::instance();
+    EXPECT_FALSE(board.isFinalRunStarted());
+
+    ASSERT_NO_FATAL_FAILURE(throwDie());
+    const std::vector<int32_t> targets = board.getTargets();
+    ASSERT_NE(std::find(targets.begin(), targets.end(), BoardGraph::kHubId), targets.end());
+    takeSounds("");
+    clickSquare(BoardGraph::kHubId);
+    ASSERT_TRUE(runUntil([&] { return player->square == BoardGraph::kHubId; }, 5000));
+    EXPECT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
+    EXPECT_TRUE(board.isFinalRunStarted()) << "the wheel runs";
+    EXPECT_EQ(takeSounds("sound_game_position_w"), std::vector<std::string>{"sound_game_position_wedge"});
+    EXPECT_TRUE(scene->getOpenDialogs().empty()) << "nothing opens until the wheel has stopped";
+    run(1500);
+    EXPECT_TRUE(screenshot(std::string("game-final-wheel-") + c.name + ".png"));
+    EXPECT_FALSE(board.getBoardSprite()->isVisible()) << "the board dimmed to its empty picture";
+
+    // The wheel stops, flashes its square and asks.
+    ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTION_CUSTOM"); }, 30000));
+    const int32_t chosen = board.getChosenSquare();
+    ASSERT_NE(graph->getPosition(chosen), nullptr);
+    EXPECT_TRUE(graph->getPosition(chosen)->isWedge());
+    const Question* asked = CurrentQuestion::instance().getQuestion();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(toIndex(asked->getCategory()), graph->getPosition(chosen)->getCategory());
+    EXPECT_FALSE(scene->findComponent("UIWEDGE")->isVisible()) << "the deciding question wins no wedge";
+    run(1000);
+    EXPECT_TRUE(screenshot(std::string("game-final-question-") + c.name + ".png"));
+
+    auto* card = tessaly2::kindCast<DialogQuestion>(scene->findCachedDialog("DIALOG_QUESTION_CUSTOM"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_GE(card->getAnswerCorrect(), 0);
+    const int32_t slot = c.answerRight ? card->getAnswerCorrect() : (card->getAnswerCorrect() + 1) % 2;
+    clickOn(*scene, "DIALOG_QUESTION_CUSTOM", ("BUTTON_ANSWER" + std::to_string(slot)).c_str());
+    EXPECT_EQ(card->getResult() == QuestionResult::Right, c.answerRight);
+
+    if (c.levelEnd) {
+        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen(c.levelEnd); }, 15000)) << c.levelEnd;
+        // Over, and held for good by the farewell.
+        EXPECT_EQ(flow->getStateMachine()->getPreviousState(), GameFlowState::GAME_OVER);
+        EXPECT_EQ(flow->getStateMachine()->getCurrentState(), GameFlowState::PAUSED);
+        // Custom mode takes the board apart before its level end.
+        EXPECT_EQ(board.getBoardSprite()->isVisible(), c.mode != GameMode::CUSTOM);
+        EXPECT_EQ(board.getEmptyBoardSprite()->isVisible(), false);
+    } else {
+        ASSERT_TRUE(runUntil(
+            [&] { return player->getStateMachine()->getCurrentState() == PlayerState::WAIT_ROLL; }, 15000));
+        EXPECT_EQ(flow->getProgress()->round, 1) << "the next round";
+        EXPECT_TRUE(scene->getDie()->isVisible());
+        run(500);
+        // The squares the wheel faded come back and the full board returns.
+        EXPECT_TRUE(board.getBoardSprite()->isVisible());
+        EXPECT_FALSE(board.getEmptyBoardSprite()->isVisible());
+        for (const char* name : {"DIALOG_LEVELENDSOLITAIRE", "DIALOG_LEVELENDCUSTOM"})
+            EXPECT_FALSE(scene->isDialogOpen(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SceneGameFinalQuestionTest,
+    ::testing::Values(FinalQuestion{"solitaire", GameMode::SOLITAIRE, 6, true, "DIALOG_LEVELENDSOLITAIRE"},
+                      FinalQuestion{"custom-wrong", GameMode::CUSTOM, 3, false, nullptr},
+                      FinalQuestion{"custom-right", GameMode::CUSTOM, 3, true, "DIALOG_LEVELENDCUSTOM"}),
+    [](const ::testing::TestParamInfo<FinalQuestion>& info) {
+        std::string name = info.param.name;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 } // namespace
