@@ -5,8 +5,11 @@
 // sees on the way is written into the build tree (game-roll-ready.png,
 // game-roll-rolling.png, game-roll-rolled.png, game-roll-targets.png,
 // game-roll-moved.png). On the same game: the path display of a roll, the
-// hold of a won wedge's flight under a pause, and the last wedge of time
-// attack leading to the bonus round.
+// hold of a won wedge's flight under a pause, the last wedge of time
+// attack leading to the bonus round, and what each kind of square landed on
+// brings. On solitaire and custom games started on the game flow: the final
+// category wheel and its question (game-final-wheel-*.png,
+// game-final-question-*.png).
 
 #include "screens/SceneGame.h"
 
@@ -36,6 +39,7 @@
 #include "screens/UIBoard.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +242,24 @@ protected:
         return started;
     }
 
+    // Which of these sounds started since the last call, in order, by the
+    // name of their media file up to its extension or a decoded copy's suffix.
+    std::vector<std::string> takeStarted(const std::vector<std::string>& sounds)
+    {
+        std::vector<std::string> started;
+        for (const platform::SoundEvent& event : soundCard.output().events()) {
+            const std::string name = fs::path(event.source).filename().string();
+            for (const std::string& sound : sounds) {
+                const bool named = name.rfind(sound, 0) == 0 && (name.size() == sound.size() ||
+                                                                 name[sound.size()] == '.' || name[sound.size()] == '_');
+                if (event.kind == platform::SoundEventKind::Start && named)
+                    started.push_back(sound);
+            }
+        }
+        soundCard.output().clearEvents();
+        return started;
+    }
+
     korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     SceneGame* scene = nullptr;
     GameFlow* flow = nullptr;
@@ -374,6 +396,90 @@ TEST_F(SceneGamePlayTest, ARollOfFourShowsFiveDotsAPathWithRisingNotesThenPulses
                                         "sound_game_position_4"}));
 }
 
+// Where a token lands decides what follows: a roll-again square sounds its
+// note and brings the die back, with no dialog; any other square asks (the
+// hub without the wedges needed first lets the player choose the category),
+// with the note of a plain square or of a wedge square and the hub; the
+// wedge piece stands beside the card only when the answer can win it. On the
+// hub with the wedges needed the board's wheel starts and the scene opens
+// nothing. Each landing is the rules' own, on the game's board.
+TEST_F(SceneGamePlayTest, EachKindOfSquareLandedOnOpensItsDialogPlaysItsNoteAndTheRollAgainBringsBackTheDie)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    const BoardGraph& graph = *flow->getBoard();
+    const auto first = [&](auto kind) {
+        for (int32_t id = 1; id <= BoardGraph::kSquareCount; ++id) {
+            if (kind(*graph.getPosition(id)))
+                return id;
+        }
+        return 0;
+    };
+    const int32_t rollAgain = first([](const BoardPosition& p) { return p.isRoll(); });
+    const int32_t plain = first([](const BoardPosition& p) { return !p.isRoll() && !p.isWedge() && !p.isHub(); });
+    const int32_t wedge = first([](const BoardPosition& p) { return p.isWedge(); });
+    ASSERT_NE(rollAgain, 0);
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(wedge, 0);
+    const int32_t wedgeCategory = graph.getPosition(wedge)->getCategory();
+
+    struct Landing {
+        const char* name;
+        int32_t square;
+        int32_t wedgesHeld; // the first ones; 7 holds the wedge square's own
+        int32_t state;
+        const char* dialog; // null: none
+        const char* note;
+        bool dieBack;
+        bool wedgePiece;
+    };
+    constexpr int32_t kOwnWedge = 7;
+    const char* const question = "DIALOG_QUESTION_TIMEATTACK";
+    const Landing landings[] = {
+        {"roll again", rollAgain, 0, PlayerState::WAIT_ROLL, nullptr, "sound_game_rollagain", true, false},
+        {"plain square", plain, 0, PlayerState::ANSWERING, question, "sound_game_token_placed", false, false},
+        {"wedge square", wedge, 0, PlayerState::ANSWERING, question, "sound_game_position_wedge", false, true},
+        {"wedge held", wedge, kOwnWedge, PlayerState::ANSWERING, question, "sound_game_position_wedge", false, false},
+        {"hub short of wedges", BoardGraph::kHubId, 5, PlayerState::CHOOSE_CATEGORY, "DIALOG_CATEGORY",
+         "sound_game_position_wedge", false, false},
+        // Last: the wheel it starts asks its own question later.
+        {"hub with the wedges", BoardGraph::kHubId, 6, PlayerState::ANSWERING, nullptr, "sound_game_position_wedge",
+         false, false},
+    };
+    UIRoll& die = *scene->getDie();
+    auto& piece = *tessaly2::kindCast<UIWedge>(scene->findComponent("UIWEDGE"));
+    const std::vector<std::string> notes = {"sound_game_rollagain", "sound_game_token_placed",
+                                            "sound_game_position_wedge"};
+    for (const Landing& c : landings) {
+        SCOPED_TRACE(c.name);
+        // The dialog of the case before goes, and with it its question: the
+        // turn goes on to the next one, which shows the die.
+        scene->closeAllDialogs();
+        run(300);
+        // The sounds so far played out, so that every channel is free again
+        // (the null output mixes only when asked).
+        soundCard.output().render(5 * 44100);
+        die.hideNow();
+        piece.stop();
+        piece.setVisible(false);
+        for (int32_t category = 0; category < 6; ++category)
+            player->setWedge(category, c.wedgesHeld == kOwnWedge ? category == wedgeCategory : category < c.wedgesHeld);
+        takeSounds("");
+
+        player->previousSquare = player->square;
+        player->square = c.square;
+        player->getStateMachine()->setState(PlayerState::MOVING);
+        player->getStateMachine()->handleEvent(PlayerAction::MOVE_DONE);
+        EXPECT_EQ(player->getStateMachine()->getCurrentState(), c.state);
+        EXPECT_EQ(takeStarted(notes), std::vector<std::string>{c.note});
+        run(600);
+        for (const char* name : {question, "DIALOG_CATEGORY"})
+            EXPECT_EQ(scene->isDialogOpen(name), c.dialog && std::string(c.dialog) == name) << name;
+        EXPECT_EQ(die.isClickable(), c.dieBack);
+        EXPECT_EQ(piece.isVisible(), c.wedgePiece);
+        EXPECT_EQ(UIBoard::instance()->isFinalRunStarted(), c.square == BoardGraph::kHubId && c.wedgesHeld == 6);
+    }
+}
+
 // Counts the game's pauses and resumptions as the hub announces them.
 class PauseCounter : public GameListener {
 public:
@@ -462,7 +568,7 @@ TEST_P(SceneGameFinalQuestionTest, TheWheelChoosesTheCategoryOfTheFinalQuestionA
     ASSERT_TRUE(runUntil([&] { return player->square == BoardGraph::kHubId; }, 5000));
     EXPECT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
     EXPECT_TRUE(board.isFinalRunStarted()) << "the wheel runs";
-    EXPECT_EQ(takeSounds("sound_game_position_w"), std::vector<std::string>{"sound_game_position_wedge"});
+    EXPECT_EQ(takeStarted({"sound_game_position_wedge"}), std::vector<std::string>{"sound_game_position_wedge"});
     EXPECT_TRUE(scene->getOpenDialogs().empty()) << "nothing opens until the wheel has stopped";
     run(1500);
     EXPECT_TRUE(screenshot(std::string("game-final-wheel-") + c.name + ".png"));
