@@ -346,6 +346,10 @@ void SceneGame::startGame()
         hints->registerListeners();
 
     attachView(m_boardView, UIBoard::create(), m_boardNode);
+    // A landing on the hub with the wedges needed runs the board's wheel,
+    // which then hands the choice back here.
+    if (auto* board = kindCast<UIBoard>(m_boardView.get()))
+        board->setFinalCategoryHandler(this, &onFinalCategoryChosen);
     attachView(m_tokenRenderer, makeTokenRenderer(), m_tokenRendererNode);
     attachView(m_flagPositioner, makeFlagPositioner(), m_flagsNode);
 
@@ -959,6 +963,12 @@ void SceneGame::openQuestion()
             dialog->getParent()->addChild(wedge);
     }
     wedge->setRemoved(false);
+}
+
+void SceneGame::onFinalCategoryChosen(GameNode* owner, GameNode*)
+{
+    if (auto* scene = kindCast<SceneGame>(owner))
+        scene->openQuestion();
 }
 
 void SceneGame::openCategoryDialog()

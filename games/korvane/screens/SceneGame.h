@@ -80,6 +80,10 @@ public:
     void openQuestion();
     void openCategoryDialog();
     void openBonusDialog();
+    // The end of the board's final category wheel, which the board calls
+    // with this scene as owner: the final question, in the category of the
+    // square the wheel stopped on.
+    static void onFinalCategoryChosen(tessaly2::GameNode* owner, tessaly2::GameNode* node);
     // Ends the game and leaves the board screen: the game counted as ended,
     // a score above 0 sent, then the advertisement or the title.
     static void quitToTitle();

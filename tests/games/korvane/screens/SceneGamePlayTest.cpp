@@ -5,8 +5,11 @@
 // sees on the way is written into the build tree (game-roll-ready.png,
 // game-roll-rolling.png, game-roll-rolled.png, game-roll-targets.png,
 // game-roll-moved.png). On the same game: the path display of a roll, the
-// hold of a won wedge's flight under a pause, and the last wedge of time
-// attack leading to the bonus round.
+// hold of a won wedge's flight under a pause, the last wedge of time
+// attack leading to the bonus round, and what each kind of square landed on
+// brings. On solitaire and custom games started on the game flow: the final
+// category wheel and its question (game-final-wheel-*.png,
+// game-final-question-*.png).
 
 #include "screens/SceneGame.h"
 
@@ -32,9 +35,11 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
+#include "dialogs/DialogQuestion.h"
 #include "screens/UIBoard.h"
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
+#include "screens/UIWedge.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +111,27 @@ protected:
         click(sprite->getAbsoluteX() + w / 2, sprite->getAbsoluteY() + h / 2);
     }
 
+    // A click on the middle of a board square, on the screen.
+    static void clickSquare(int32_t id)
+    {
+        const UIBoard& board = *UIBoard::instance();
+        const UIBoardPosition& square = *board.getSquare(id);
+        click(board.getAbsoluteX() + square.getCenterX(), board.getAbsoluteY() + square.getCenterY());
+    }
+
+    // The die thrown with a click on its tray, up to the targets' pulse.
+    void throwDie()
+    {
+        UIRoll& die = *scene->getDie();
+        ASSERT_TRUE(runUntil([&] { return die.isClickable(); }, 2000));
+        const auto& tray = *tessaly2::kindCast<tessaly2::Sprite>(die.findComponent("BUTTON_BACKGROUND"));
+        click(tray.getAbsoluteX() + tray.getWidth() / 2, tray.getAbsoluteY() + tray.getHeight() / 2);
+        ASSERT_TRUE(
+            runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::MOVING; }, 3000));
+        const tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
+        ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 5000));
+    }
+
     // The last frame the game presented, into the build tree.
     bool screenshot(const std::string& name) const
     {
@@ -120,6 +146,45 @@ protected:
     // die: the title's click, the normal pace, the adults' questions and OK;
     // the board builds up and the token pops up.
     void playToFirstTurn()
+    {
+        ASSERT_NO_FATAL_FAILURE(openBoardScreen());
+        clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
+        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
+        clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
+        clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
+        ASSERT_NO_FATAL_FAILURE(untilFirstRoll());
+    }
+
+    // A game of a mode that no dialog of the program starts, started on the
+    // game flow as a setup would: one player of the current profile on the
+    // square given, holding the first `wedgesHeld` wedges, with the adults'
+    // questions; then the board screen's presentation, up to the first die.
+    // On the board screen that openBoardScreen opened.
+    void playToFirstTurnOf(int32_t mode, int32_t wedgesNeeded, int32_t wedgesHeld, int32_t square)
+    {
+        run(1000);
+        scene->closeDialog(scene->findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"));
+        flow = scene->getGameFlow();
+        ASSERT_NE(flow, nullptr);
+        const Ref<GameSettings> settings = new GameSettings();
+        settings->mode = mode;
+        settings->difficulty = 0;
+        settings->wedgesNeeded = wedgesNeeded;
+        const Ref<PlayerList> players = new PlayerList();
+        const Ref<GamePlayer> made = new GamePlayer(QuestionManager::currentProfile()->getName(), 2);
+        made->questionSet = 0;
+        made->square = square;
+        for (int32_t category = 0; category < wedgesHeld; ++category)
+            made->setWedge(category, true);
+        players->add(made.get());
+        flow->startGame(settings.get(), Ref<GameProgress>(new GameProgress()).get(), players.get());
+        scene->playIntro();
+        ASSERT_NO_FATAL_FAILURE(untilFirstRoll());
+    }
+
+    // The game started by the host and its title clicked, up to the board
+    // screen with its setup dialog.
+    void openBoardScreen()
     {
         ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
         // The frames run here, on the test's thread, in place of the game's
@@ -148,11 +213,11 @@ protected:
         ASSERT_TRUE(runUntil([&] { return scenes.getCurrentScene() == scene; }));
         ASSERT_TRUE(scene->getLoadError().empty()) << scene->getLoadError();
         run(500);
+    }
 
-        clickOn(*scene, "DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL");
-        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTIONSET"); }, 3000));
-        clickOn(*scene, "DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_ADULT");
-        clickOn(*scene, "DIALOG_QUESTIONSET", "BUTTON_OK");
+    // Until the first player is to roll.
+    void untilFirstRoll()
+    {
         flow = scene->getGameFlow();
         ASSERT_NE(flow, nullptr);
         ASSERT_TRUE(runUntil([&] { return flow->getCurrentPlayer() != nullptr; }, 3000));
@@ -172,6 +237,24 @@ protected:
             const std::string name = fs::path(event.source).filename().string();
             if (event.kind == platform::SoundEventKind::Start && name.rfind(prefix, 0) == 0)
                 started.push_back(name.substr(0, name.find_first_of("_.", prefix.size())));
+        }
+        soundCard.output().clearEvents();
+        return started;
+    }
+
+    // Which of these sounds started since the last call, in order, by the
+    // name of their media file up to its extension or a decoded copy's suffix.
+    std::vector<std::string> takeStarted(const std::vector<std::string>& sounds)
+    {
+        std::vector<std::string> started;
+        for (const platform::SoundEvent& event : soundCard.output().events()) {
+            const std::string name = fs::path(event.source).filename().string();
+            for (const std::string& sound : sounds) {
+                const bool named = name.rfind(sound, 0) == 0 && (name.size() == sound.size() ||
+                                                                 name[sound.size()] == '.' || name[sound.size()] == '_');
+                if (event.kind == platform::SoundEventKind::Start && named)
+                    started.push_back(sound);
+            }
         }
         soundCard.output().clearEvents();
         return started;
@@ -313,6 +396,90 @@ TEST_F(SceneGamePlayTest, ARollOfFourShowsFiveDotsAPathWithRisingNotesThenPulses
                                         "sound_game_position_4"}));
 }
 
+// Where a token lands decides what follows: a roll-again square sounds its
+// note and brings the die back, with no dialog; any other square asks (the
+// hub without the wedges needed first lets the player choose the category),
+// with the note of a plain square or of a wedge square and the hub; the
+// wedge piece stands beside the card only when the answer can win it. On the
+// hub with the wedges needed the board's wheel starts and the scene opens
+// nothing. Each landing is the rules' own, on the game's board.
+TEST_F(SceneGamePlayTest, EachKindOfSquareLandedOnOpensItsDialogPlaysItsNoteAndTheRollAgainBringsBackTheDie)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    const BoardGraph& graph = *flow->getBoard();
+    const auto first = [&](auto kind) {
+        for (int32_t id = 1; id <= BoardGraph::kSquareCount; ++id) {
+            if (kind(*graph.getPosition(id)))
+                return id;
+        }
+        return 0;
+    };
+    const int32_t rollAgain = first([](const BoardPosition& p) { return p.isRoll(); });
+    const int32_t plain = first([](const BoardPosition& p) { return !p.isRoll() && !p.isWedge() && !p.isHub(); });
+    const int32_t wedge = first([](const BoardPosition& p) { return p.isWedge(); });
+    ASSERT_NE(rollAgain, 0);
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(wedge, 0);
+    const int32_t wedgeCategory = graph.getPosition(wedge)->getCategory();
+
+    struct Landing {
+        const char* name;
+        int32_t square;
+        int32_t wedgesHeld; // the first ones; 7 holds the wedge square's own
+        int32_t state;
+        const char* dialog; // null: none
+        const char* note;
+        bool dieBack;
+        bool wedgePiece;
+    };
+    constexpr int32_t kOwnWedge = 7;
+    const char* const question = "DIALOG_QUESTION_TIMEATTACK";
+    const Landing landings[] = {
+        {"roll again", rollAgain, 0, PlayerState::WAIT_ROLL, nullptr, "sound_game_rollagain", true, false},
+        {"plain square", plain, 0, PlayerState::ANSWERING, question, "sound_game_token_placed", false, false},
+        {"wedge square", wedge, 0, PlayerState::ANSWERING, question, "sound_game_position_wedge", false, true},
+        {"wedge held", wedge, kOwnWedge, PlayerState::ANSWERING, question, "sound_game_position_wedge", false, false},
+        {"hub short of wedges", BoardGraph::kHubId, 5, PlayerState::CHOOSE_CATEGORY, "DIALOG_CATEGORY",
+         "sound_game_position_wedge", false, false},
+        // Last: the wheel it starts asks its own question later.
+        {"hub with the wedges", BoardGraph::kHubId, 6, PlayerState::ANSWERING, nullptr, "sound_game_position_wedge",
+         false, false},
+    };
+    UIRoll& die = *scene->getDie();
+    auto& piece = *tessaly2::kindCast<UIWedge>(scene->findComponent("UIWEDGE"));
+    const std::vector<std::string> notes = {"sound_game_rollagain", "sound_game_token_placed",
+                                            "sound_game_position_wedge"};
+    for (const Landing& c : landings) {
+        SCOPED_TRACE(c.name);
+        // The dialog of the case before goes, and with it its question: the
+        // turn goes on to the next one, which shows the die.
+        scene->closeAllDialogs();
+        run(300);
+        // The sounds so far played out, so that every channel is free again
+        // (the null output mixes only when asked).
+        soundCard.output().render(5 * 44100);
+        die.hideNow();
+        piece.stop();
+        piece.setVisible(false);
+        for (int32_t category = 0; category < 6; ++category)
+            player->setWedge(category, c.wedgesHeld == kOwnWedge ? category == wedgeCategory : category < c.wedgesHeld);
+        takeSounds("");
+
+        player->previousSquare = player->square;
+        player->square = c.square;
+        player->getStateMachine()->setState(PlayerState::MOVING);
+        player->getStateMachine()->handleEvent(PlayerAction::MOVE_DONE);
+        EXPECT_EQ(player->getStateMachine()->getCurrentState(), c.state);
+        EXPECT_EQ(takeStarted(notes), std::vector<std::string>{c.note});
+        run(600);
+        for (const char* name : {question, "DIALOG_CATEGORY"})
+            EXPECT_EQ(scene->isDialogOpen(name), c.dialog && std::string(c.dialog) == name) << name;
+        EXPECT_EQ(die.isClickable(), c.dieBack);
+        EXPECT_EQ(piece.isVisible(), c.wedgePiece);
+        EXPECT_EQ(UIBoard::instance()->isFinalRunStarted(), c.square == BoardGraph::kHubId && c.wedgesHeld == 6);
+    }
+}
+
 // Counts the game's pauses and resumptions as the hub announces them.
 class PauseCounter : public GameListener {
 public:
@@ -365,5 +532,98 @@ TEST_F(SceneGamePlayTest, TheLastWedgeOfTimeAttackLeadsStraightToTheBonusRound)
     EXPECT_FALSE(scene->getDie()->isVisible());
 }
 
+// The modes that no dialog of the program starts, played on the board
+// screen: a player who lands on the hub with the wedges needed sees the
+// board dim and the light run round the wedge squares; where it stops, the
+// final question is asked in that square's category, with no wedge piece
+// beside the card. A right answer wins the game (in custom mode the board
+// is taken apart first), a wrong one hands on the turn.
+struct FinalQuestion {
+    const char* name;
+    int32_t mode;
+    int32_t wedgesNeeded;
+    bool answerRight;
+    const char* levelEnd; // null: the game goes on
+};
+
+class SceneGameFinalQuestionTest : public SceneGamePlayTest, public ::testing::WithParamInterface<FinalQuestion> {};
+
+TEST_P(SceneGameFinalQuestionTest, TheWheelChoosesTheCategoryOfTheFinalQuestionAndItsAnswerDecidesTheGame)
+{
+    const FinalQuestion& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openBoardScreen());
+    // Beside the hub, from where every roll reaches it.
+    const BoardGraph* graph = scene->getGameFlow()->getBoard();
+    const int32_t besideHub = graph->getPosition(BoardGraph::kHubId)->getNeighbour(0);
+    ASSERT_NE(besideHub, 0);
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurnOf(c.mode, c.wedgesNeeded, c.wedgesNeeded, besideHub));
+    UIBoard& board = *UIBoard::instance();
+    EXPECT_FALSE(board.isFinalRunStarted());
+
+    ASSERT_NO_FATAL_FAILURE(throwDie());
+    const std::vector<int32_t> targets = board.getTargets();
+    ASSERT_NE(std::find(targets.begin(), targets.end(), BoardGraph::kHubId), targets.end());
+    takeSounds("");
+    clickSquare(BoardGraph::kHubId);
+    ASSERT_TRUE(runUntil([&] { return player->square == BoardGraph::kHubId; }, 5000));
+    EXPECT_EQ(player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
+    EXPECT_TRUE(board.isFinalRunStarted()) << "the wheel runs";
+    EXPECT_EQ(takeStarted({"sound_game_position_wedge"}), std::vector<std::string>{"sound_game_position_wedge"});
+    EXPECT_TRUE(scene->getOpenDialogs().empty()) << "nothing opens until the wheel has stopped";
+    run(1500);
+    EXPECT_TRUE(screenshot(std::string("game-final-wheel-") + c.name + ".png"));
+    EXPECT_FALSE(board.getBoardSprite()->isVisible()) << "the board dimmed to its empty picture";
+
+    // The wheel stops, flashes its square and asks.
+    ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen("DIALOG_QUESTION_CUSTOM"); }, 30000));
+    const int32_t chosen = board.getChosenSquare();
+    ASSERT_NE(graph->getPosition(chosen), nullptr);
+    EXPECT_TRUE(graph->getPosition(chosen)->isWedge());
+    const Question* asked = CurrentQuestion::instance().getQuestion();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(toIndex(asked->getCategory()), graph->getPosition(chosen)->getCategory());
+    EXPECT_FALSE(scene->findComponent("UIWEDGE")->isVisible()) << "the deciding question wins no wedge";
+    run(1000);
+    EXPECT_TRUE(screenshot(std::string("game-final-question-") + c.name + ".png"));
+
+    auto* card = tessaly2::kindCast<DialogQuestion>(scene->findCachedDialog("DIALOG_QUESTION_CUSTOM"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_GE(card->getAnswerCorrect(), 0);
+    const int32_t slot = c.answerRight ? card->getAnswerCorrect() : (card->getAnswerCorrect() + 1) % 2;
+    clickOn(*scene, "DIALOG_QUESTION_CUSTOM", ("BUTTON_ANSWER" + std::to_string(slot)).c_str());
+    EXPECT_EQ(card->getResult() == QuestionResult::Right, c.answerRight);
+
+    if (c.levelEnd) {
+        ASSERT_TRUE(runUntil([&] { return scene->isDialogOpen(c.levelEnd); }, 15000)) << c.levelEnd;
+        // Over, and held for good by the farewell.
+        EXPECT_EQ(flow->getStateMachine()->getPreviousState(), GameFlowState::GAME_OVER);
+        EXPECT_EQ(flow->getStateMachine()->getCurrentState(), GameFlowState::PAUSED);
+        // Custom mode takes the board apart before its level end.
+        EXPECT_EQ(board.getBoardSprite()->isVisible(), c.mode != GameMode::CUSTOM);
+        EXPECT_EQ(board.getEmptyBoardSprite()->isVisible(), false);
+    } else {
+        ASSERT_TRUE(runUntil(
+            [&] { return player->getStateMachine()->getCurrentState() == PlayerState::WAIT_ROLL; }, 15000));
+        EXPECT_EQ(flow->getProgress()->round, 1) << "the next round";
+        EXPECT_TRUE(scene->getDie()->isVisible());
+        run(500);
+        // The squares the wheel faded come back and the full board returns.
+        EXPECT_TRUE(board.getBoardSprite()->isVisible());
+        EXPECT_FALSE(board.getEmptyBoardSprite()->isVisible());
+        for (const char* name : {"DIALOG_LEVELENDSOLITAIRE", "DIALOG_LEVELENDCUSTOM"})
+            EXPECT_FALSE(scene->isDialogOpen(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SceneGameFinalQuestionTest,
+    ::testing::Values(FinalQuestion{"solitaire", GameMode::SOLITAIRE, 6, true, "DIALOG_LEVELENDSOLITAIRE"},
+                      FinalQuestion{"custom-wrong", GameMode::CUSTOM, 3, false, nullptr},
+                      FinalQuestion{"custom-right", GameMode::CUSTOM, 3, true, "DIALOG_LEVELENDCUSTOM"}),
+    [](const ::testing::TestParamInfo<FinalQuestion>& info) {
+        std::string name = info.param.name;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 } // namespace

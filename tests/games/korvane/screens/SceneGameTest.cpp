@@ -3,7 +3,13 @@
 #include "ScreenStage.h"
 #include "core/InputManager.h"
 #include "gui/Button.h"
+#include "core/ConstantRegistry.h"
+#include "core/Value.h"
+#include "portal/PortalContext.h"
+#include "rules/GameApplication.h"
+#include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
+#include "rules/GamePlayer.h"
 #include "rules/HintManager.h"
 #include "screens/BoardToken.h"
 #include "screens/UIBoard.h"
@@ -22,6 +28,10 @@
 
 using korvane::GameEventHub;
 using korvane::GameFlow;
+using korvane::GamePlayer;
+using korvane::GameProgress;
+using korvane::GameSettings;
+using korvane::PlayerList;
 using korvane::SceneGame;
 using korvane::testing::ScreenStage;
 using tessaly2::GameNode;
@@ -31,9 +41,9 @@ using tessaly2::Scene;
 namespace {
 
 // Every named node of the board screen, the buttons 40 x 40 at (700, 540)
-// and (750, 540).
+// and (750, 540), the board's node at (150, 20).
 const char* const kGameComponents = R"(
-      <GameNode name="GAMENODE_BOARD"/>
+      <GameNode name="GAMENODE_BOARD" x="150" y="20"/>
       <GameNode name="GAMENODE_PATH"/>
       <GameNode name="GAMENODE_TOKENRENDERER"/>
       <GameNode name="GAMENODE_TOKEN"/>
@@ -275,6 +285,104 @@ TEST_F(SceneGameTest, ALostFocusPausesAtTheNextFrameAndThePauseDisablesBothButto
     EXPECT_FALSE(game->isPauseRequested());
 }
 
+// A game of one player under way on the board screen's flow, as a setup
+// would start it.
+GamePlayer* startGame(int32_t mode, int32_t wedgesNeeded, int32_t wedgesHeld, int32_t score = 0)
+{
+    Ref<GameSettings> settings = new GameSettings();
+    settings->mode = mode;
+    settings->wedgesNeeded = wedgesNeeded;
+    Ref<PlayerList> players = new PlayerList();
+    auto* player = new GamePlayer("Ann", 1);
+    for (int32_t category = 0; category < wedgesHeld; ++category)
+        player->setWedge(category, true);
+    player->totalScore = score;
+    players->add(player);
+    GameFlow::current()->startGame(settings.get(), Ref<GameProgress>(new GameProgress()).get(), players.get());
+    GameFlow::current()->post(korvane::GameFlowEvent::BEGIN);
+    return player;
+}
+
+// After a won wedge's flight, with the flow held by it: the wedges needed
+// in solitaire and custom games raise the wedge-set banner over the middle
+// of the board (a highlight above it that flashes off), which stays 1850 ms,
+// fades in 300 and only then lets the game go on; any other count lets it
+// go on at once. The banner is the effects' own, so it plays while the game
+// is paused.
+struct WedgeSet {
+    int32_t mode;
+    int32_t needed;
+    int32_t held;
+    bool banner;
+};
+
+class SceneGameWedgeSetTest : public SceneGameTest, public testing::WithParamInterface<WedgeSet> {};
+
+TEST_P(SceneGameWedgeSetTest, TheWedgesNeededShowTheBannerOverTheBoardAndTheGameGoesOnOnceItHasFaded)
+{
+    const WedgeSet& c = GetParam();
+    korvane::s_gameConstants.boardAnchorY = 300.75f;
+    stay(game);
+    startGame(c.mode, c.needed, c.held);
+    GameFlow& flow = *GameFlow::current();
+    ASSERT_EQ(flow.getStateMachine()->getCurrentState(), korvane::GameFlowState::PLAYING);
+    game->holdGameFlow(); // the flight's hold
+    GameNode* effects = node("GAMENODE_ANIM");
+    ASSERT_TRUE(effects->isSuspended()) << "the pause suspends the effects";
+
+    SceneGame::checkWedges(game);
+    if (!c.banner) {
+        EXPECT_EQ(flow.getPauseCount(), 0) << "let go at once";
+        EXPECT_EQ(effects->getFirstChild(), nullptr);
+        return;
+    }
+    EXPECT_FALSE(effects->isSuspended());
+    auto* banner = tessaly2::kindCast<tessaly2::Sprite>(effects->getFirstChild());
+    ASSERT_NE(banner, nullptr);
+    auto* highlight = tessaly2::kindCast<tessaly2::Sprite>(banner->getNextSibling());
+    ASSERT_NE(highlight, nullptr) << "drawn above the banner";
+    EXPECT_EQ(highlight->getNextSibling(), nullptr);
+    EXPECT_EQ(banner->getImage(), stage.wedgesCollected.get());
+    EXPECT_EQ(highlight->getImage(), stage.wedgesCollectedHighlight.get());
+    for (const tessaly2::Sprite* sprite : {banner, highlight}) {
+        // The board's middle, its own x 250 and the anchor's y, on the screen.
+        EXPECT_EQ(sprite->getAbsoluteX(), 150 + 250);
+        EXPECT_EQ(sprite->getAbsoluteY(), 20 + 300);
+        EXPECT_EQ(sprite->getAnchor(), tessaly2::SpriteAnchor::Center);
+        EXPECT_EQ(sprite->getAlpha(), 255);
+    }
+    const Ref<tessaly2::Sprite> heldBanner = banner;
+    const Ref<tessaly2::Sprite> heldHighlight = highlight;
+    int32_t at = 0; // ms since the banner came
+    const auto runTo = [&](int32_t ms) {
+        stage.frames((ms - at) / 10, 10);
+        at = ms;
+    };
+    runTo(340);
+    EXPECT_EQ(heldHighlight->getAlpha(), 255) << "held 350 ms";
+    runTo(730);
+    EXPECT_GT(heldHighlight->getAlpha(), 64);
+    EXPECT_LT(heldHighlight->getAlpha(), 192) << "halfway through its fade";
+    runTo(1130);
+    EXPECT_EQ(heldHighlight->getParent(), nullptr) << "gone once faded";
+    runTo(1840);
+    EXPECT_EQ(heldBanner->getAlpha(), 255) << "full for 1850 ms";
+    EXPECT_EQ(flow.getPauseCount(), 1);
+    runTo(2140);
+    EXPECT_EQ(flow.getPauseCount(), 1) << "the game waits for the fade";
+    runTo(2200);
+    EXPECT_EQ(flow.getPauseCount(), 0);
+    EXPECT_EQ(flow.getStateMachine()->getCurrentState(), korvane::GameFlowState::PLAYING);
+    EXPECT_EQ(heldBanner->getParent(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SceneGameWedgeSetTest,
+                         testing::Values(WedgeSet{korvane::GameMode::SOLITAIRE, 6, 6, true},
+                                         WedgeSet{korvane::GameMode::SOLITAIRE, 6, 5, false},
+                                         WedgeSet{korvane::GameMode::CUSTOM, 3, 3, true},
+                                         // A fourth wedge past the three needed shows nothing.
+                                         WedgeSet{korvane::GameMode::CUSTOM, 3, 4, false}));
+
 // The restart key during the setup: a game without players ends with score
 // 0, counted as ended, and the board screen goes back to the title.
 class SceneGameWithoutAdsTest : public SceneGameTest {
@@ -291,6 +399,41 @@ TEST_F(SceneGameWithoutAdsTest, QuittingBeforeThereArePlayersCountsTheGameAndGoe
     stage.frame();
     stage.frame();
     EXPECT_EQ(stage.manager->getCurrentScene(), title);
+}
+
+// Quitting sends the current player's score as the score form, and a score
+// of 0 none; either way the game counts as ended and the title follows.
+class SceneGameScoreTest : public SceneGameWithoutAdsTest {
+protected:
+    SceneGameScoreTest()
+    {
+        // Scores on, with the seed of the form's scrambling.
+        Ref<tessaly2::Value> seed = new tessaly2::Value("REPORT_SCRAMBLE_SEED", "4711");
+        tessaly2::ConstantRegistry::storeInteger(*seed);
+        tessaly2::PortalContext::create("nl", "NL", "NORMAL", "", false, true, "game", "skin", "set", "visit",
+                                        "http://portal.example/games/", "", "", "", "/servlet/DataGathering",
+                                        "/servlet/GameInfo", korvane::sendHostCommand, stage.clock.now());
+    }
+};
+
+TEST_F(SceneGameScoreTest, QuittingSendsAScoreAboveZeroAsTheScoreFormAndAScoreOfZeroNothing)
+{
+    for (const auto& [score, forms] : {std::pair{0, 0u}, std::pair{1, 1u}, std::pair{2500, 1u}}) {
+        SCOPED_TRACE(score);
+        stay(game);
+        startGame(korvane::GameMode::TIME_ATTACK, 6, 0, score);
+        const size_t before = stage.host.commands().size();
+        const int32_t ended = ScreenStage::playTimer().getGamesEnded();
+        SceneGame::quitToTitle();
+        const auto commands = stage.host.commands();
+        ASSERT_EQ(commands.size() - before, forms);
+        if (forms) {
+            EXPECT_EQ(commands.back().first, "localShowDocument");
+        }
+        EXPECT_EQ(ScreenStage::playTimer().getGamesEnded(), ended + 1);
+        stage.frames(2);
+        EXPECT_EQ(stage.manager->getCurrentScene(), title);
+    }
 }
 
 TEST_F(SceneGameTest, TheStatusLabelPulsesFromHalfToFullOpacityForAsLongAsTheSceneLasts)

@@ -62,7 +62,9 @@ public:
         tessaly2::SoundManager::create(44100, 32);
         resources = tessaly2::ResourceManager::create();
         addImages("default", {{"SPEAKER_ON", speakerOn.get()}, {"SPEAKER_OFF", speakerOff.get()}});
-        addImages("scenegame", {{"GAMEMODE_TIMEATTACK", banner.get()}});
+        addImages("scenegame", {{"GAMEMODE_TIMEATTACK", banner.get()},
+                                {"SCORINGWEDGESCOLLECTED", wedgesCollected.get()},
+                                {"SCORINGWEDGESCOLLECTEDHL", wedgesCollectedHighlight.get()}});
         tessaly2::PlayerProfiles::create("1", true);
         // Without data gathering or scores: nothing is ever sent.
         tessaly2::PortalContext::create("nl", "NL", "NORMAL", "", false, false, "", "", "", "", "", "", "", "",
@@ -137,6 +139,8 @@ public:
     tessaly2::Ref<tessaly2::MemorySurface32> speakerOn = makeSurface32(32, 32, 0xFF00FF00u);
     tessaly2::Ref<tessaly2::MemorySurface32> speakerOff = makeSurface32(32, 32, 0xFFFF0000u);
     tessaly2::Ref<tessaly2::MemorySurface32> banner = makeSurface32(200, 40, 0xFF0000FFu);
+    tessaly2::Ref<tessaly2::MemorySurface32> wedgesCollected = makeSurface32(120, 30, 0xFFFFD700u);
+    tessaly2::Ref<tessaly2::MemorySurface32> wedgesCollectedHighlight = makeSurface32(120, 30, 0xFFFFFFFFu);
     tessaly2::Ref<GameApplication> game;
     tessaly2::HostedDisplayWindow* display = nullptr;
     tessaly2::ResourceManager* resources = nullptr;
