@@ -433,6 +433,39 @@ TEST_F(PlayerProfilesTest, TheFolderIsHeldFromTheFirstLoadUntilTheProfilesGo)
     EXPECT_TRUE(fs::exists(lockFile));
 }
 
+TEST_F(PlayerProfilesTest, WithoutADataHomeTheProfilesLiveInTheProgramsFolder)
+{
+    const fs::path players = fs::path(getModuleFolder()) / "players";
+    ASSERT_FALSE(fs::exists(players)) << "left by an earlier run";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    resetFolderCachesForTests();
+
+    ::testing::internal::CaptureStderr();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    profiles->addPlayer(new Player("Ann"));
+    const bool saved = profiles->save();
+    PlayerProfiles::destroy();
+    const bool kept = fs::exists(players / "players.plrs.!");
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    const size_t loaded = profiles->players().size();
+    PlayerProfiles::destroy();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::error_code ignored;
+    fs::remove_all(players, ignored);
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(said, "");
+}
+
 TEST_F(PlayerProfilesTest, WhereNoFolderCanBeWrittenThatIsSaidOnce)
 {
     // Something that is no folder where the data folders would be made.
