@@ -10,6 +10,7 @@
 #include "display/HostedDisplayWindow.h"
 #include "gui/ToolTip.h"
 #include "platform/Clock.h"
+#include "platform/WindowMessages.h"
 #include "portal/PortalContext.h"
 #include "rules/GameConstants.h"
 #include "rules/HintManager.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
@@ -230,6 +232,19 @@ void stopResourceLoader()
         resources->stopLoader();
 }
 
+// Why the named scene could not be made, naming the file and the
+// definition at fault.
+std::string sceneProblem(const DialogLibrary* library, const std::string& name)
+{
+    std::string problem = library ? library->describeProblem(name) : "there is no dialog library";
+    if (problem.empty()) {
+        const Node* definition = library->findDialogDefinition(name);
+        problem = "the definition " + name + " in " + library->getDefinitionFile(name) + " is of the class " +
+                  (definition ? definition->getTypeName() : std::string()) + ", which is no scene";
+    }
+    return "the scene " + name + " cannot be made: " + problem;
+}
+
 // Each from its definition in the dialog library, by name; a game without
 // either cannot be played, so a scene that cannot be made fails the start.
 void makeScenes(const GameApplication&)
@@ -240,7 +255,7 @@ void makeScenes(const GameApplication&)
         Scene* scene = library ? library->createDialogOfKind<Scene>(name) : nullptr;
         if (!manager || !scene) {
             const Ref<Scene> dropped = scene;
-            throw std::runtime_error(std::string("the scene ") + name + " could not be made");
+            throw std::runtime_error(manager ? sceneProblem(library, name) : "there is no scene manager");
         }
         manager->registerScene(name, scene);
     }
@@ -446,6 +461,7 @@ bool GameApplication::init(GameHost* host, HostWindow* window, const std::string
             platform::setClockSource(m_virtualClock.get());
         }
         for (const StartUpStep& step : startUpSteps) {
+            m_startUpStep = step.name;
             if (!s_failingStep.empty() && step.name == s_failingStep) {
                 s_failingStep.clear();
                 throw std::runtime_error("start-up failure requested by a test");
@@ -453,9 +469,22 @@ bool GameApplication::init(GameHost* host, HostWindow* window, const std::string
             step.start(*this);
         }
         return true;
+    } catch (const std::exception& failure) {
+        reportStartUpFailure(failure.what());
+        return false;
     } catch (...) {
+        reportStartUpFailure("an unknown failure");
         return false;
     }
+}
+
+void GameApplication::reportStartUpFailure(const std::string& reason) const
+{
+    const std::string text = "The game cannot start: " + reason + " (at the step \"" + std::string(m_startUpStep) + "\").";
+    std::fprintf(stderr, "start-up: %s\n", text.c_str());
+    // The display says its own failure in a box of its own.
+    if (HostWindow* window = getHostWindow(); window && m_startUpStep != "display")
+        window->messageBox(text, "Error", platform::MB_OK);
 }
 
 GameApplication::~GameApplication()

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +47,12 @@ protected:
     void onThreadStarted() override;
 
 private:
+    // Says on stderr, and in a message box of the host's window, at which
+    // step start-up stopped and why.
+    void reportStartUpFailure(const std::string& reason) const;
+
     static GameApplication* s_current;
+    std::string_view m_startUpStep; // the step running or last run
     // Installed from init until the teardown has finished.
     std::unique_ptr<tessaly2::platform::VirtualClock> m_virtualClock;
 };

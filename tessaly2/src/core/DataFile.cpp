@@ -189,19 +189,30 @@ bool nestsWithin(const char* p, int32_t limit)
     return true;
 }
 
-// Finds the file in its storage mode, reads it whole and parses it.
-bool readDocument(const std::string& name, StorageMode mode, TiXmlDocument& document)
+// Finds the file in its storage mode, reads it whole and parses it; on
+// failure `problem` says why.
+bool readDocument(const std::string& name, StorageMode mode, TiXmlDocument& document, std::string& problem)
 {
     prepareParser();
     DataBuffer buffer;
-    if (MediaArchive::readFile(name, buffer, mode) != 0)
+    if (MediaArchive::readFile(name, buffer, mode) != 0) {
+        problem = "it is missing, empty or cannot be read";
         return false;
+    }
     // Both the parser and the walk recurse once a level.
-    if (!nestsWithin(buffer.text(), DataFile::kMaxNesting))
+    if (!nestsWithin(buffer.text(), DataFile::kMaxNesting)) {
+        problem = "it nests deeper than " + std::to_string(DataFile::kMaxNesting) + " levels";
         return false;
+    }
     // Texts are Latin-1: one byte a character, whatever the file declares.
     document.Parse(buffer.text(), nullptr, TIXML_ENCODING_LEGACY);
-    return !document.Error();
+    if (document.Error()) {
+        problem = "it is no well-formed XML (line " + std::to_string(document.ErrorRow()) + ", column " +
+                  std::to_string(document.ErrorCol()) + ": " + document.ErrorDesc() + ")";
+        return false;
+    }
+    problem.clear();
+    return true;
 }
 
 const TiXmlText* firstText(const TiXmlElement& element)
@@ -231,7 +242,7 @@ void DataFile::load()
 bool DataFile::loadFile(const std::string& name)
 {
     TiXmlDocument document;
-    if (!readDocument(name, m_storageMode, document))
+    if (!readDocument(name, m_storageMode, document, m_loadProblem))
         return false;
     // The root element's own attributes and text are not data.
     for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement()) {
@@ -244,7 +255,8 @@ bool DataFile::loadFile(const std::string& name)
 bool DataFile::canLoad(const std::string& name) const
 {
     TiXmlDocument document;
-    return readDocument(name, m_storageMode, document);
+    std::string problem;
+    return readDocument(name, m_storageMode, document, problem);
 }
 
 Ref<Abstract> DataFile::convertElement(const TiXmlElement& element)

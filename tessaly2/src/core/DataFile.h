@@ -37,6 +37,9 @@ public:
     // Reads one file in the effective storage mode; false (nothing added)
     // when it cannot be found, read or parsed, or nests too deep.
     bool loadFile(const std::string& name);
+    // Why the last loadFile failed ("it is no well-formed XML (line 3, ...)"),
+    // for a message that names the file; empty after one that succeeded.
+    const std::string& getLoadProblem() const { return m_loadProblem; }
     // Finds, reads and parses like loadFile, and adds nothing.
     bool canLoad(const std::string& name) const;
     // Writes this node to the path (".!" appended and the bytes scrambled in
@@ -61,6 +64,7 @@ private:
 
     std::vector<std::string> m_fileList;
     std::string m_path;
+    std::string m_loadProblem;
     StorageMode m_storageMode = kStorageDefault;
 };
 

@@ -172,6 +172,10 @@ std::string getOwnGameDataFolder()
     std::lock_guard<std::mutex> guard(s_folderLock);
     bool final = false;
     const std::string folder = gameFolderLocked(final);
+    // Without a data home the game's folder is the program's own, which no
+    // other game shares.
+    if (platform::userDataFolder().empty())
+        return folder;
     return final && folder != sharedFolderLocked() ? folder : std::string();
 }
 

@@ -35,7 +35,8 @@ std::string getSharedDataFolder();
 // (and the shared folder returned) while the name is empty or unsafe.
 std::string getGameDataFolder();
 // The game data folder, or empty while the game's name is not known, so that
-// what a game keeps never lands beside the other games' folders.
+// what a game keeps never lands beside the other games' folders. Without a
+// data home it is the module folder (empty when that is unknown).
 std::string getOwnGameDataFolder();
 // The game data folder + "/_temp". Cached.
 std::string getTempFolder();

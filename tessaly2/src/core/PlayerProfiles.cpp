@@ -8,6 +8,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,9 @@ namespace {
 const char* const kListFileName = "players.plrs";
 const char* const kPlayerFileExtension = ".plr";
 const char* const kBackupSuffix = ".bak";
+// Never removed: a lock file unlinked while another game waits to open it
+// would let two games hold two different files.
+const char* const kLockFileName = "players.lock";
 
 // A player's name becomes a file and a folder name. filterFileName escapes
 // the separators, but "", "." and ".." would name the folder above or the
@@ -95,6 +99,7 @@ std::string PlayerProfiles::getSaveGamesPath(const std::string& name) const
 void PlayerProfiles::load()
 {
     const std::string path = getListFilePath();
+    const bool ours = canSave(); // says why when nothing can be kept
     if (path.empty())
         return; // no folder of our own to read from
     const std::string storedName = addScrambleSuffix(getStorageMode(), path);
@@ -103,9 +108,11 @@ void PlayerProfiles::load()
     if (!sizeError && size > kMaxListFileSize) {
         // Not read at all, and moved aside rather than copied: a list this
         // large is no household's, and reading it would cost its size many
-        // times over.
-        std::error_code ignored;
-        std::filesystem::rename(storedName, storedName + kBackupSuffix, ignored);
+        // times over. The game that holds the folder moves it.
+        if (ours) {
+            std::error_code ignored;
+            std::filesystem::rename(storedName, storedName + kBackupSuffix, ignored);
+        }
         return;
     }
     Ref<DataFile> file = new DataFile();
@@ -120,10 +127,50 @@ void PlayerProfiles::load()
         loadPlayerFile(*m_currentPlayer);
 }
 
-void PlayerProfiles::keepListBackup() const
+bool PlayerProfiles::canSave()
+{
+    if (m_claim != FolderClaim::Untried)
+        return m_claim == FolderClaim::Ours;
+    const std::string list = getListFilePath();
+    if (list.empty()) {
+        // Tried again later: the game's name may not be known yet.
+        tellNotKept("no folder of the game's own can be made under " + getGameDataFolder());
+        return false;
+    }
+    const std::string folder = list.substr(0, list.rfind('/'));
+    switch (m_folderLock.tryLock(folder + "/" + kLockFileName)) {
+    case platform::FileLock::Outcome::Taken:
+    // Where the file system takes no locks, the game saves as it always did.
+    case platform::FileLock::Outcome::Unsupported:
+        m_claim = FolderClaim::Ours;
+        break;
+    case platform::FileLock::Outcome::HeldElsewhere:
+        m_claim = FolderClaim::InUse;
+        std::fprintf(stderr,
+                     "player profiles: the profiles in %s are in use by another game; this game plays without "
+                     "saving them\n",
+                     folder.c_str());
+        break;
+    case platform::FileLock::Outcome::CannotOpen:
+        m_claim = FolderClaim::Unwritable;
+        tellNotKept(folder + " cannot be written");
+        break;
+    }
+    return m_claim == FolderClaim::Ours;
+}
+
+void PlayerProfiles::tellNotKept(const std::string& reason)
+{
+    if (m_toldNotKept)
+        return;
+    m_toldNotKept = true;
+    std::fprintf(stderr, "player profiles: %s; the profiles of this game will not be kept\n", reason.c_str());
+}
+
+void PlayerProfiles::keepListBackup()
 {
     const std::string path = getListFilePath();
-    if (path.empty())
+    if (path.empty() || !canSave())
         return;
     // The bytes as stored, scrambled or not: the backup is the file itself.
     const std::string storedName = addScrambleSuffix(getStorageMode(), path);
@@ -136,7 +183,7 @@ void PlayerProfiles::keepListBackup() const
 bool PlayerProfiles::save()
 {
     const std::string path = getListFilePath();
-    if (path.empty())
+    if (!canSave() || path.empty())
         return false;
     Ref<Node> list = new Node("players", "Players");
     writeList(*list);
@@ -202,6 +249,8 @@ void PlayerProfiles::readList(Abstract& entry)
 
 void PlayerProfiles::dropStoredProfile(const std::string& name)
 {
+    if (!canSave())
+        return;
     deleteSaveGames(name);
     const std::string playerFile = getPlayerFilePath(name);
     if (!playerFile.empty()) {
@@ -271,7 +320,7 @@ void PlayerProfiles::loadPlayerFile(Player& player)
 void PlayerProfiles::savePlayerFile(Player& player)
 {
     const std::string path = getPlayerFilePath(player.getName());
-    if (path.empty())
+    if (path.empty() || !canSave())
         return;
     Ref<Node> node = new Node("player", "Player");
     player.saveToPlayerFile(*node);
@@ -288,7 +337,7 @@ bool PlayerProfiles::deleteSaveGames(const std::string& name)
 {
     const std::string path = getSaveGamesPath(name);
     const std::string folder = getOwnGameDataFolder() + "/" + m_saveGamesFolder;
-    if (path.empty() || !liesDirectlyInside(folder, path))
+    if (path.empty() || !liesDirectlyInside(folder, path) || !canSave())
         return false;
     if (platform::pathKind(path) == platform::PathKind::Missing)
         return true;

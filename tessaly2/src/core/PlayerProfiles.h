@@ -4,8 +4,15 @@
 //   <game data>/players/players.plrs          (".!" appended when scrambled)
 //   <game data>/players/<filtered name>.plr   per-player file
 //   <game data>/savegames/<filtered name>/    per-player saved games
+//   <game data>/players/players.lock          held while a game runs
 // A list written under another format version is dropped whole when read,
 // after a copy of it is kept beside it with ".bak" appended.
+//
+// One game at a time keeps its profiles: the first load or save takes an
+// advisory lock on the players folder for the object's life, and while
+// another game holds it this one reads the list but writes nothing (it
+// would write over what the other saves with the older list it read).
+// That, and a folder where nothing can be kept, is said once on stderr.
 //
 // Made, loaded and released on the host thread at start-up and teardown;
 // used on the game thread in between (never on both at once).
@@ -14,6 +21,8 @@
 #include "core/Player.h"
 #include "core/Ref.h"
 #include "core/Service.h"
+
+#include "platform/FileLock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +58,13 @@ public:
     // left of it; one larger than kMaxListFileSize is moved there unread.
     void load();
     // Writes the list file (replacing it whole), then the current player's
-    // per-player file. False when the list file could not be written.
+    // per-player file. False when the list file could not be written, or
+    // may not be (canSave).
     bool save();
+    // True when this game may write the profiles: it holds the players
+    // folder (taken at the first call). False while another game holds it
+    // or where no folder can be written; each is said once on stderr.
+    bool canSave();
 
     // Keeps the players of the node's "playernames" when its "version" is
     // ours (or either is unknown); otherwise keeps the backup, drops every
@@ -72,7 +86,8 @@ public:
     void savePlayerFile(Player& player);
     // Removes the player's saved-games folder with everything in it; a
     // missing folder is no error. Nothing outside the savegames folder is
-    // ever touched: a name that would leave it deletes nothing (false).
+    // ever touched: a name that would leave it deletes nothing (false), as
+    // does a game that may not write (canSave).
     bool deleteSaveGames(const std::string& name);
 
     std::string getVersion() const { return m_version; }
@@ -92,7 +107,11 @@ private:
     // per-player file go.
     void dropStoredProfile(const std::string& name);
     // Copies the list file as stored to its backup name.
-    void keepListBackup() const;
+    void keepListBackup();
+    // Says once that nothing of this game's profiles will be kept, and why.
+    void tellNotKept(const std::string& reason);
+
+    enum class FolderClaim { Untried, Ours, InUse, Unwritable };
 
     PlayerList m_players;
     Ref<Player> m_currentPlayer;
@@ -100,6 +119,9 @@ private:
     std::string m_playersFolder = "players";
     std::string m_saveGamesFolder = "savegames";
     bool m_scramble = false;
+    FolderClaim m_claim = FolderClaim::Untried;
+    platform::FileLock m_folderLock;
+    bool m_toldNotKept = false;
 };
 
 } // namespace tessaly2

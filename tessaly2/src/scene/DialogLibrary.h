@@ -11,6 +11,7 @@
 #include "core/Ref.h"
 #include "core/Service.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
 
     // The definition inside "dialogs" (a scene reads its own), or null.
     Node* findDialogDefinition(const std::string& name) const;
+    // The file that the definition inside "dialogs" came from; empty for none.
+    std::string getDefinitionFile(const std::string& name) const;
+    // Why createDialog makes nothing for the name, for a message to whoever
+    // runs the game: each file that did not load, and why, then the name's
+    // definition missing or naming a class that nothing makes. Empty when a
+    // creator would be called.
+    std::string describeProblem(const std::string& name) const;
     // A top-level element (a dialog's "painterid" names one), or null.
     Node* findDefinition(const std::string& id) const;
 
@@ -52,6 +60,10 @@ private:
 
     std::vector<std::string> m_fileNames;
     Ref<Node> m_definitions;
+    // Filled by load: "file: why" for each file that did not load, and the
+    // file each definition inside "dialogs" came from.
+    std::vector<std::string> m_loadProblems;
+    std::map<std::string, std::string> m_definitionFiles;
 };
 
 template <typename T>

@@ -6,9 +6,11 @@
 #include "core/Files.h"
 #include "core/ObjectFactory.h"
 #include "FileBytes.h"
+#include "platform/FileLock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -362,4 +364,122 @@ TEST_F(PlayerProfilesTest, AHugeNameIsCutToTheLongestAPlayerMayHave)
     EXPECT_TRUE(profiles->players()[0]->getName() == huge.substr(0, Player::kMaxNameLength));
     EXPECT_EQ(profiles->players()[1]->getName(), "Ann");
     EXPECT_FALSE(profiles->getPlayerFilePath(huge.substr(0, Player::kMaxNameLength)).empty());
+}
+
+TEST_F(PlayerProfilesTest, WhileAnotherGameHoldsTheFolderNothingIsWrittenAndThatIsSaidOnce)
+{
+    writeListUnder("2", {"Ann"});
+    const fs::path oldVersionGames = gameFolder() / "savegames" / "Ann" / "slot1";
+    writeBytes(oldVersionGames, "saved");
+    PlayerProfiles::destroy();
+    const std::string stored = readBytes(listFile());
+    // The other game: it took the folder first and will save its own game.
+    platform::FileLock other;
+    ASSERT_EQ(other.tryLock((gameFolder() / "players" / "players.lock").string()), platform::FileLock::Outcome::Taken);
+
+    ::testing::internal::CaptureStderr();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ASSERT_EQ(profiles->players().size(), 1u) << "the profiles are read all the same";
+    profiles->addPlayer(new Player("Bo"));
+    EXPECT_FALSE(profiles->canSave());
+    EXPECT_FALSE(profiles->save());
+    EXPECT_FALSE(profiles->save());
+    EXPECT_FALSE(profiles->deleteSaveGames("Ann"));
+    // Once the other game has gone, this one still holds a picture older
+    // than what that game saved: it goes on without saving.
+    other.unlock();
+    EXPECT_FALSE(profiles->save());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes(listFile()), stored);
+    EXPECT_TRUE(fs::exists(oldVersionGames));
+    const std::string message = "in use by another game";
+    const size_t first = said.find(message);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(message, first + 1), std::string::npos) << "said more than once: " << said;
+    EXPECT_NE(said.find((gameFolder() / "players").string()), std::string::npos) << said;
+
+    // A list of an older format read while the folder is held: dropped in
+    // memory only, with no backup made and no file of it deleted.
+    writeListUnder("1", {"Ann"});
+    PlayerProfiles::destroy();
+    const std::string olderList = readBytes(listFile());
+    ASSERT_EQ(other.tryLock((gameFolder() / "players" / "players.lock").string()), platform::FileLock::Outcome::Taken);
+    ::testing::internal::CaptureStderr();
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(profiles->players().empty());
+    EXPECT_EQ(readBytes(listFile()), olderList);
+    EXPECT_FALSE(fs::exists(gameFolder() / "players" / "players.plrs.!.bak"));
+    EXPECT_TRUE(fs::exists(oldVersionGames));
+}
+
+TEST_F(PlayerProfilesTest, TheFolderIsHeldFromTheFirstLoadUntilTheProfilesGo)
+{
+    const std::string lockFile = (gameFolder() / "players" / "players.lock").string();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    EXPECT_TRUE(profiles->canSave());
+    platform::FileLock other;
+    EXPECT_EQ(other.tryLock(lockFile), platform::FileLock::Outcome::HeldElsewhere);
+    profiles->addPlayer(new Player("Ann"));
+    EXPECT_TRUE(profiles->save());
+    PlayerProfiles::destroy();
+    EXPECT_EQ(other.tryLock(lockFile), platform::FileLock::Outcome::Taken);
+    other.unlock();
+    // The lock file stays: removing it would let a game waiting on the old
+    // one and a new game hold two different files.
+    EXPECT_TRUE(fs::exists(lockFile));
+}
+
+TEST_F(PlayerProfilesTest, WithoutADataHomeTheProfilesLiveInTheProgramsFolder)
+{
+    const fs::path players = fs::path(getModuleFolder()) / "players";
+    ASSERT_FALSE(fs::exists(players)) << "left by an earlier run";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    resetFolderCachesForTests();
+
+    ::testing::internal::CaptureStderr();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    profiles->addPlayer(new Player("Ann"));
+    const bool saved = profiles->save();
+    PlayerProfiles::destroy();
+    const bool kept = fs::exists(players / "players.plrs.!");
+    profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    const size_t loaded = profiles->players().size();
+    PlayerProfiles::destroy();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::error_code ignored;
+    fs::remove_all(players, ignored);
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(said, "");
+}
+
+TEST_F(PlayerProfilesTest, WhereNoFolderCanBeWrittenThatIsSaidOnce)
+{
+    // Something that is no folder where the data folders would be made.
+    writeBytes(dataHome.path() / "Vantu", "a file");
+    resetFolderCachesForTests();
+    ::testing::internal::CaptureStderr();
+    PlayerProfiles* profiles = PlayerProfiles::create("", true);
+    profiles->load();
+    profiles->addPlayer(new Player("Ann"));
+    EXPECT_FALSE(profiles->save());
+    EXPECT_FALSE(profiles->save());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string message = "will not be kept";
+    const size_t first = said.find(message);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(message, first + 1), std::string::npos) << "said more than once: " << said;
 }

@@ -19,6 +19,7 @@
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,21 @@ protected:
     korvane::testing::ScratchFolder m_folder{"startup"};
     fs::path m_previous;
 };
+
+void writeArchive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : members) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
 
 // Notes what was still there when teardown hid it.
 class WatchedScene : public tessaly2::Scene {
@@ -214,6 +230,52 @@ TEST_F(GameStartUpTest, AStartUpThatCannotMakeTheTitleOrTheGameSceneFailsAndLeav
         writeBytes(m_folder / "media/properties/dialogs.xml",
                    std::string("<definitions><Node id=\"dialogs\">") + c.definitions + "</Node></definitions>");
         EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(GameStartUpTest, AStartUpStoppedByTheDialogDefinitionsNamesTheFileAndTheDefinitionAtFault)
+{
+    const std::string file = "media/properties/dialogs.xml";
+    const std::string scenes = "<Scene id=\"SCENE_TITLE\"/><Scene id=\"SCENE_GAME\"/>";
+    const std::string damaged = "<definitions><Node id=\"dialogs\">" + scenes + "</Nod";
+    const struct {
+        const char* name;
+        // Written as a plain file, or as a member of media.dat when archived.
+        std::string definitions;
+        bool archived;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a missing file", "", false, {file, "missing", "SCENE_TITLE"}},
+        {"a damaged file", damaged, false, {file, "no well-formed XML (line 1", "SCENE_TITLE"}},
+        {"a damaged archive member", damaged, true, {file, "no well-formed XML (line 1", "SCENE_TITLE"}},
+        {"a class that nothing makes",
+         "<definitions><Node id=\"dialogs\"><Scene id=\"SCENE_TITLE\"/><Sceen id=\"SCENE_GAME\"/></Node>"
+         "</definitions>",
+         false,
+         {"the definition SCENE_GAME in " + file + " names the class Sceen, which the game does not know"}},
+        {"a class that is no scene",
+         "<definitions><Node id=\"dialogs\"><Dialog id=\"SCENE_TITLE\"/></Node></definitions>", true,
+         {"the definition SCENE_TITLE in " + file + " is of the class Dialog, which is no scene"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_folder / file);
+        fs::remove(m_folder / "media.dat");
+        if (c.archived)
+            writeArchive(m_folder / "media.dat", {{file, c.definitions}});
+        else if (!c.definitions.empty())
+            writeBytes(m_folder / file, c.definitions);
+        HeadlessWindow shown{800, 600};
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(CreateVantuGame(&host, &shown, &text, 800, 600), nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::vector<std::string> boxes = shown.messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        for (const std::string& part : c.said) {
+            EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
+            EXPECT_NE(boxes[0].find(part), std::string::npos) << part << " not in: " << boxes[0];
+        }
         EXPECT_EQ(korvane::testing::globalsLeft(), std::vector<std::string>{});
     }
 }
