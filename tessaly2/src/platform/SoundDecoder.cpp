@@ -4,6 +4,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -297,8 +298,23 @@ std::unique_ptr<PcmDecoder> PcmDecoder::open(std::unique_ptr<ByteSource> source)
     return nullptr;
 }
 
-bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out)
+std::string decodeRefusal(const char* what, uint64_t frames, uint64_t encodedBytes, uint64_t limitBytes)
 {
+    return std::string(what) + " " + std::to_string(frames) + " frames, more than its " + std::to_string(encodedBytes) +
+           " bytes can hold (at most " + std::to_string(limitBytes) + " bytes of sound); refused";
+}
+
+uint64_t maxDecodedBytes(uint64_t encodedBytes)
+{
+    return encodedBytes >= kMaxDecodedBytes / kMaxDecodeRatio ? kMaxDecodedBytes : encodedBytes * kMaxDecodeRatio;
+}
+
+bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out, std::string* refusal)
+{
+    if (!source)
+        return false;
+    const uint64_t encodedBytes = source->size();
+    const uint64_t limitBytes = maxDecodedBytes(encodedBytes);
     std::unique_ptr<PcmDecoder> decoder = PcmDecoder::open(std::move(source));
     if (!decoder)
         return false;
@@ -306,20 +322,48 @@ bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out)
     sound.channels = decoder->channels();
     sound.rate = decoder->rate();
     const size_t channels = static_cast<size_t>(sound.channels);
+    const uint64_t limitFrames = limitBytes / (channels * 2);
+    auto refuse = [&](const char* what, uint64_t frames) {
+        if (refusal)
+            *refusal = decodeRefusal(what, frames, encodedBytes, limitBytes);
+        return false;
+    };
+    // Checked before anything is set aside for it.
+    if (decoder->lengthFrames() > limitFrames)
+        return refuse("it claims", decoder->lengthFrames());
     // The header's length is a hint only: a stream may end early or run on.
     size_t frames = 0;
-    sound.samples.resize(static_cast<size_t>(std::min<uint64_t>(decoder->lengthFrames(), 1u << 26)) * channels);
+    sound.samples.resize(static_cast<size_t>(decoder->lengthFrames()) * channels);
     for (;;) {
-        if (sound.samples.size() < (frames + 4096) * channels)
-            sound.samples.resize((frames + 4096) * channels);
-        const size_t got = decoder->read(sound.samples.data() + frames * channels, 4096);
+        // One frame past the bound tells a sound that runs on beyond it.
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(4096, limitFrames + 1 - frames));
+        if (sound.samples.size() < (frames + want) * channels)
+            sound.samples.resize((frames + want) * channels);
+        const size_t got = decoder->read(sound.samples.data() + frames * channels, want);
         if (got == 0)
             break;
         frames += got;
+        if (frames > limitFrames)
+            return refuse("it decodes to over", limitFrames);
     }
     sound.samples.resize(frames * channels);
     out = std::move(sound);
     return true;
+}
+
+namespace {
+std::atomic<bool> s_quiet{false};
+} // namespace
+
+void reportSoundProblem(const std::string& name, const std::string& problem)
+{
+    if (!s_quiet.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "sound %s: %s\n", name.c_str(), problem.c_str());
+}
+
+void setSoundProblemsQuietForTests(bool quiet)
+{
+    s_quiet.store(quiet, std::memory_order_relaxed);
 }
 
 } // namespace tessaly2::platform

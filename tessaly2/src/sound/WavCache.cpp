@@ -18,6 +18,9 @@ using platform::appendTag;
 
 namespace {
 
+// "RIFF" to the size of "data": what precedes the samples.
+constexpr int64_t kWavCacheHeaderBytes = 66;
+
 // 100-ns steps between 1601-01-01 and 1970-01-01.
 constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
 
@@ -61,13 +64,22 @@ std::string wavCacheFileName(const std::string& sourcePath)
 
 bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out)
 {
-    auto decoder = platform::PcmDecoder::open(platform::ByteSource::openFile(sourcePath));
+    auto source = platform::ByteSource::openFile(sourcePath);
+    if (!source)
+        return false;
+    const uint64_t encodedBytes = source->size();
+    const uint64_t limitBytes = platform::maxDecodedBytes(encodedBytes);
+    auto decoder = platform::PcmDecoder::open(std::move(source));
     if (!decoder)
         return false;
     const size_t frameBytes = static_cast<size_t>(decoder->channels()) * 2;
     const uint64_t total = decoder->lengthFrames();
-    if (total * frameBytes > UINT32_MAX - 66)
+    // The whole claimed length is set aside and written: it is held to what
+    // the source can hold before anything is.
+    if (total > limitBytes / frameBytes) {
+        platform::reportSoundProblem(sourcePath, platform::decodeRefusal("it claims", total, encodedBytes, limitBytes));
         return false;
+    }
     DecodedPcm pcm;
     pcm.channels = decoder->channels();
     pcm.rate = decoder->rate();
@@ -91,13 +103,15 @@ bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out)
 
 bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePath, const DecodedPcm& pcm)
 {
-    if (cacheFileName.empty() || pcm.channels <= 0 || pcm.rate <= 0)
+    static_assert(platform::kMaxDecodedBytes <= UINT32_MAX - kWavCacheHeaderBytes);
+    // What the cache would refuse to read back is not written.
+    if (cacheFileName.empty() || pcm.channels <= 0 || pcm.rate <= 0 || pcm.bytes.size() > platform::kMaxDecodedBytes)
         return false;
     const uint32_t dataSize = static_cast<uint32_t>(pcm.bytes.size());
     const uint32_t align = static_cast<uint32_t>(pcm.channels) * 2;
     const uint64_t written = lastWriteFileTime(sourcePath);
     std::vector<uint8_t> out;
-    out.reserve(66 + pcm.bytes.size());
+    out.reserve(kWavCacheHeaderBytes + pcm.bytes.size());
     appendTag(out, "RIFF");
     appendLe32(out, 58 + dataSize);
     appendTag(out, "WAVE");

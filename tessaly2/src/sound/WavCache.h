@@ -28,7 +28,9 @@ bool isOggFileName(const std::string& path);
 std::string wavCacheFileName(const std::string& sourcePath);
 
 // The whole stream; a decode that ends early leaves silence in the rest.
-// False when the file cannot be opened or is no Ogg Vorbis stream.
+// False when the file cannot be opened or is no Ogg Vorbis stream, and,
+// with a report, when its length claims more than platform::maxDecodedBytes
+// of its size.
 bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out);
 
 // Writes the cache file under a temporary name and renames it into place,

@@ -7,6 +7,7 @@
 #include "platform/SoundDecoder.h"
 #include "platform/SoundOutput.h"
 
+#include "OggPages.h"
 #include "ScratchFolder.h"
 #include "SoundFixtures.h"
 #include "TemporaryDataHome.h"
@@ -160,6 +161,22 @@ TEST_F(WavCacheTest, WithoutTheGamesOwnFolderNothingIsWritten)
     bool failed = true;
     EXPECT_EQ(prepareWavCache(source, failed).rfind(getSharedDataFolder() + "/Korvane/_temp/tone_", 0), 0u);
     EXPECT_FALSE(failed);
+}
+
+TEST_F(WavCacheTest, AnOggClaimingTwoBillionFramesMakesNoCacheFile)
+{
+    const std::string source = folder.file("forged.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(source, korvane::testing::noiseWave(22050, 1, 9000), 1, 22050));
+    auto bytes = readBytes(source);
+    ASSERT_TRUE(korvane::testing::forgeOggLength(bytes, 2000000000));
+    ASSERT_TRUE(korvane::testing::writeBytes(source, bytes));
+    bool failed = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prepareWavCache(source, failed), "");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
+    EXPECT_NE(said.find("sound " + source + ": it claims 2000000000 frames"), std::string::npos) << said;
 }
 
 TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
