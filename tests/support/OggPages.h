@@ -1,7 +1,8 @@
 #pragma once
 // Ogg pages edited in place: the checksum of every page recomputed after its
-// bytes were changed, and the last page's granule position (the sound's
-// length in frames, as a decoder reads it) forged. Header-only, for the
+// bytes were changed, the last page's granule position (the sound's length
+// in frames, as a decoder reads it) forged, and a codebook's code lengths
+// broken. Header-only, for the
 // tests, the fuzzers and their seed writer alike.
 
 #include <array>
@@ -92,6 +93,107 @@ inline bool forgeOggLength(std::vector<uint8_t>& bytes, uint64_t frames)
     for (int i = 0; i < 8; ++i)
         bytes[last + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(frames >> (8 * i));
     sealOggPage(bytes, last, lastLength);
+    return true;
+}
+
+// Lengthens (by > 0) or shortens the code of the first entry of the setup
+// header's last codebook, so that its codes no longer fill the code tree
+// exactly, and reseals the page; false when the setup header does not lie
+// in one page or that book does not give every length in turn.
+inline bool changeLastCodeLength(std::vector<uint8_t>& bytes, int by)
+{
+    // The setup header is the third packet.
+    size_t setupAt = 0;
+    size_t setupEnd = 0;
+    size_t setupPage = 0;
+    size_t setupPageLength = 0;
+    int packets = 0;
+    forEachOggPage(bytes, [&](size_t at, size_t length) {
+        size_t body = at + 27 + bytes[at + 26];
+        for (size_t i = 0; i < bytes[at + 26] && packets < 3; ++i) {
+            if (packets == 2 && setupAt == 0) {
+                setupAt = body;
+                setupPage = at;
+                setupPageLength = length;
+            }
+            body += bytes[at + 27 + i];
+            if (bytes[at + 27 + i] < 255 && ++packets == 3 && setupPage == at)
+                setupEnd = body;
+        }
+    });
+    if (setupEnd == 0)
+        return false;
+    size_t bit = setupAt * 8;
+    bool past = false;
+    auto read = [&](int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i, ++bit) {
+            if (bit >= setupEnd * 8) {
+                past = true;
+                return uint64_t{0};
+            }
+            value |= static_cast<uint64_t>((bytes[bit / 8] >> (bit % 8)) & 1) << i;
+        }
+        return value;
+    };
+    auto bitsFor = [](uint64_t value) {
+        int count = 0;
+        for (; value; value >>= 1)
+            ++count;
+        return count;
+    };
+    read(56); // type and "vorbis"
+    const uint64_t books = read(8) + 1;
+    size_t lastLength = 0;
+    for (uint64_t book = 0; book < books && !past; ++book) {
+        read(24);
+        const uint64_t dim = read(16);
+        const uint64_t entries = read(24);
+        lastLength = 0;
+        if (read(1)) { // ordered
+            read(5);
+            for (uint64_t entry = 0; entry < entries && !past;)
+                entry += read(bitsFor(entries - entry));
+        } else if (read(1)) { // sparse
+            for (uint64_t entry = 0; entry < entries && !past; ++entry)
+                if (read(1))
+                    read(5);
+        } else {
+            lastLength = bit;
+            bit += 5 * entries;
+        }
+        const uint64_t lookup = read(4);
+        if (lookup == 1 || lookup == 2) {
+            read(64);
+            const uint64_t valueBits = read(4) + 1;
+            read(1);
+            uint64_t values = entries * dim;
+            if (lookup == 1) {
+                values = 1;
+                auto fits = [&](uint64_t v) {
+                    uint64_t power = 1;
+                    for (uint64_t i = 0; i < dim && power <= entries; ++i)
+                        power *= v;
+                    return power <= entries;
+                };
+                while (fits(values + 1))
+                    ++values;
+            }
+            bit += values * valueBits;
+        }
+    }
+    if (past || lastLength == 0 || bit > setupEnd * 8)
+        return false;
+    bit = lastLength;
+    const int stored = static_cast<int>(read(5)) + by;
+    if (stored < 0 || stored > 31)
+        return false;
+    for (int i = 0; i < 5; ++i) {
+        const size_t at = lastLength + static_cast<size_t>(i);
+        const uint8_t mask = static_cast<uint8_t>(1 << (at % 8));
+        bytes[at / 8] = static_cast<uint8_t>((stored >> i) & 1 ? bytes[at / 8] | mask : bytes[at / 8] & ~mask);
+    }
+    sealOggPage(bytes, setupPage, setupPageLength);
     return true;
 }
 

@@ -127,6 +127,37 @@ TEST(SoundDecoding, OggVorbisFromFileAndMemory)
     EXPECT_EQ(fromMemory.samples, fromFile.samples);
 }
 
+// The decoder builds its codebooks without looking at the outcome and then
+// divides by the size of a book that failed to build: a code one bit longer
+// or shorter ended the process with a division by zero when the stream was
+// moved (so the sanitizer builds saw it; the others read a freed book).
+TEST(SoundDecoding, AnOggWhoseCodebookCodesDoNotFillTheirTreeIsRefused)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("tone.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(path, korvane::testing::noiseWave(22050, 1, 9000), 1, 22050));
+    const auto good = korvane::testing::readBytes(path);
+    PcmSound sound;
+    ASSERT_TRUE(decodeWhole(ByteSource::copyOf(good.data(), good.size()), sound));
+    for (const int by : {1, -1}) {
+        SCOPED_TRACE(by > 0 ? "a code too long" : "a code too short");
+        auto bytes = good;
+        ASSERT_TRUE(korvane::testing::changeLastCodeLength(bytes, by));
+        EXPECT_FALSE(decodeWhole(ByteSource::copyOf(bytes.data(), bytes.size()), sound));
+        auto stream = PcmDecoder::open(ByteSource::copyOf(bytes.data(), bytes.size()));
+        EXPECT_EQ(stream, nullptr);
+        // Where the process ended: a stream played to its end and moved back.
+        if (stream) {
+            std::vector<int16_t> piece(1024);
+            while (stream->read(piece.data(), 1024) > 0) {
+            }
+            stream->seek(stream->lengthFrames() / 2);
+            stream->read(piece.data(), 1024);
+            stream->seek(0);
+        }
+    }
+}
+
 TEST_F(MixingTest, FullVolumeCentredSampleIsReproducedExactly)
 {
     FSOUND_SAMPLE* sample = loadMemory(wavBytes(countingWave(500, 1), 1, 44100));
