@@ -169,6 +169,8 @@ bool isUsableWavCache(const std::string& cacheFileName, const std::string& sourc
                         rate <= INT32_MAX && align == channels * 2 && readLe32(header + 28) == align * rate &&
                         readLe16(header + 34) == 16 && tag(36, "dep ") && readLe32(header + 40) == 14 &&
                         readLe16(header + 44) == 4 && tag(46, "test") && tag(58, "data");
+    if (!layout)
+        return false;
     // Sizes as written: the file holds exactly the header and the data.
     const bool sizes = readLe32(header + 4) == static_cast<uint64_t>(size) - 8 &&
                        dataSize == static_cast<uint64_t>(size) - kWavCacheHeaderBytes && dataSize % align == 0;
@@ -176,7 +178,7 @@ bool isUsableWavCache(const std::string& cacheFileName, const std::string& sourc
     const int64_t sourceSize = platform::regularFileSize(sourcePath);
     const uint64_t limit = sourceSize >= 0 ? platform::maxDecodedBytes(static_cast<uint64_t>(sourceSize))
                                            : platform::kMaxDecodedBytes;
-    return layout && sizes && dataSize <= limit;
+    return sizes && dataSize <= limit;
 }
 
 std::string prepareWavCache(const std::string& sourcePath, bool& failed)

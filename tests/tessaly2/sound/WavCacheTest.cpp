@@ -196,6 +196,8 @@ TEST_F(WavCacheTest, ACacheFileThatItsHeaderOrItsSoundCannotBeIsMadeAgain)
         }
         return bytes;
     };
+    auto noAlignment = good;
+    noAlignment[32] = 0; // the sizes were checked against it: a division by zero
     const uint32_t huge = 0xF0000000u; // some 4 GB
     struct Case {
         const char* what;
@@ -209,6 +211,7 @@ TEST_F(WavCacheTest, ACacheFileThatItsHeaderOrItsSoundCannotBeIsMadeAgain)
         {"a header of another layout", korvane::testing::wavBytes(korvane::testing::sineWave(44100, 2, 44100, 440, 9000), 2, 44100),
          0},
         {"bytes of no sound", std::vector<uint8_t>(500, 7), 0},
+        {"a block alignment of 0", noAlignment, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
