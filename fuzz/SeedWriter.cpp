@@ -1,14 +1,19 @@
 // Writes the binary seeds of the fuzzers:  korvane-fuzz-seeds <folder>  fills
 // <folder>/png and <folder>/jpeg (made like the decoding tests' fixtures),
-// <folder>/archive (small zip archives) and <folder>/questions (question
-// text in UTF-16).
+// <folder>/archive (small zip archives), <folder>/questions (question
+// text in UTF-16) and <folder>/sound (Ogg Vorbis sounds and a WAV cache file).
 
 #include "ImageFixtures.h"
+#include "OggPages.h"
+#include "OggWriter.h"
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +202,68 @@ std::vector<Bytes> questionSeeds()
     return {bytes};
 }
 
+// Ogg Vorbis sounds from the tools' encoder (this program links no decoder),
+// one of them claiming 2e9 frames, and a file as the WAV cache writes one.
+std::vector<Bytes> soundSeeds(const std::filesystem::path& folder)
+{
+    std::vector<Bytes> seeds;
+    struct Sound {
+        int channels;
+        int rate;
+        size_t frames;
+        bool noise;
+    };
+    uint32_t draw = 1;
+    for (const Sound& sound : {Sound{1, 22050, 2205, false}, Sound{2, 44100, 2205, false}, Sound{1, 22050, 22050, true}}) {
+        std::vector<float> samples(sound.frames * static_cast<size_t>(sound.channels));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            draw = draw * 1103515245u + 12345u;
+            samples[i] = sound.noise ? static_cast<float>(static_cast<int32_t>(draw >> 16) % 20000) / 65536.0f
+                                     : 0.3f * std::sin(0.05f * static_cast<float>(i / static_cast<size_t>(sound.channels)));
+        }
+        const std::string path = (folder / "encoded.ogg").string();
+        std::string error;
+        if (!korvane::audio::writeOggVorbis(path, samples, sound.channels, sound.rate, 0.4f, 7, error))
+            return {};
+        std::ifstream encoded(path, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(encoded), std::istreambuf_iterator<char>());
+        encoded.close();
+        std::filesystem::remove(path);
+    }
+    // More than one page: the last one's length is the one a decoder trusts.
+    Bytes forged = seeds.back();
+    korvane::testing::forgeOggLength(forged, 2000000000);
+    seeds.push_back(forged);
+
+    Bytes cache;
+    const char* tags[] = {"RIFF", "WAVE", "fmt ", "dep ", "test", "data"};
+    auto tag = [&](int i) { cache.insert(cache.end(), tags[i], tags[i] + 4); };
+    const uint32_t frames = 64;
+    tag(0);
+    putLe(cache, 58 + frames * 2, 4);
+    tag(1);
+    tag(2);
+    putLe(cache, 16, 4);
+    putLe(cache, 1, 2);
+    putLe(cache, 1, 2);
+    putLe(cache, 22050, 4);
+    putLe(cache, 44100, 4);
+    putLe(cache, 2, 2);
+    putLe(cache, 16, 2);
+    tag(3);
+    putLe(cache, 14, 4);
+    putLe(cache, 4, 2);
+    tag(4);
+    putLe(cache, 0, 4);
+    putLe(cache, 0, 4);
+    tag(5);
+    putLe(cache, frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+        putLe(cache, i * 500, 2);
+    seeds.push_back(cache);
+    return seeds;
+}
+
 bool writeAll(const std::filesystem::path& folder, const char* extension, const std::vector<Bytes>& files)
 {
     std::filesystem::create_directories(folder);
@@ -226,6 +293,11 @@ int main(int argc, char** argv)
     if (!writeAll(out / "png", ".png", pngs) || !writeAll(out / "jpeg", ".jpg", jpegs) ||
         !writeAll(out / "archive", ".dat", archiveSeeds()) || !writeAll(out / "questions", ".txt", questionSeeds())) {
         std::fprintf(stderr, "korvane-fuzz-seeds: cannot write the seeds below %s\n", argv[1]);
+        return 1;
+    }
+    std::filesystem::create_directories(out / "sound");
+    if (!writeAll(out / "sound", ".ogg", soundSeeds(out / "sound"))) {
+        std::fprintf(stderr, "korvane-fuzz-seeds: cannot write the sound seeds below %s\n", argv[1]);
         return 1;
     }
     return 0;

@@ -15,13 +15,16 @@ declare -A seed_dirs=(
   [fontdefinition]="$source_dir/seeds/font"
   [xml]="$source_dir/seeds/xml $source_dir/seeds/font $source_dir/../media/properties"
   [archive]="$work/seeds/archive"
+  [sound]="$work/seeds/sound"
   [profiles]="$source_dir/seeds/profiles"
   [questions]="$work/seeds/questions"
   [script]="$source_dir/seeds/script"
 )
+# Leaks inside the system's libraries that our code cannot reach.
+export LSAN_OPTIONS="suppressions=$source_dir/lsan.supp"
 # The XML inputs may be long enough to pass the reader's nesting limit.
 declare -A max_len=([xml]=65536 [profiles]=65536)
-for name in png jpeg fontdefinition xml archive profiles questions script; do
+for name in png jpeg fontdefinition xml archive sound profiles questions script; do
   corpus="$work/corpus/$name"
   log="$work/$name.log"
   mkdir -p "$corpus"

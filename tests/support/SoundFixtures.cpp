@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace korvane::testing {
 
@@ -34,6 +35,16 @@ std::vector<int16_t> countingWave(size_t frames, int channels)
         if (channels == 2)
             out[i * 2 + 1] = static_cast<int16_t>(-value);
     }
+    return out;
+}
+
+std::vector<int16_t> noiseWave(size_t frames, int channels, int amplitude)
+{
+    std::minstd_rand draw(20240501);
+    std::uniform_int_distribution<int> value(-amplitude, amplitude);
+    std::vector<int16_t> out(frames * static_cast<size_t>(channels));
+    for (int16_t& sample : out)
+        sample = static_cast<int16_t>(value(draw));
     return out;
 }
 

@@ -15,6 +15,10 @@ std::vector<int16_t> sineWave(size_t frames, int channels, int rate, double freq
 // right, wrapping at 30000, so a mixed frame tells where it came from.
 std::vector<int16_t> countingWave(size_t frames, int channels);
 
+// Noise from a fixed seed: it packs poorly, so that a second of it fills
+// more than one Ogg page.
+std::vector<int16_t> noiseWave(size_t frames, int channels, int amplitude);
+
 struct WavLayout {
     int bits = 16;             // 8 or 16
     bool unknownChunk = false; // an odd-sized chunk between "fmt " and "data"

@@ -159,8 +159,12 @@ void Mixer::endVoice(size_t index, SoundEventKind why)
 uint32_t Mixer::loadSample(std::unique_ptr<ByteSource> source, const std::string& name, bool loop)
 {
     auto sample = std::make_shared<Sample>();
-    if (!decodeWhole(std::move(source), sample->pcm))
+    std::string refusal;
+    if (!decodeWhole(std::move(source), sample->pcm, &refusal)) {
+        if (!refusal.empty())
+            reportSoundProblem(name, refusal);
         return 0;
+    }
     sample->name = name;
     sample->loop = loop;
     std::lock_guard lock(m_lock);

@@ -64,6 +64,7 @@ public:
     void setEventSink(SoundEventSink* sink);
 
     // Sample and stream ids are never reused within the process; 0 is none.
+    // A sample larger than maxDecodedBytes allows is refused, with a report.
     uint32_t loadSample(std::unique_ptr<ByteSource> source, const std::string& name, bool loop);
     bool freeSample(uint32_t sample);
     bool setSampleLoop(uint32_t sample, bool loop);

@@ -4,6 +4,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -187,6 +188,152 @@ long sourceTell(void* source)
     return static_cast<long>(static_cast<ByteSource*>(source)->tell());
 }
 
+int bitsFor(long value)
+{
+    int bits = 0;
+    for (; value > 0; value >>= 1)
+        ++bits;
+    return bits;
+}
+
+// The largest v with v^dim <= entries: the values of a lookup table of type 1.
+uint64_t latticeValues(uint64_t entries, uint64_t dim)
+{
+    auto fits = [&](uint64_t v) {
+        uint64_t power = 1;
+        for (uint64_t i = 0; i < dim; ++i)
+            if ((power *= v) > entries)
+                return false;
+        return true;
+    };
+    uint64_t low = 1;
+    uint64_t high = entries;
+    while (low < high) {
+        const uint64_t middle = low + (high - low + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// Tremor builds the decoding tables of a setup header's codebooks without
+// looking at the outcome, and divides by the size of a book that failed to
+// build: every book's code lengths must fill its code tree exactly (or
+// name one entry only), as the encoder writes them.
+bool codebooksAreWhole(unsigned char* packet, long bytes)
+{
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, packet, bytes);
+    if (oggpack_read(&bits, 8) != 5)
+        return false;
+    for (const char letter : {'v', 'o', 'r', 'b', 'i', 's'})
+        if (oggpack_read(&bits, 8) != letter)
+            return false;
+    const long books = oggpack_read(&bits, 8);
+    if (books < 0)
+        return false;
+    const uint64_t totalBits = static_cast<uint64_t>(bytes) * 8;
+    for (long book = 0; book <= books; ++book) {
+        const long sync = oggpack_read(&bits, 24);
+        const long dim = oggpack_read(&bits, 16);
+        const long entries = oggpack_read(&bits, 24);
+        const long ordered = oggpack_read(&bits, 1);
+        if (sync != 0x564342 || dim < 1 || entries < 1 || ordered < 0)
+            return false;
+        // Each used entry of length n takes 2^(32 - n) of the tree's 2^32 leaves.
+        uint64_t filled = 0;
+        long used = 0;
+        if (ordered) {
+            long length = oggpack_read(&bits, 5) + 1;
+            for (long entry = 0; entry < entries; ++length) {
+                const long count = oggpack_read(&bits, bitsFor(entries - entry));
+                if (length < 1 || length > 32 || count < 0 || count > entries - entry)
+                    return false;
+                filled += static_cast<uint64_t>(count) << (32 - length);
+                used += count;
+                entry += count;
+            }
+        } else {
+            const long sparse = oggpack_read(&bits, 1);
+            if (sparse < 0)
+                return false;
+            for (long entry = 0; entry < entries; ++entry) {
+                const long present = sparse ? oggpack_read(&bits, 1) : 1;
+                if (present < 0)
+                    return false;
+                if (present == 0)
+                    continue;
+                const long length = oggpack_read(&bits, 5);
+                if (length < 0)
+                    return false;
+                filled += uint64_t{1} << (31 - length);
+                ++used;
+            }
+        }
+        if (used != 1 && filled != uint64_t{1} << 32)
+            return false;
+        const long lookup = oggpack_read(&bits, 4);
+        if (lookup == 1 || lookup == 2) {
+            oggpack_read(&bits, 32); // the least value
+            oggpack_read(&bits, 32); // the step
+            const long valueBits = oggpack_read(&bits, 4) + 1;
+            if (oggpack_read(&bits, 1) < 0)
+                return false;
+            const uint64_t values = lookup == 1 ? latticeValues(static_cast<uint64_t>(entries), static_cast<uint64_t>(dim))
+                                                : static_cast<uint64_t>(entries) * static_cast<uint64_t>(dim);
+            const uint64_t skip = values * static_cast<uint64_t>(valueBits);
+            if (skip > totalBits - static_cast<uint64_t>(oggpack_bits(&bits)))
+                return false;
+            for (uint64_t left = skip; left > 0;) {
+                const int step = static_cast<int>(std::min<uint64_t>(left, 1 << 20));
+                oggpack_adv(&bits, step);
+                left -= static_cast<uint64_t>(step);
+            }
+        } else if (lookup != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The setup header (the third packet) of the logical stream `serial` among
+// the pages in `bytes`, taken as the decoder takes pages: by their checksums,
+// finding its way again past anything else.
+bool setupHeaderOf(std::vector<uint8_t>& bytes, uint32_t serial, std::vector<unsigned char>& setup)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(serial));
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    bool found = false;
+    if (buffer) {
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+        int packets = 0;
+        ogg_page page;
+        for (int result; !found && (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (result < 0 || static_cast<uint32_t>(ogg_page_serialno(&page)) != serial || ogg_stream_pagein(&stream, &page) != 0)
+                continue;
+            ogg_packet packet;
+            for (int got; !found && (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
+                if (got == 1 && ++packets == 3) {
+                    setup.assign(packet.packet, packet.packet + packet.bytes);
+                    found = true;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return found;
+}
+
+// A setup header is a few kilobytes; a link whose headers take more is damage.
+constexpr int64_t kMaxOggHeaderBytes = 1 << 20;
+
 class OggDecoder final : public PcmDecoder {
 public:
     explicit OggDecoder(std::unique_ptr<ByteSource> source) : m_source(std::move(source)) {}
@@ -210,7 +357,7 @@ public:
         m_channels = info->channels;
         m_rate = static_cast<int32_t>(info->rate);
         m_length = static_cast<uint64_t>(total);
-        return true;
+        return codebooksOfEveryLinkAreWhole();
     }
 
     size_t read(int16_t* out, size_t frames) override
@@ -248,6 +395,26 @@ public:
     }
 
 private:
+    // Each link's headers lie between its first page and its audio.
+    bool codebooksOfEveryLinkAreWhole()
+    {
+        if (!m_file.seekable || !m_file.offsets || !m_file.dataoffsets || !m_file.serialnos)
+            return false;
+        const uint64_t resume = m_source->tell();
+        bool whole = true;
+        for (int link = 0; whole && link < m_file.links; ++link) {
+            const int64_t from = m_file.offsets[link];
+            const int64_t to = m_file.dataoffsets[link];
+            std::vector<uint8_t> bytes(to > from && to - from <= kMaxOggHeaderBytes ? static_cast<size_t>(to - from) : 0);
+            std::vector<unsigned char> setup;
+            whole = !bytes.empty() && m_source->seek(static_cast<uint64_t>(from)) &&
+                    m_source->read(bytes.data(), bytes.size()) == bytes.size() &&
+                    setupHeaderOf(bytes, m_file.serialnos[link], setup) &&
+                    codebooksAreWhole(setup.data(), static_cast<long>(setup.size()));
+        }
+        return m_source->seek(resume) && whole;
+    }
+
     std::unique_ptr<ByteSource> m_source;
     OggVorbis_File m_file{};
     bool m_open = false;
@@ -297,8 +464,23 @@ std::unique_ptr<PcmDecoder> PcmDecoder::open(std::unique_ptr<ByteSource> source)
     return nullptr;
 }
 
-bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out)
+std::string decodeRefusal(const char* what, uint64_t frames, uint64_t encodedBytes, uint64_t limitBytes)
 {
+    return std::string(what) + " " + std::to_string(frames) + " frames, more than its " + std::to_string(encodedBytes) +
+           " bytes can hold (at most " + std::to_string(limitBytes) + " bytes of sound); refused";
+}
+
+uint64_t maxDecodedBytes(uint64_t encodedBytes)
+{
+    return encodedBytes >= kMaxDecodedBytes / kMaxDecodeRatio ? kMaxDecodedBytes : encodedBytes * kMaxDecodeRatio;
+}
+
+bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out, std::string* refusal)
+{
+    if (!source)
+        return false;
+    const uint64_t encodedBytes = source->size();
+    const uint64_t limitBytes = maxDecodedBytes(encodedBytes);
     std::unique_ptr<PcmDecoder> decoder = PcmDecoder::open(std::move(source));
     if (!decoder)
         return false;
@@ -306,20 +488,48 @@ bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out)
     sound.channels = decoder->channels();
     sound.rate = decoder->rate();
     const size_t channels = static_cast<size_t>(sound.channels);
+    const uint64_t limitFrames = limitBytes / (channels * 2);
+    auto refuse = [&](const char* what, uint64_t frames) {
+        if (refusal)
+            *refusal = decodeRefusal(what, frames, encodedBytes, limitBytes);
+        return false;
+    };
+    // Checked before anything is set aside for it.
+    if (decoder->lengthFrames() > limitFrames)
+        return refuse("it claims", decoder->lengthFrames());
     // The header's length is a hint only: a stream may end early or run on.
     size_t frames = 0;
-    sound.samples.resize(static_cast<size_t>(std::min<uint64_t>(decoder->lengthFrames(), 1u << 26)) * channels);
+    sound.samples.resize(static_cast<size_t>(decoder->lengthFrames()) * channels);
     for (;;) {
-        if (sound.samples.size() < (frames + 4096) * channels)
-            sound.samples.resize((frames + 4096) * channels);
-        const size_t got = decoder->read(sound.samples.data() + frames * channels, 4096);
+        // One frame past the bound tells a sound that runs on beyond it.
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(4096, limitFrames + 1 - frames));
+        if (sound.samples.size() < (frames + want) * channels)
+            sound.samples.resize((frames + want) * channels);
+        const size_t got = decoder->read(sound.samples.data() + frames * channels, want);
         if (got == 0)
             break;
         frames += got;
+        if (frames > limitFrames)
+            return refuse("it decodes to over", limitFrames);
     }
     sound.samples.resize(frames * channels);
     out = std::move(sound);
     return true;
+}
+
+namespace {
+std::atomic<bool> s_quiet{false};
+} // namespace
+
+void reportSoundProblem(const std::string& name, const std::string& problem)
+{
+    if (!s_quiet.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "sound %s: %s\n", name.c_str(), problem.c_str());
+}
+
+void setSoundProblemsQuietForTests(bool quiet)
+{
+    s_quiet.store(quiet, std::memory_order_relaxed);
 }
 
 } // namespace tessaly2::platform

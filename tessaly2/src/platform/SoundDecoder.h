@@ -61,7 +61,28 @@ struct PcmSound {
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
 };
 
-// Decodes everything; false (and `out` untouched) when nothing decodable is there.
-bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out);
+// The most 16-bit PCM a sound decoded whole may come to: its encoded size
+// times kMaxDecodeRatio, never more than kMaxDecodedBytes. The game's own
+// sounds unpack to at most 13 times their size (Ogg Vorbis of a minute of
+// digital silence to some 1 100) and the longest is 2.5 s, 220 KB; a length
+// beyond the bound is a damaged or forged header, not a sound. Streams are
+// decoded as they play and are not bounded.
+constexpr uint64_t kMaxDecodeRatio = 2048;
+constexpr uint64_t kMaxDecodedBytes = uint64_t{64} << 20; // some 6 minutes of 44100 Hz stereo
+uint64_t maxDecodedBytes(uint64_t encodedBytes);
+
+// Decodes everything; false (and `out` untouched) when nothing decodable is
+// there, or when the sound claims or decodes to more than maxDecodedBytes of
+// the source's size: then `refusal`, when given, tells why (for a message).
+bool decodeWhole(std::unique_ptr<ByteSource> source, PcmSound& out, std::string* refusal = nullptr);
+
+// The text of such a refusal: "<what> <frames> frames, more than its
+// <encoded> bytes can hold (at most <limit> bytes of sound); refused".
+std::string decodeRefusal(const char* what, uint64_t frames, uint64_t encodedBytes, uint64_t limitBytes);
+
+// A sound refused or a file of sound dropped, on stderr: "sound <name>: <problem>".
+void reportSoundProblem(const std::string& name, const std::string& problem);
+// Silences reportSoundProblem (the fuzzers feed it damage by the million).
+void setSoundProblemsQuietForTests(bool quiet);
 
 } // namespace tessaly2::platform

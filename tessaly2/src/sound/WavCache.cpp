@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace tessaly2 {
@@ -17,6 +18,19 @@ using platform::appendLe32;
 using platform::appendTag;
 
 namespace {
+
+// "RIFF" to the size of "data": what precedes the samples.
+constexpr int64_t kWavCacheHeaderBytes = 66;
+
+uint32_t readLe16(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t readLe32(const uint8_t* p)
+{
+    return readLe16(p) | (readLe16(p + 2) << 16);
+}
 
 // 100-ns steps between 1601-01-01 and 1970-01-01.
 constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
@@ -61,13 +75,22 @@ std::string wavCacheFileName(const std::string& sourcePath)
 
 bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out)
 {
-    auto decoder = platform::PcmDecoder::open(platform::ByteSource::openFile(sourcePath));
+    auto source = platform::ByteSource::openFile(sourcePath);
+    if (!source)
+        return false;
+    const uint64_t encodedBytes = source->size();
+    const uint64_t limitBytes = platform::maxDecodedBytes(encodedBytes);
+    auto decoder = platform::PcmDecoder::open(std::move(source));
     if (!decoder)
         return false;
     const size_t frameBytes = static_cast<size_t>(decoder->channels()) * 2;
     const uint64_t total = decoder->lengthFrames();
-    if (total * frameBytes > UINT32_MAX - 66)
+    // The whole claimed length is set aside and written: it is held to what
+    // the source can hold before anything is.
+    if (total > limitBytes / frameBytes) {
+        platform::reportSoundProblem(sourcePath, platform::decodeRefusal("it claims", total, encodedBytes, limitBytes));
         return false;
+    }
     DecodedPcm pcm;
     pcm.channels = decoder->channels();
     pcm.rate = decoder->rate();
@@ -91,13 +114,15 @@ bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out)
 
 bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePath, const DecodedPcm& pcm)
 {
-    if (cacheFileName.empty() || pcm.channels <= 0 || pcm.rate <= 0)
+    static_assert(platform::kMaxDecodedBytes <= UINT32_MAX - kWavCacheHeaderBytes);
+    // What the cache would refuse to read back is not written.
+    if (cacheFileName.empty() || pcm.channels <= 0 || pcm.rate <= 0 || pcm.bytes.size() > platform::kMaxDecodedBytes)
         return false;
     const uint32_t dataSize = static_cast<uint32_t>(pcm.bytes.size());
     const uint32_t align = static_cast<uint32_t>(pcm.channels) * 2;
     const uint64_t written = lastWriteFileTime(sourcePath);
     std::vector<uint8_t> out;
-    out.reserve(66 + pcm.bytes.size());
+    out.reserve(kWavCacheHeaderBytes + pcm.bytes.size());
     appendTag(out, "RIFF");
     appendLe32(out, 58 + dataSize);
     appendTag(out, "WAVE");
@@ -121,6 +146,41 @@ bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePa
     return platform::writeFileReplacing(cacheFileName, out.data(), out.size());
 }
 
+bool isUsableWavCache(const std::string& cacheFileName, const std::string& sourcePath)
+{
+    const int64_t size = platform::regularFileSize(cacheFileName);
+    if (size < kWavCacheHeaderBytes)
+        return false;
+    uint8_t header[kWavCacheHeaderBytes];
+    std::FILE* file = platform::openRegularFile(cacheFileName);
+    if (!file)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    if (!read)
+        return false;
+    auto tag = [&](size_t at, const char* text) { return std::memcmp(header + at, text, 4) == 0; };
+    const uint32_t channels = readLe16(header + 22);
+    const uint32_t rate = readLe32(header + 24);
+    const uint32_t align = readLe16(header + 32);
+    const uint64_t dataSize = readLe32(header + 62);
+    const bool layout = tag(0, "RIFF") && tag(8, "WAVE") && tag(12, "fmt ") && readLe32(header + 16) == 16 &&
+                        readLe16(header + 20) == 1 && channels >= 1 && channels <= 2 && rate >= 1 &&
+                        rate <= INT32_MAX && align == channels * 2 && readLe32(header + 28) == align * rate &&
+                        readLe16(header + 34) == 16 && tag(36, "dep ") && readLe32(header + 40) == 14 &&
+                        readLe16(header + 44) == 4 && tag(46, "test") && tag(58, "data");
+    if (!layout)
+        return false;
+    // Sizes as written: the file holds exactly the header and the data.
+    const bool sizes = readLe32(header + 4) == static_cast<uint64_t>(size) - 8 &&
+                       dataSize == static_cast<uint64_t>(size) - kWavCacheHeaderBytes && dataSize % align == 0;
+    // No more PCM than the source can decode to; without the source, than any sound can.
+    const int64_t sourceSize = platform::regularFileSize(sourcePath);
+    const uint64_t limit = sourceSize >= 0 ? platform::maxDecodedBytes(static_cast<uint64_t>(sourceSize))
+                                           : platform::kMaxDecodedBytes;
+    return sizes && dataSize <= limit;
+}
+
 std::string prepareWavCache(const std::string& sourcePath, bool& failed)
 {
     failed = false;
@@ -130,8 +190,15 @@ std::string prepareWavCache(const std::string& sourcePath, bool& failed)
         return {};
     const std::string cacheFile = wavCacheFileName(sourcePath);
     std::error_code error;
-    if (std::filesystem::is_regular_file(cacheFile, error) && std::filesystem::file_size(cacheFile, error) == 0)
-        std::filesystem::remove(cacheFile, error);
+    if (std::filesystem::is_regular_file(cacheFile, error)) {
+        // Checked before the mixer reads it whole; a file that fails is made again.
+        if (std::filesystem::file_size(cacheFile, error) == 0) {
+            std::filesystem::remove(cacheFile, error);
+        } else if (!isUsableWavCache(cacheFile, sourcePath)) {
+            platform::reportSoundProblem(cacheFile, "does not fit its header or its sound; dropped");
+            std::filesystem::remove(cacheFile, error);
+        }
+    }
     SoundManager* manager = SoundManager::instance();
     if (!std::filesystem::exists(cacheFile, error) && soundAvailable && manager && manager->hasPcmOutput()) {
         platform::makeFolder(getTempFolder());

@@ -28,15 +28,24 @@ bool isOggFileName(const std::string& path);
 std::string wavCacheFileName(const std::string& sourcePath);
 
 // The whole stream; a decode that ends early leaves silence in the rest.
-// False when the file cannot be opened or is no Ogg Vorbis stream.
+// False when the file cannot be opened or is no Ogg Vorbis stream, and,
+// with a report, when its length claims more than platform::maxDecodedBytes
+// of its size.
 bool decodeOggToPcm(const std::string& sourcePath, DecodedPcm& out);
 
 // Writes the cache file under a temporary name and renames it into place,
 // so that a crash never leaves a truncated file that later loads reuse.
 bool writeWavCache(const std::string& cacheFileName, const std::string& sourcePath, const DecodedPcm& pcm);
 
-// The cache step of loading a sound: an empty cache file is deleted; a
-// missing one is made when sound is available and the output runs in PCM.
+// Whether a cache file is one writeWavCache made for a sound of that
+// source, by its header alone: the layout above, the file exactly as long as
+// its header says, and no more PCM than the source can decode to (than any
+// sound can, when the source is missing).
+bool isUsableWavCache(const std::string& cacheFileName, const std::string& sourcePath);
+
+// The cache step of loading a sound: an empty cache file is deleted, and so
+// is one that isUsableWavCache refuses, with a report; a missing one is made
+// when sound is available and the output runs in PCM.
 // While the game's name is unknown or refused nothing is read or written
 // (the folder would be the one all games share): the source is loaded.
 // Returns the cache file to load from, or empty to load the source itself;

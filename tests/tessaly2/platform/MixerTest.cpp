@@ -2,6 +2,7 @@
 #include "platform/SoundDecoder.h"
 #include "platform/SoundOutput.h"
 
+#include "OggPages.h"
 #include "ScratchFolder.h"
 #include "SoundFixtures.h"
 
@@ -124,6 +125,37 @@ TEST(SoundDecoding, OggVorbisFromFileAndMemory)
     PcmSound fromMemory;
     ASSERT_TRUE(decodeWhole(ByteSource::copyOf(bytes.data(), bytes.size()), fromMemory));
     EXPECT_EQ(fromMemory.samples, fromFile.samples);
+}
+
+// The decoder builds its codebooks without looking at the outcome and then
+// divides by the size of a book that failed to build: a code one bit longer
+// or shorter ended the process with a division by zero when the stream was
+// moved (so the sanitizer builds saw it; the others read a freed book).
+TEST(SoundDecoding, AnOggWhoseCodebookCodesDoNotFillTheirTreeIsRefused)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("tone.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(path, korvane::testing::noiseWave(22050, 1, 9000), 1, 22050));
+    const auto good = korvane::testing::readBytes(path);
+    PcmSound sound;
+    ASSERT_TRUE(decodeWhole(ByteSource::copyOf(good.data(), good.size()), sound));
+    for (const int by : {1, -1}) {
+        SCOPED_TRACE(by > 0 ? "a code too long" : "a code too short");
+        auto bytes = good;
+        ASSERT_TRUE(korvane::testing::changeLastCodeLength(bytes, by));
+        EXPECT_FALSE(decodeWhole(ByteSource::copyOf(bytes.data(), bytes.size()), sound));
+        auto stream = PcmDecoder::open(ByteSource::copyOf(bytes.data(), bytes.size()));
+        EXPECT_EQ(stream, nullptr);
+        // Where the process ended: a stream played to its end and moved back.
+        if (stream) {
+            std::vector<int16_t> piece(1024);
+            while (stream->read(piece.data(), 1024) > 0) {
+            }
+            stream->seek(stream->lengthFrames() / 2);
+            stream->read(piece.data(), 1024);
+            stream->seek(0);
+        }
+    }
 }
 
 TEST_F(MixingTest, FullVolumeCentredSampleIsReproducedExactly)
@@ -339,6 +371,46 @@ TEST_F(MixingTest, OggVorbisStreamAndSampleAtAnotherRate)
     FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), FSOUND_NORMAL, 0, 0);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(FSOUND_Sample_GetLength(sample), 11025u);
+}
+
+// A sound's length comes from its last page: forged, it once had a sample
+// set aside 4 GB and the cache write as much again.
+TEST_F(MixingTest, AnOggClaimingTwoBillionFramesIsRefusedWholeAndStillStreams)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("forged.ogg");
+    // More than one page: the first audio page's own position is kept.
+    ASSERT_TRUE(korvane::testing::writeOgg(path, korvane::testing::noiseWave(22050, 1, 9000), 1, 22050));
+    auto bytes = korvane::testing::readBytes(path);
+    ASSERT_TRUE(korvane::testing::forgeOggLength(bytes, 2000000000));
+    ASSERT_TRUE(korvane::testing::writeBytes(path, bytes));
+    ASSERT_EQ(PcmDecoder::open(ByteSource::openFile(path))->lengthFrames(), 2000000000u);
+
+    PcmSound sound;
+    std::string refusal;
+    EXPECT_FALSE(decodeWhole(ByteSource::openFile(path), sound, &refusal));
+    EXPECT_EQ(refusal.rfind("it claims 2000000000 frames, more than its " + std::to_string(bytes.size()) + " bytes", 0), 0u)
+        << refusal;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), FSOUND_NORMAL, 0, 0), nullptr);
+    EXPECT_EQ(loadMemory(bytes), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("sound " + path + ": it claims 2000000000 frames"), std::string::npos) << said;
+
+    // Music is decoded as it plays: the stream plays what is there and ends.
+    FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    const auto mixed = output.render(50000); // 25000 source frames
+    EXPECT_GT(peak(mixed, 0), 4000);
+    EXPECT_EQ(countEvents(output.events(), SoundEventKind::End), 1u);
+    FSOUND_Stream_Close(stream);
+
+    // Ten seconds of digital silence pack some 340 times: well inside the bound.
+    const std::string silence = folder.file("silence.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(silence, std::vector<int16_t>(2 * 441000, 0), 2, 44100));
+    ASSERT_TRUE(decodeWhole(ByteSource::openFile(silence), sound));
+    EXPECT_EQ(sound.frames(), 441000u);
 }
 
 TEST_F(MixingTest, NullOutputWritesWhatItMixed)

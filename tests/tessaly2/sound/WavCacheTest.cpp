@@ -7,6 +7,7 @@
 #include "platform/SoundDecoder.h"
 #include "platform/SoundOutput.h"
 
+#include "OggPages.h"
 #include "ScratchFolder.h"
 #include "SoundFixtures.h"
 #include "TemporaryDataHome.h"
@@ -160,6 +161,82 @@ TEST_F(WavCacheTest, WithoutTheGamesOwnFolderNothingIsWritten)
     bool failed = true;
     EXPECT_EQ(prepareWavCache(source, failed).rfind(getSharedDataFolder() + "/Korvane/_temp/tone_", 0), 0u);
     EXPECT_FALSE(failed);
+}
+
+TEST_F(WavCacheTest, AnOggClaimingTwoBillionFramesMakesNoCacheFile)
+{
+    const std::string source = folder.file("forged.ogg");
+    ASSERT_TRUE(korvane::testing::writeOgg(source, korvane::testing::noiseWave(22050, 1, 9000), 1, 22050));
+    auto bytes = readBytes(source);
+    ASSERT_TRUE(korvane::testing::forgeOggLength(bytes, 2000000000));
+    ASSERT_TRUE(korvane::testing::writeBytes(source, bytes));
+    bool failed = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prepareWavCache(source, failed), "");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(wavCacheFileName(source)));
+    EXPECT_NE(said.find("sound " + source + ": it claims 2000000000 frames"), std::string::npos) << said;
+}
+
+// The mixer reads a cache file whole: one that its header, or the sound it
+// stands for, cannot account for is dropped before that and made again.
+TEST_F(WavCacheTest, ACacheFileThatItsHeaderOrItsSoundCannotBeIsMadeAgain)
+{
+    const std::string source = oneSecondOgg("tone.ogg");
+    bool failed = false;
+    const std::string cache = prepareWavCache(source, failed);
+    ASSERT_FALSE(cache.empty());
+    const auto good = readBytes(cache);
+    auto withData = [&](uint32_t dataSize) {
+        auto bytes = good;
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 + i] = static_cast<uint8_t>((58 + dataSize) >> (8 * i));
+            bytes[62 + i] = static_cast<uint8_t>(dataSize >> (8 * i));
+        }
+        return bytes;
+    };
+    auto noAlignment = good;
+    noAlignment[32] = 0; // the sizes were checked against it: a division by zero
+    const uint32_t huge = 0xF0000000u; // some 4 GB
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uintmax_t size; // the file grown to it, sparse
+    };
+    const Case cases[] = {
+        {"grown to 4 GB behind its header", good, uintmax_t{1} << 32},
+        {"a header and a file of 4 GB", withData(huge), 66 + uintmax_t{huge}},
+        {"a header claiming more than the file", withData(2 * 176400), good.size()},
+        {"a header of another layout", korvane::testing::wavBytes(korvane::testing::sineWave(44100, 2, 44100, 440, 9000), 2, 44100),
+         0},
+        {"bytes of no sound", std::vector<uint8_t>(500, 7), 0},
+        {"a block alignment of 0", noAlignment, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(korvane::testing::writeBytes(cache, c.bytes));
+        if (c.size)
+            std::filesystem::resize_file(cache, c.size);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(prepareWavCache(source, failed), cache);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(std::filesystem::file_size(cache), good.size());
+        EXPECT_EQ(readBytes(cache), good);
+        EXPECT_NE(said.find("sound " + cache + ": does not fit its header or its sound"), std::string::npos) << said;
+    }
+
+    // Without its source a file of 4 GB is still more than any sound: dropped,
+    // and the sound is loaded from where its description names it.
+    std::filesystem::remove(source);
+    ASSERT_TRUE(korvane::testing::writeBytes(cache, withData(huge)));
+    std::filesystem::resize_file(cache, 66 + uintmax_t{huge});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prepareWavCache(source, failed), "");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(cache));
 }
 
 TEST_F(WavCacheTest, OnlyOggExtensionsInAnyCase)
