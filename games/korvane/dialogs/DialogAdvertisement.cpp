@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogKorvane.h"
 #include "dialogs/GameScenes.h"
+#include "rules/HintManager.h"
 
 #include "core/ObjectFactory.h"
 #include "graphics/Canvas.h"
@@ -90,10 +91,13 @@ tessaly2::Object* DialogAdvertisement::create(tessaly2::Abstract& entry)
 
 void DialogAdvertisement::onCurtainDown()
 {
-    if (!getUseBuffer())
-        return;
-    setUseBuffer(false);
-    requestRedraw();
+    if (getUseBuffer()) {
+        setUseBuffer(false);
+        requestRedraw();
+    }
+    // Shown as the game's other dialogs are once they have faded in.
+    if (HintManager* hints = HintManager::instance())
+        hints->onDialogShown(*this);
 }
 
 void DialogAdvertisement::onRestart(DialogAdvertisement*, GameNode&)

@@ -37,7 +37,8 @@ public:
 
     static tessaly2::Object* create(tessaly2::Abstract& entry);
 
-    // At full black: the components are drawn live from now on.
+    // At full black: the components are drawn live from now on, and the
+    // hint manager hears that the dialog is shown.
     void onCurtainDown();
     // "restartGame" to the host, then the title.
     static void onRestart(DialogAdvertisement* dialog, tessaly2::GameNode& source);

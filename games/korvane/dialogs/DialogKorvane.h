@@ -107,9 +107,12 @@ protected:
     // the play period alone: answering a question is playing. False here;
     // the question dialogs answer true.
     virtual bool countsAsPlay() const { return false; }
+    // The end of a fade-in: input on, the controls included, and the hint
+    // manager told that the dialog is shown. Dialogs that appear in a way
+    // of their own call it once they take input.
+    void onFadeInDone();
 
 private:
-    void onFadeInDone();
     // The game scene is current, the dialog does not count as play, and it
     // is the only dialog open there.
     bool coversBoard() const;

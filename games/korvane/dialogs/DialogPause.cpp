@@ -115,8 +115,7 @@ void DialogPause::onShown()
 {
     if (SoundManager* sound = soundManager())
         sound->setMuted(true);
-    setEnabled(true);
-    getInputGroup().setMembersActive(true);
+    onFadeInDone();
 }
 
 bool DialogPause::onLeftButtonUp(int32_t, int32_t, uint32_t)

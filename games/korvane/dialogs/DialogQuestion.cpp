@@ -343,8 +343,7 @@ void DialogQuestion::playShowAnimation()
 
 void DialogQuestion::onCardShown()
 {
-    getInputGroup().setMembersActive(true);
-    setEnabled(true);
+    onFadeInDone();
     setAlpha(kOpaque);
     showAnswers();
 }

@@ -380,13 +380,14 @@ void HintManager::showHint(int32_t index)
     const int32_t arrow = arrowOf(definition);
     if (arrow != HintArrow::None)
         bubble->setArrow(arrow);
-    placeDialog(*dialog, definition, target, arrow);
+    placeDialog(*dialog, definition, target, arrow, *scene);
     bubble->setText(textOf(definition, "textid"));
     bubble->setHintIndex(index);
     scene->openDialog(dialog);
 }
 
-void HintManager::placeDialog(GameNode& dialog, const Node& hint, const GameNode* target, int32_t arrow)
+void HintManager::placeDialog(GameNode& dialog, const Node& hint, const GameNode* target, int32_t arrow,
+                              const Scene& scene)
 {
     if (hint.hasChild("x") && hint.hasChild("y")) {
         dialog.setPosition(intOf(hint, "x"), intOf(hint, "y"));
@@ -394,7 +395,7 @@ void HintManager::placeDialog(GameNode& dialog, const Node& hint, const GameNode
     }
     const Sprite* sprite = kindCast<Sprite>(target);
     if (!sprite || arrow == HintArrow::None) {
-        dialog.setPosition(kDefaultX, kDefaultY);
+        dialog.setPosition(scene.getWidth() / 2, scene.getHeight() / 2);
         return;
     }
     const int32_t halfWidth = sprite->getWidth() / 2;

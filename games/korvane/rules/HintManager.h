@@ -58,9 +58,6 @@ class HintManager : public tessaly2::GameNode,
 public:
     static constexpr const char* kHintsFile = "media/properties/hints.xml";
     static constexpr const char* kHintDialog = "DIALOG_HINT";
-    // Where a hint without a position or a target goes.
-    static constexpr int32_t kDefaultX = 250;
-    static constexpr int32_t kDefaultY = 200;
 
     // Makes the process-wide manager (reading the hints file), replacing an
     // earlier one; null when it cannot be allocated.
@@ -133,9 +130,10 @@ private:
     // back once the hint has gone.
     void holdTimedDialogs(tessaly2::Scene& scene);
     // Where the dialog goes for the hint: its own position, the corner of
-    // its target that its arrow touches, or the default place.
+    // its target that its arrow touches, or else the centre of the scene,
+    // whose area the dialogs share.
     static void placeDialog(tessaly2::GameNode& dialog, const tessaly2::Node& hint, const tessaly2::GameNode* target,
-                            int32_t arrow);
+                            int32_t arrow, const tessaly2::Scene& scene);
 
     tessaly2::Ref<tessaly2::Node> m_definitions;
     std::vector<int32_t> m_queue;

@@ -12,6 +12,7 @@
 #include "gui/Label.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/HintManager.h"
 #include "rules/Random.h"
 #include "scene/Sprite.h"
 #include "sound/SoundSample.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -585,6 +587,32 @@ TEST_F(DialogAdvertisementTest, TheCurtainFallsAndLiftsAndTheSlidesChangeEveryTh
         now = time;
         EXPECT_EQ(advert->getSlides()->getCurrentFrame(), slide) << time;
     }
+}
+
+TEST_F(DialogAdvertisementTest, ItsHintsAreQueuedOnceTheCurtainHasFallenAndItShows)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(stage.stage.folder.path());
+    std::filesystem::create_directories(stage.stage.folder / "media/properties");
+    // Of another scene, so that it stays queued where the test sees it.
+    korvane::testing::writeBytes(stage.stage.folder / korvane::HintManager::kHintsFile,
+                                 R"(<hints><Vector id="hints"><Hint dialog="DIALOG_ADVERT" scene="SCENE_ELSEWHERE"/>
+                                    </Vector></hints>)");
+    korvane::HintManager& hints = *korvane::HintManager::instance();
+    hints.loadHints();
+    auto* advert = tessaly2::kindCast<DialogAdvertisement>(game().getDialog(false, "", "DIALOG_ADVERT"));
+    ASSERT_NE(advert, nullptr);
+    game().openDialog(advert);
+    stage.stage.frames(5, 100);
+    EXPECT_LT(advert->getCurtain()->getAlpha(), 255);
+    EXPECT_TRUE(hints.getQueue().empty());
+    // Full black at 600 ms; the dialog sees the fall over at its next step.
+    stage.stage.frames(3, 100);
+    EXPECT_GT(advert->getCurtain()->getAlpha(), 0);
+    EXPECT_EQ(hints.getQueue(), (std::vector<int32_t>{0}));
+    stage.stage.frames(20, 100);
+    EXPECT_EQ(hints.getQueue(), (std::vector<int32_t>{0})) << "once";
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

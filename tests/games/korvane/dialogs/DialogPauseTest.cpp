@@ -6,12 +6,15 @@
 #include "platform/Fsound.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/HintManager.h"
 #include "sound/SoundManager.h"
 #include "sound/StreamData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 using korvane::DialogPause;
 using korvane::GameFlow;
@@ -150,3 +153,25 @@ TEST_F(DialogPauseTest, APauseDuringACrossFadeLetsItEndAndTheIncomingMusicPlaysO
 }
 
 } // namespace
+
+TEST_F(DialogPauseTest, ItsHintsAreQueuedOnceItTakesClicksNotBefore)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directories(folder / "media/properties");
+    korvane::testing::writeBytes(folder / korvane::HintManager::kHintsFile,
+                                 R"(<hints><Vector id="hints"><Hint dialog="DIALOG_PAUSE"/></Vector></hints>)");
+    korvane::HintManager& hints = *korvane::HintManager::instance();
+    hints.loadHints();
+    DialogPause* dialog = pause();
+    ASSERT_NE(dialog, nullptr);
+    const Ref<DialogPause> kept(dialog);
+    frames((DialogStage::kFadeTime + DialogPause::kInputDelayMs) / static_cast<int>(kFrameMs) - 1);
+    EXPECT_FALSE(dialog->isEnabled());
+    EXPECT_TRUE(hints.getQueue().empty());
+    frames(2);
+    EXPECT_TRUE(dialog->isEnabled());
+    // Queued; the paused game lets no hint open until the pause ends.
+    EXPECT_EQ(hints.getQueue(), (std::vector<int32_t>{0}));
+    std::filesystem::current_path(previous);
+}

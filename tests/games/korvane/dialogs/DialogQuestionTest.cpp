@@ -28,6 +28,7 @@
 #include "rules/GameEventHub.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
+#include "rules/HintManager.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/Question.h"
 #include "rules/QuestionManager.h"
@@ -45,8 +46,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace korvane;
@@ -891,4 +894,37 @@ TEST_F(DialogQuestionTest, MalformedStatesAreRefusedOrMendedWithoutACrash)
         for (int32_t category : dialog->getCategories())
             EXPECT_TRUE(isValid(Category{category}));
     }
+}
+
+TEST_F(DialogQuestionTest, TheCardQueuesItsHintsOnceItHasFlownInAndTakesInputNotBefore)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.path());
+    std::filesystem::create_directories(m_folder / "media/properties");
+    korvane::testing::writeBytes(m_folder / HintManager::kHintsFile,
+                                 R"(<hints><Vector id="hints"><Hint dialog="DIALOG_QUESTION_TIMEATTACK"/>
+                                    <Hint dialog="DIALOG_BONUS"/></Vector></hints>)");
+    HintManager& hints = *HintManager::create();
+    const std::pair<const char*, int32_t> kinds[] = {{"DIALOG_QUESTION_TIMEATTACK", 0}, {"DIALOG_BONUS", 1}};
+    for (const auto& [name, hint] : kinds) {
+        SCOPED_TRACE(name);
+        auto* dialog = open<DialogQuestion>(name);
+        ASSERT_NE(dialog, nullptr);
+        const Ref<DialogQuestion> kept(dialog);
+        int32_t framesToInput = 0;
+        for (; framesToInput < 100 && !dialog->isEnabled(); ++framesToInput) {
+            EXPECT_TRUE(hints.getQueue().empty()) << "frame " << framesToInput << ", still flying in";
+            frame();
+        }
+        EXPECT_GT(framesToInput, 0);
+        EXPECT_EQ(hints.getQueue(), (std::vector<int32_t>{hint}));
+        frames(100);
+        EXPECT_EQ(hints.getQueue().size(), 1u) << "once";
+        while (!hints.getQueue().empty())
+            hints.showHint(hints.getQueue().front()); // no bubble here: dropped
+        m_game->closeAllDialogs();
+        frame();
+    }
+    HintManager::destroy();
+    std::filesystem::current_path(previous);
 }

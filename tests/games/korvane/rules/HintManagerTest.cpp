@@ -422,17 +422,21 @@ TEST_F(HintManagerTest, TheBubbleIsFilledFromTheHintAndPlacedAtItsTarget)
         bool exclusive = true;
         bool switchOffered = true;
         bool helpOffered = false;
+        // The dialogs' area, in which a bubble without a place is centred.
+        tessaly2::Size sceneSize = {800, 600};
     };
     const std::vector<std::string> plain = {"blocking 1", "showonce 0", "defaulton 1", "helpid -1", "text T", "index 0"};
     // The target is 40 x 20 at (150, 130).
     const std::string target = "sprite=\"TARGET\" scene=\"SCENE_GAME\" ";
     const Case cases[] = {
-        {"no target: the default place", "textid=\"T\"", 0, {250, 200}, plain},
+        {"no target: the scene's centre", "textid=\"T\"", 0, {400, 300}, plain},
+        {"no target in a scene of another size: its centre", "textid=\"T\"", 0, {250, 200}, plain, true, true, false,
+         {500, 400}},
         {"a position of its own", "textid=\"T\" " + target + "arrow=\"topleft\" x=\"7\" y=\"9\"", 0, {7, 9},
          {"blocking 1", "showonce 0", "defaulton 1", "helpid -1", "arrow 0", "text T", "index 0"}},
-        {"x without y is no position", "textid=\"T\" x=\"7\"", 0, {250, 200}, plain},
-        {"a target without an arrow: the default place", "textid=\"T\" " + target, 0, {250, 200}, plain},
-        {"an unknown corner is no arrow", "textid=\"T\" " + target + "arrow=\"left\"", 0, {250, 200}, plain},
+        {"x without y is no position", "textid=\"T\" x=\"7\"", 0, {400, 300}, plain},
+        {"a target without an arrow: the scene's centre", "textid=\"T\" " + target, 0, {400, 300}, plain},
+        {"an unknown corner is no arrow", "textid=\"T\" " + target + "arrow=\"left\"", 0, {400, 300}, plain},
         // Top-left anchor: the centre is (170, 140); the arrow's corner of the
         // bubble meets the target's opposite corner.
         {"top-left anchor, arrow bottom left", target + "arrow=\"bottomleft\"", tessaly2::SpriteAnchor::TopLeft,
@@ -451,7 +455,7 @@ TEST_F(HintManagerTest, TheBubbleIsFilledFromTheHintAndPlacedAtItsTarget)
         {"bottom anchor", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::Bottom, {130, 110}},
         {"every key",
          "textid=\"HINT_X\" blocking=\"false\" showonce=\"true\" defaulton=\"false\" helpid=\"3\" textwidth=\"180\"", 0,
-         {250, 200}, {"blocking 0", "showonce 1", "defaulton 0", "helpid 3", "textwidth 180", "text HINT_X", "index 0"},
+         {400, 300}, {"blocking 0", "showonce 1", "defaulton 0", "helpid 3", "textwidth 180", "text HINT_X", "index 0"},
          false, false, true},
     };
     for (const bool onRootLayer : {false, true}) {
@@ -459,6 +463,7 @@ TEST_F(HintManagerTest, TheBubbleIsFilledFromTheHintAndPlacedAtItsTarget)
             SCOPED_TRACE(std::string(c.name) + (onRootLayer ? ", a node on the root layer" : ", a component"));
             HintManager& hints = start({c.hint});
             Scene& scene = enter("SCENE_GAME");
+            scene.setSize(c.sceneSize.w, c.sceneSize.h);
             // Both are top-level nodes of the scene: its own components, and
             // what the game hangs on its root layer.
             Ref<Sprite> sprite = new Sprite({150, 130}, tessaly2::Size{40, 20});
