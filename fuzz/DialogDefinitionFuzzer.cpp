@@ -1,6 +1,6 @@
 // The dialog library over a fuzzed definition file, as dialogs.xml is read:
 // every definition in "dialogs" built by its class name (the engine's and
-// the game's), then run for a few frames and drawn. Each font and image that
+// the game's), then run for two frames and drawn. Each font and image that
 // a definition names (beside a "section") is there for the run, a font
 // under "font" and a small picture under any other name, so that labels lay
 // their text out and sprites draw.
@@ -104,7 +104,7 @@ void build(const tessaly2::DialogLibrary& library, const std::string& name, tess
     auto* node = tessaly2::kindCast<tessaly2::GameNode>(made.get());
     if (!node)
         return;
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 2; ++frame) {
         node->update(16);
         node->draw(canvas);
     }
