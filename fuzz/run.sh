@@ -19,12 +19,14 @@ declare -A seed_dirs=(
   [profiles]="$source_dir/seeds/profiles"
   [questions]="$work/seeds/questions"
   [script]="$source_dir/seeds/script"
+  [dialogs]="$source_dir/seeds/dialogs $source_dir/../media/properties"
+  [texts]="$source_dir/seeds/texts $source_dir/../media/properties"
 )
 # Leaks inside the system's libraries that our code cannot reach.
 export LSAN_OPTIONS="suppressions=$source_dir/lsan.supp"
 # The XML inputs may be long enough to pass the reader's nesting limit.
-declare -A max_len=([xml]=65536 [profiles]=65536)
-for name in png jpeg fontdefinition xml archive sound profiles questions script; do
+declare -A max_len=([xml]=65536 [profiles]=65536 [dialogs]=65536 [texts]=65536)
+for name in png jpeg fontdefinition xml archive sound profiles questions script dialogs texts; do
   corpus="$work/corpus/$name"
   log="$work/$name.log"
   mkdir -p "$corpus"

@@ -7,6 +7,7 @@
 #include "core/ResourceManager.h"
 #include "graphics/Canvas32.h"
 #include "graphics/MemorySurface32.h"
+#include "graphics/TextMeasure.h"
 
 #include <algorithm>
 #include <array>
@@ -77,6 +78,13 @@ std::wstring trimLeadingChar(std::wstring_view text, wchar_t character)
 {
     const size_t first = text.find_first_not_of(character);
     return first == std::wstring_view::npos ? std::wstring() : std::wstring(text.substr(first));
+}
+
+std::wstring cutForLayout(const std::wstring& text)
+{
+    if (text.size() <= kLongestLaidOutText)
+        return text;
+    return text.substr(0, kLongestLaidOutText) + kEllipsis;
 }
 
 Label::Label(const Node& data) : Sprite(data)
@@ -236,15 +244,16 @@ void Label::drawSelf(Canvas& canvas)
 void Label::layoutText()
 {
     m_lines.clear();
+    const std::wstring text = cutForLayout(getText());
     switch (m_wrapStyle) {
     case TextWrap::Truncate:
-        truncateLines();
+        truncateLines(text);
         break;
     case TextWrap::WordWrap:
-        wrapLines();
+        wrapLines(text);
         break;
     default:
-        m_lines = splitWideString(getText(), kNewline, true);
+        m_lines = splitWideString(text, kNewline, true);
         break;
     }
     computeLinePositions();
@@ -255,77 +264,93 @@ int32_t Label::lineWidth(const std::wstring& line) const
     return m_font ? m_font->textWidth(line, 0, static_cast<int32_t>(line.size()), true) : 0;
 }
 
-int32_t Label::prefixWidth(const std::wstring& text, size_t count) const
-{
-    return m_font ? m_font->textWidth(text, 0, static_cast<int32_t>(count), true) : 0;
-}
-
-void Label::truncateLines()
+void Label::truncateLines(const std::wstring& text)
 {
     const int32_t width = getWidth();
-    for (const std::wstring& piece : splitWideString(getText(), kNewline, true)) {
-        if (lineWidth(piece) <= width) {
+    const TextMeasure ellipsis(*m_font, kEllipsis);
+    for (const std::wstring& piece : splitWideString(text, kNewline, true)) {
+        const TextMeasure measure(*m_font, piece);
+        if (measure.width(0, piece.size()) <= width) {
             m_lines.push_back(piece);
             continue;
         }
         // The longest prefix that still fits with the ellipsis after it.
         size_t keep = 0;
-        while (keep < piece.size() && lineWidth(piece.substr(0, keep + 1) + kEllipsis) <= width)
+        while (keep < piece.size() && measure.widthFollowedBy(0, keep + 1, ellipsis) <= width)
             ++keep;
         m_lines.push_back(piece.substr(0, keep) + kEllipsis);
     }
     setHeight(getTextHeight(static_cast<int32_t>(m_lines.size())));
 }
 
-size_t Label::findBreak(const std::wstring& rest, int32_t width) const
+namespace {
+
+// For each index of the piece, the first space at or after it (the piece's
+// length when there is none): the breaks of a long word are found without
+// walking the word again for each of its lines.
+std::vector<size_t> nextSpaces(const std::wstring& piece)
 {
+    std::vector<size_t> next(piece.size() + 1, piece.size());
+    for (size_t i = piece.size(); i-- > 0;)
+        next[i] = piece[i] == kSpace ? i : next[i + 1];
+    return next;
+}
+
+} // namespace
+
+size_t Label::findBreak(const TextMeasure& measure, const std::vector<size_t>& spaces, size_t start,
+                        int32_t width) const
+{
+    // The candidates are the spaces of the rest from `start`, then its end;
+    // counts are from `start`.
+    const size_t length = measure.size() - start;
     size_t fitted = 0;
-    for (size_t candidate = 0; candidate <= rest.size(); ++candidate) {
-        if (candidate < rest.size() && rest[candidate] != kSpace)
-            continue;
-        if (prefixWidth(rest, candidate) <= width) {
+    for (size_t at = spaces[start];; at = spaces[at + 1]) {
+        const size_t candidate = at - start;
+        if (measure.width(start, candidate) <= width) {
             fitted = candidate;
+            if (candidate == length)
+                break;
             continue;
         }
         // The first word alone is too wide: break it between characters.
         // A fitted break of 0 (a leading space) counts as none, or a piece
         // that starts with a space would never be broken.
-        if (fitted == 0) {
-            for (size_t count = candidate; count > 0; --count) {
-                if (prefixWidth(rest, count) <= width) {
-                    fitted = count;
-                    break;
-                }
-            }
-        }
+        if (fitted == 0)
+            fitted = measure.longestFit(start, candidate, width);
         break;
     }
     return fitted;
 }
 
-void Label::wrapLines()
+void Label::wrapLines(const std::wstring& text)
 {
     const int32_t width = getWidth();
-    for (const std::wstring& piece : splitWideString(getText(), kNewline, true)) {
-        if (lineWidth(piece) <= width) {
+    for (const std::wstring& piece : splitWideString(text, kNewline, true)) {
+        const TextMeasure measure(*m_font, piece);
+        if (measure.width(0, piece.size()) <= width) {
             m_lines.push_back(trimLeadingChar(piece, kSpace));
             continue;
         }
-        std::wstring rest = piece;
+        // The rest of the piece is the part from `start` on.
+        const std::vector<size_t> spaces = nextSpaces(piece);
+        size_t start = 0;
         bool broken = false;
         for (;;) {
-            const size_t cut = findBreak(rest, width);
+            const size_t cut = findBreak(measure, spaces, start, width);
             if (cut == 0)
                 break;
-            m_lines.push_back(trimLeadingChar(std::wstring_view(rest).substr(0, cut), kSpace));
-            rest = trimLeadingChar(std::wstring_view(rest).substr(cut), kSpace);
+            m_lines.push_back(trimLeadingChar(std::wstring_view(piece).substr(start, cut), kSpace));
+            start += cut;
+            while (start < piece.size() && piece[start] == kSpace)
+                ++start;
             broken = true;
-            if (lineWidth(rest) <= width)
+            if (measure.width(start, piece.size() - start) <= width)
                 break;
         }
         // Trailing spaces after the last break leave nothing to show: no
         // empty line for them.
-        rest = trimLeadingChar(rest, kSpace);
+        std::wstring rest = trimLeadingChar(std::wstring_view(piece).substr(start), kSpace);
         if (!rest.empty() || !broken)
             m_lines.push_back(std::move(rest));
     }

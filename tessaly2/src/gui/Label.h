@@ -29,6 +29,8 @@ namespace TextAlignH {
 enum : int32_t { Left = 0, Center = 1, Right = 2 };
 }
 
+class TextMeasure;
+
 class Label : public Sprite {
     TESSALY2_CLASS_INFO
 public:
@@ -106,16 +108,18 @@ protected:
 
 private:
     void layoutText();
-    void truncateLines();
-    void wrapLines();
+    void truncateLines(const std::wstring& text);
+    void wrapLines(const std::wstring& text);
     void computeLinePositions();
     void renderLines();
     // The image removed, the width kept.
     void clearImage();
     int32_t lineWidth(const std::wstring& line) const;
-    int32_t prefixWidth(const std::wstring& text, size_t count) const;
-    // The count of leading characters of `rest` that becomes the next line.
-    size_t findBreak(const std::wstring& rest, int32_t width) const;
+    // The count of characters from `start` of the measured piece that
+    // becomes the next line; `spaces` holds the piece's next space from
+    // each index.
+    size_t findBreak(const TextMeasure& measure, const std::vector<size_t>& spaces, size_t start,
+                     int32_t width) const;
 
     std::vector<std::wstring> m_lines;
     std::vector<PointF> m_linePositions;
@@ -137,5 +141,13 @@ private:
 std::vector<std::wstring> splitWideString(std::wstring_view text, wchar_t separator, bool keepEmpty);
 // The text without the leading run of `character`.
 std::wstring trimLeadingChar(std::wstring_view text, wchar_t character);
+
+// Twice what a whole screen holds in the game's smallest font (about 160
+// characters by 54 lines at 800 x 600). A longer text (damaged media) is
+// laid out cut to this many with "..." after them, so that its layout and
+// its image stay bounded.
+inline constexpr size_t kLongestLaidOutText = 16384;
+// The text as the labels lay it out: itself, or cut as above.
+std::wstring cutForLayout(const std::wstring& text);
 
 } // namespace tessaly2

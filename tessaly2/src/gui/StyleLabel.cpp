@@ -188,7 +188,7 @@ void StyleLabel::layout()
 
     // A copy, only read: an escaped bracket leaves its backslash out of the
     // word, not out of the stored text, so every layout reads the same.
-    const std::wstring text = m_text;
+    const std::wstring text = cutForLayout(m_text);
     std::wstring word;
     size_t at = 0;
     while (at < text.size()) {
