@@ -69,8 +69,9 @@ no_aslr() {
 }
 
 # The loaders of outside data (images, font definitions, XML, the media
-# archive, the player list, question texts, host scripts) under libFuzzer for
-# a short while each, in a clang build of their own.
+# archive, sounds and the WAV cache, the player list, question texts, host
+# scripts, dialog definitions, the text table) under libFuzzer for a short
+# while each, in a clang build of their own.
 run_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=address \
     -DKORVANE_BUILD_BENCH=OFF "${werror[@]}" >/dev/null
