@@ -141,9 +141,9 @@ void DialogBonus::restoreComponentPlaces()
                 setAnchorInPlace(*sprite, anchor);
         }
         if (definition.hasChild("x"))
-            sprite->setX(definition.getValue("x")->toInt());
+            sprite->setX(definition.getValue("x")->toBoundedInt());
         if (definition.hasChild("y"))
-            sprite->setY(definition.getValue("y")->toInt());
+            sprite->setY(definition.getValue("y")->toBoundedInt());
     }
 }
 

@@ -60,7 +60,7 @@ tessaly2::Point panelTokenPlace()
     const tessaly2::Node* token = library ? library->findDialogDefinition("UIPLAYER_TOKEN") : nullptr;
     if (!token)
         return {};
-    return {token->getValue("x")->toInt(), token->getValue("y")->toInt()};
+    return {token->getValue("x")->toBoundedInt(), token->getValue("y")->toBoundedInt()};
 }
 
 int32_t scaled(int32_t size, double factor)

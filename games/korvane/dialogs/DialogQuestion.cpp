@@ -20,6 +20,7 @@
 
 #include "core/ConstantRegistry.h"
 #include "core/ResourceManager.h"
+#include "core/Saturating.h"
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "graphics/FontData.h"
@@ -256,7 +257,7 @@ void DialogQuestion::advanceDeck()
     const Question* question = currentQuestion();
     KorvanePlayer* profile = QuestionManager::currentProfile();
     if (question && profile && isValid(question->getCategory()))
-        ++profile->deckIndexes[static_cast<size_t>(toIndex(question->getCategory()))];
+        tessaly2::incrementSaturated(profile->deckIndexes[static_cast<size_t>(toIndex(question->getCategory()))]);
 }
 
 void DialogQuestion::findTimeAttackComponents()
@@ -504,8 +505,9 @@ void DialogQuestion::update(int32_t elapsedMs)
 
 void DialogQuestion::advanceTimer(int32_t elapsedMs)
 {
-    s_timePassed += elapsedMs;
-    s_timeLeft -= elapsedMs;
+    // A restored state can start at any time the file gave.
+    s_timePassed = tessaly2::addSaturated(s_timePassed, elapsedMs);
+    s_timeLeft = tessaly2::subtractSaturated(s_timeLeft, elapsedMs);
     CurrentQuestion::instance().setShownTime(s_timePassed);
 }
 

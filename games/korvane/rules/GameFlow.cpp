@@ -7,6 +7,7 @@
 
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
+#include "core/Saturating.h"
 
 #include <algorithm>
 #include <array>
@@ -346,8 +347,8 @@ void buildScoreTable(ScoreTable& table)
     const tessaly2::Vector* values = registry->getVector("SCORE_SECTION_VALUE");
     for (int32_t i = 0; i < 100; ++i) {
         for (int32_t j = 0; j < sizes->count(); ++j) {
-            if (i < tessaly2::asValue(sizes->get(j)).toInt()) {
-                table.entries[static_cast<size_t>(i)] = tessaly2::asValue(values->get(j)).toInt();
+            if (i < tessaly2::asValue(sizes->get(j)).toBoundedInt()) {
+                table.entries[static_cast<size_t>(i)] = tessaly2::asValue(values->get(j)).toBoundedInt();
                 break;
             }
         }
@@ -361,7 +362,8 @@ int32_t computeTimeAttackScore(int32_t timeInitial, int32_t timeLeft, int32_t mu
     ScoreTable& table = scoreTable();
     if (!table.built)
         buildScoreTable(table);
-    return table.entries[static_cast<size_t>(scoreTableIndex(timeInitial, timeLeft))] * multiplier;
+    return tessaly2::multiplySaturated(table.entries[static_cast<size_t>(scoreTableIndex(timeInitial, timeLeft))],
+                                      multiplier);
 }
 
 void resetScoreTableForTesting()

@@ -6,6 +6,8 @@
 #include "rules/PathFinder.h"
 #include "rules/Question.h"
 
+#include "core/Saturating.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -190,7 +192,7 @@ void GamePlayer::answerRight()
         ++*counter;
     ++run;
     bestRun = std::max(bestRun, run);
-    totalScore += lastScore;
+    totalScore = tessaly2::addSaturated(totalScore, lastScore);
 
     bool wedgeWon = false;
     const Question* question = CurrentQuestion::instance().getQuestion();
@@ -237,7 +239,7 @@ void GamePlayer::recordBonusAnswer(int32_t score, int32_t result)
             ++*counter;
         ++run;
         bestRun = std::max(bestRun, run);
-        totalScore += score;
+        totalScore = tessaly2::addSaturated(totalScore, score);
     } else if (result == AnswerResult::Wrong) {
         if (int32_t* counter = counterOfSet(wrongCount))
             ++*counter;

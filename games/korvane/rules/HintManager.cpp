@@ -59,7 +59,7 @@ std::string textOf(const Node& hint, const char* key)
 
 int32_t intOf(const Node& hint, const char* key)
 {
-    return hint.getValue(key)->toInt();
+    return hint.getValue(key)->toBoundedInt();
 }
 
 bool boolOf(const Node& hint, const char* key, bool absent)

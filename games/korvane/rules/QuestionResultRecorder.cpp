@@ -1,6 +1,7 @@
 #include "rules/QuestionResultRecorder.h"
 
 #include "core/PlayerProfiles.h"
+#include "core/Saturating.h"
 #include "core/Value.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
@@ -83,7 +84,7 @@ void QuestionResultRecorder::onGameStarted(const GameEvent&)
         return;
     for (const auto& player : flow->getPlayers()->players()) {
         if (Statistics* statistics = player ? statisticsOf(player->getName()) : nullptr)
-            ++statistics->numStarted[static_cast<size_t>(mode)];
+            tessaly2::incrementSaturated(statistics->numStarted[static_cast<size_t>(mode)]);
     }
 }
 
@@ -102,7 +103,7 @@ void QuestionResultRecorder::onGameOver(const GameEventPlayers& event)
         Statistics* statistics = player ? statisticsOf(player->getName()) : nullptr;
         if (!statistics)
             continue;
-        ++statistics->numFinished[static_cast<size_t>(mode)];
+        tessaly2::incrementSaturated(statistics->numFinished[static_cast<size_t>(mode)]);
         bool won = false;
         if (mode == GameMode::SOLITAIRE)
             won = true;
@@ -111,7 +112,7 @@ void QuestionResultRecorder::onGameOver(const GameEventPlayers& event)
         else if (mode == GameMode::CUSTOM)
             won = first && first->getName() == player->getName();
         if (won)
-            ++statistics->numWon[static_cast<size_t>(mode)];
+            tessaly2::incrementSaturated(statistics->numWon[static_cast<size_t>(mode)]);
     }
 }
 

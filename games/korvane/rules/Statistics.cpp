@@ -1,5 +1,6 @@
 #include "rules/Statistics.h"
 
+#include "core/Saturating.h"
 #include "core/TextConvert.h"
 #include "core/Value.h"
 #include "core/Vector.h"
@@ -51,6 +52,13 @@ const Node& nodeAt(const Vector& list, int32_t index)
     return tessaly2::asNode(list.get(index));
 }
 
+// A stored count: never negative, and as large as the file says, which
+// the counting then holds at the largest number.
+int32_t readCount(const Node& entry, const std::string& key)
+{
+    return std::max(0, entry.getValue(key)->toInt());
+}
+
 int32_t localDayOfWeek()
 {
     const std::time_t now = std::time(nullptr);
@@ -68,9 +76,11 @@ Statistics::Statistics(tessaly2::Player* owner) : m_owner(owner)
 size_t Statistics::advanceSlot()
 {
     const size_t index = static_cast<size_t>(m_qIdx % kRecordCount);
-    // The count saturates rather than wrapping negative; the slot order stays.
-    if (m_qIdx < INT32_MAX)
-        ++m_qIdx;
+    // At the largest count (a damaged or a very old profile) the count steps
+    // back by whole rings instead of wrapping negative: it stays far above a
+    // full ring and the slots go on in order, so the runs still count back
+    // from the newest record.
+    m_qIdx = m_qIdx < INT32_MAX ? m_qIdx + 1 : INT32_MAX - kRecordCount + 1;
     return index;
 }
 
@@ -99,9 +109,9 @@ void Statistics::addQuestion(const Node& record)
     const int32_t set = record.getValue("questionset")->toInt();
     const int32_t result = record.getValue("qrs")->toInt();
     if (isValid(QuestionSet{set}) && isValid(Category{category})) {
-        ++numAnswered[static_cast<size_t>(set)][static_cast<size_t>(category)];
+        tessaly2::incrementSaturated(numAnswered[static_cast<size_t>(set)][static_cast<size_t>(category)]);
         if (result == 0)
-            ++numCorrect[static_cast<size_t>(set)][static_cast<size_t>(category)];
+            tessaly2::incrementSaturated(numCorrect[static_cast<size_t>(set)][static_cast<size_t>(category)]);
     }
     maxChainCorrect = std::max(maxChainCorrect, currentRightChain());
     maxChainWrong = std::max(maxChainWrong, currentWrongChain());
@@ -220,8 +230,8 @@ void Statistics::load(const Node& profileRecord)
                 const int32_t c = entry.getValue("categoryId")->toInt();
                 if (!isValid(Category{c}))
                     continue;
-                numAnswered[static_cast<size_t>(s)][static_cast<size_t>(c)] = entry.getValue("numAnswered")->toInt();
-                numCorrect[static_cast<size_t>(s)][static_cast<size_t>(c)] = entry.getValue("numCorrect")->toInt();
+                numAnswered[static_cast<size_t>(s)][static_cast<size_t>(c)] = readCount(entry, "numAnswered");
+                numCorrect[static_cast<size_t>(s)][static_cast<size_t>(c)] = readCount(entry, "numCorrect");
             }
         }
     }
@@ -231,15 +241,16 @@ void Statistics::load(const Node& profileRecord)
             const int32_t m = entry.getValue("gameModeId")->toInt();
             if (m < 0 || m >= kGameModeCount)
                 continue;
-            numStarted[static_cast<size_t>(m)] = entry.getValue("numStarted")->toInt();
-            numFinished[static_cast<size_t>(m)] = entry.getValue("numFinished")->toInt();
-            numWon[static_cast<size_t>(m)] = entry.getValue("numWon")->toInt();
+            numStarted[static_cast<size_t>(m)] = readCount(entry, "numStarted");
+            numFinished[static_cast<size_t>(m)] = readCount(entry, "numFinished");
+            numWon[static_cast<size_t>(m)] = readCount(entry, "numWon");
         }
     }
+    // A run is counted in the ring, so no run is longer than the ring.
     if (element.hasChild("maxChainCorrect"))
-        maxChainCorrect = element.getValue("maxChainCorrect")->toInt();
+        maxChainCorrect = std::clamp(element.getValue("maxChainCorrect")->toInt(), 0, kRecordCount);
     if (element.hasChild("maxChainWrong"))
-        maxChainWrong = element.getValue("maxChainWrong")->toInt();
+        maxChainWrong = std::clamp(element.getValue("maxChainWrong")->toInt(), 0, kRecordCount);
     if (const Vector* history = childVector(element, "qdb")) {
         for (int32_t i = 0; i < history->count(); ++i)
             loadQuestionRecord(nodeAt(*history, i));

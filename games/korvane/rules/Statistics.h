@@ -54,7 +54,8 @@ public:
     // The record in that slot (0..1023); an empty or any other slot gives
     // DUMMY_NODE, which holds no keys.
     const tessaly2::Node& getRecord(int32_t slot) const;
-    // The number of records stored so far; the next goes to slot QIdx % 1024.
+    // The number of records stored so far (at the largest 32-bit number it
+    // steps back by whole rings); the next goes to slot QIdx % 1024.
     int32_t getQIdx() const { return m_qIdx; }
     tessaly2::Player* getOwner() const { return m_owner; }
 

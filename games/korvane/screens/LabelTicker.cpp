@@ -57,16 +57,16 @@ LabelTicker::LabelTicker(const tessaly2::Node& data) : GameNode(data)
         m_dot = data.getValue("dot")->toBool();
 
     if (data.hasChild("add"))
-        m_add = std::fabs(static_cast<double>(data.getValue("add")->toInt()));
+        m_add = std::fabs(static_cast<double>(data.getValue("add")->toBoundedInt()));
     if (data.hasChild("interval"))
-        m_interval = data.getValue("interval")->toInt();
+        m_interval = data.getValue("interval")->toBoundedInt();
     // In the C locale, whatever the process has set (the value model's reading).
     if (data.hasChild("value"))
-        m_value = data.getValue("value")->toDouble();
+        m_value = data.getValue("value")->toBoundedDouble();
     if (data.hasChild("target"))
-        m_target = data.getValue("target")->toDouble();
+        m_target = data.getValue("target")->toBoundedDouble();
     if (data.hasChild("param"))
-        m_param = data.getValue("param")->toInt();
+        m_param = data.getValue("param")->toBoundedInt();
     m_elapsed = 0;
 }
 

@@ -52,13 +52,13 @@ int32_t drawBelow(int32_t range)
 void readInt(const Node& data, const char* key, int32_t& field)
 {
     if (data.hasChild(key))
-        field = data.getValue(key)->toInt();
+        field = data.getValue(key)->toBoundedInt();
 }
 
 void readFloat(const Node& data, const char* key, float& field)
 {
     if (data.hasChild(key))
-        field = data.getValue(key)->toFloat();
+        field = data.getValue(key)->toBoundedFloat();
 }
 
 // The alpha byte of a mask pixel: 32-bit pixels carry it, a 16-bit surface

@@ -293,8 +293,8 @@ void UIBoard::readPositions()
         UIBoardPosition* square = getSquare(data.getValue("idPosition")->toInt());
         if (!square)
             continue;
-        square->setCenter(data.getValue("centerx")->toInt(), data.getValue("centery")->toInt());
-        square->setPassThrough(data.getValue("passthroughx")->toInt(), data.getValue("passthroughy")->toInt());
+        square->setCenter(data.getValue("centerx")->toBoundedInt(), data.getValue("centery")->toBoundedInt());
+        square->setPassThrough(data.getValue("passthroughx")->toBoundedInt(), data.getValue("passthroughy")->toBoundedInt());
     }
 }
 

@@ -145,7 +145,7 @@ std::vector<Point> UIBoardPosition::getHubPlaces(int32_t tokenCount)
         if (!entries[i]->isNode())
             continue;
         const auto& place = static_cast<const tessaly2::Node&>(*entries[i]);
-        places[i] = {place.getValue("x")->toInt(), place.getValue("y")->toInt()};
+        places[i] = {place.getValue("x")->toBoundedInt(), place.getValue("y")->toBoundedInt()};
     }
     return places;
 }

@@ -44,7 +44,7 @@ constexpr int32_t kForever = -1;
 
 int32_t readKey(const tessaly2::Node& data, const char* key, int32_t fallback)
 {
-    return data.hasChild(key) ? data.getValue(key)->toInt() : fallback;
+    return data.hasChild(key) ? data.getValue(key)->toBoundedInt() : fallback;
 }
 
 std::wstring displayText(const char* id)

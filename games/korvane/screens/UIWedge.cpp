@@ -308,7 +308,7 @@ tessaly2::Point getWedgeSlotPosition(int32_t index, bool right)
         return {0, 0};
     const tessaly2::Node& slot =
         tessaly2::asNode(registry->getVector(right ? "WEDGES_POSITIONS_RIGHT" : "WEDGES_POSITIONS_LEFT")->get(index));
-    return {slot.getValue("x")->toInt(), slot.getValue("y")->toInt()};
+    return {slot.getValue("x")->toBoundedInt(), slot.getValue("y")->toBoundedInt()};
 }
 
 } // namespace korvane

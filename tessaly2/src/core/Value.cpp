@@ -2,6 +2,7 @@
 
 #include "core/TextConvert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -215,6 +216,27 @@ double Value::toDouble() const
 float Value::toFloat() const
 {
     return scanFloating<float>(m_text);
+}
+
+int32_t Value::toBoundedInt() const
+{
+    return std::clamp(toInt(), -kBoundedLimit, kBoundedLimit);
+}
+
+double Value::toBoundedDouble() const
+{
+    const double value = toDouble();
+    if (std::isnan(value))
+        return 0.0;
+    return std::clamp(value, -double{kBoundedLimit}, double{kBoundedLimit});
+}
+
+float Value::toBoundedFloat() const
+{
+    const float value = toFloat();
+    if (std::isnan(value))
+        return 0.0f;
+    return std::clamp(value, -float{kBoundedLimit}, float{kBoundedLimit});
 }
 
 bool Value::toBool() const

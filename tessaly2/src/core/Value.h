@@ -32,6 +32,15 @@ public:
     // Leading blanks skipped, then the longest number; 0.0 when none.
     double toDouble() const;
     float toFloat() const;
+
+    // A position, size, time or count that a definition gives, held to
+    // +-kBoundedLimit (NaN reads as 0): far beyond any screen, animation
+    // or list, and small enough that sums and small multiples of such
+    // numbers stay inside 32 bits whatever a damaged file says.
+    static constexpr int32_t kBoundedLimit = 1 << 20;
+    int32_t toBoundedInt() const;
+    float toBoundedFloat() const;
+    double toBoundedDouble() const;
     // False only for the empty text and exactly "false".
     bool toBool() const;
     // The text narrowed to its low bytes.

@@ -15,7 +15,7 @@ Font::Font(const Node& entry) : Image(entry)
     if (entry.hasChild("format")) {
         m_formatFile = entry.getValue("format")->toString();
     } else {
-        m_size = entry.getValue("size")->toInt();
+        m_size = entry.getValue("size")->toBoundedInt();
         m_attachedFile = entry.getValue("attached")->toString();
     }
 }

@@ -55,7 +55,7 @@ int32_t clampToInt(int64_t value)
 void readMetric(const Node& info, const char* key, int32_t& metric)
 {
     if (info.hasChild(key))
-        metric = info.getValue(key)->toInt();
+        metric = info.getValue(key)->toBoundedInt();
 }
 
 } // namespace
@@ -94,12 +94,12 @@ bool FontData::load(const std::string& definitionFile, bool onlyMask, Surface* s
             if (!code)
                 continue;
             Glyph glyph;
-            glyph.x = node.getValue("x")->toInt();
-            glyph.y = node.getValue("y")->toInt();
-            glyph.w = node.getValue("w")->toInt();
-            glyph.h = node.getValue("h")->toInt();
-            glyph.width = node.getValue("width")->toInt();
-            glyph.offsetX = node.getValue("offsetx")->toInt();
+            glyph.x = node.getValue("x")->toBoundedInt();
+            glyph.y = node.getValue("y")->toBoundedInt();
+            glyph.w = node.getValue("w")->toBoundedInt();
+            glyph.h = node.getValue("h")->toBoundedInt();
+            glyph.width = node.getValue("width")->toBoundedInt();
+            glyph.offsetX = node.getValue("offsetx")->toBoundedInt();
             // Definitions hold two double-quote glyphs: the second is the
             // apostrophe.
             if (*code == kDoubleQuote && m_glyphs.count(kDoubleQuote))

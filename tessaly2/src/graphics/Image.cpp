@@ -52,7 +52,7 @@ Image::Image(const Node& entry, const Ref<Node>& fileEntry) : Resource(*fileEntr
         m_useAlphaChannel = !(text.empty() || text == "false");
     }
     if (entry.hasChild("nrofframes"))
-        m_frameCount = entry.getValue("nrofframes")->toInt();
+        m_frameCount = entry.getValue("nrofframes")->toBoundedInt();
     m_maskFileName = entry.getValue("mask")->toString();
     if (entry.getValue("file")->toString().empty() && !m_maskFileName.empty()) {
         m_maskFileName.clear();

@@ -3,6 +3,7 @@
 // shared by the 32-bit and 16-bit pixel code: each walker finds the pixels
 // and hands them to a visitor that does the format's pixel work.
 
+#include "core/Saturating.h"
 #include "graphics/Geometry.h"
 #include "graphics/Pixel.h"
 #include "graphics/Surface.h"
@@ -134,13 +135,6 @@ inline SampleArea sampleArea(Rect source, Size surface)
     const auto clampTo = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
     return {clampTo(source.x, surface.w), clampTo(source.y, surface.h),
             clampTo(int64_t{source.x} + source.w, surface.w), clampTo(int64_t{source.y} + source.h, surface.h)};
-}
-
-inline int32_t saturateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 // Row addresses of a locked surface held by value: y x pitch bytes from the

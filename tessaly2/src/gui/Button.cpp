@@ -32,7 +32,7 @@ Button::Button(const Node& data) : Sprite(data)
         m_enabled = data.getValue("enabled")->toBool();
     m_hitMask = readHitMask(data);
     if (data.hasChild("hitmaskthreshold"))
-        m_hitMaskThreshold = data.getValue("hitmaskthreshold")->toInt();
+        m_hitMaskThreshold = data.getValue("hitmaskthreshold")->toBoundedInt();
     m_clickSound = textAt(data, "clicksound");
     m_disabledSound = textAt(data, "disabledsound");
     m_overSound = textAt(data, "oversound");

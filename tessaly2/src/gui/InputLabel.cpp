@@ -55,21 +55,21 @@ bool controlHeld()
 InputLabel::InputLabel(const Node& data) : Sprite(data)
 {
     if (data.hasChild("width"))
-        setWidth(data.getValue("width")->toInt());
+        setWidth(data.getValue("width")->toBoundedInt());
     if (data.hasChild("height"))
-        setHeight(data.getValue("height")->toInt());
+        setHeight(data.getValue("height")->toBoundedInt());
     if (data.hasChild("maxlength"))
-        m_maxLength = data.getValue("maxlength")->toInt();
+        m_maxLength = data.getValue("maxlength")->toBoundedInt();
     if (data.hasChild("text"))
         m_text = data.getValue("text")->getText();
     if (data.hasChild("cursorx"))
-        m_caretOffsetX = data.getValue("cursorx")->toInt();
+        m_caretOffsetX = data.getValue("cursorx")->toBoundedInt();
     if (data.hasChild("cursory"))
-        m_caretOffsetY = data.getValue("cursory")->toInt();
+        m_caretOffsetY = data.getValue("cursory")->toBoundedInt();
     if (data.hasChild("stripspaces"))
         m_stripSpaces = data.getValue("stripspaces")->toBool();
     if (data.hasChild("maxwidth"))
-        m_maxWidth = data.getValue("maxwidth")->toInt();
+        m_maxWidth = data.getValue("maxwidth")->toBoundedInt();
     Abstract* const labelEntry = data.getChild("label");
     attachLabel(labelEntry ? ObjectFactory::createObjectOfKind<Label>(*labelEntry) : nullptr);
     if (data.hasChild("cursorimage")) {
@@ -79,8 +79,8 @@ InputLabel::InputLabel(const Node& data) : Sprite(data)
                 kindCast<Surface>(resources->getResource(data.getValue("cursorimage")->toString(), section).get()));
     }
     if (data.hasChild("durationon")) {
-        const int32_t on = data.getValue("durationon")->toInt();
-        setBlinkDurations(on, data.hasChild("durationoff") ? data.getValue("durationoff")->toInt() : on);
+        const int32_t on = data.getValue("durationon")->toBoundedInt();
+        setBlinkDurations(on, data.hasChild("durationoff") ? data.getValue("durationoff")->toBoundedInt() : on);
     }
 }
 

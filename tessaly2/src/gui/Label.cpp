@@ -109,7 +109,7 @@ Label::Label(const Node& data) : Sprite(data)
     if (const int32_t align = data.getChoice("alignh", kAlignHNames); align >= 0)
         m_alignH = align;
     if (data.hasChild("lineheight"))
-        m_lineHeight = data.getValue("lineheight")->toInt();
+        m_lineHeight = data.getValue("lineheight")->toBoundedInt();
     if (data.hasChild("text")) {
         setText(data.getValue("text")->getText());
     } else if (data.hasChild("value")) {

@@ -51,7 +51,7 @@ PointF nearestPointOnSegment(PointF a, PointF b, PointF p)
 
 float realAt(const Node& data, const char* key)
 {
-    return static_cast<float>(data.getValue(key)->toDouble());
+    return static_cast<float>(data.getValue(key)->toBoundedDouble());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ Switch::Switch(const Node& data) : Sprite(data)
 {
     m_hitMask = readHitMask(data);
     if (data.hasChild("hitmaskthreshold"))
-        m_hitMaskThreshold = data.getValue("hitmaskthreshold")->toInt();
+        m_hitMaskThreshold = data.getValue("hitmaskthreshold")->toBoundedInt();
     if (data.hasChild("groupid"))
         m_groupId = data.getValue("groupid")->toInt();
     m_onSound = textAt(data, "onsound");

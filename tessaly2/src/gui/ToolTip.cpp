@@ -38,9 +38,9 @@ ToolTip::ToolTip(const Node& data) : ToolTip()
     if (definition && definition->isNode())
         m_renderer = ObjectFactory::createObjectOfKind<Sprite>(*definition);
     if (data.hasChild("showdelay"))
-        m_showDelay = data.getValue("showdelay")->toInt();
+        m_showDelay = data.getValue("showdelay")->toBoundedInt();
     if (data.hasChild("removedelay"))
-        m_removeDelay = data.getValue("removedelay")->toInt();
+        m_removeDelay = data.getValue("removedelay")->toBoundedInt();
 }
 
 ToolTip::~ToolTip()

@@ -16,9 +16,9 @@ ToolTipLabel::ToolTipLabel(const Node& data) : Label(data), m_maxWidth(getWidth(
     if (data.hasChild("bordercolor"))
         m_borderColor = data.getValue("bordercolor")->toInt();
     if (data.hasChild("padding"))
-        m_padding = data.getValue("padding")->toInt();
+        m_padding = data.getValue("padding")->toBoundedInt();
     if (data.hasChild("maxwidth"))
-        m_maxWidth = data.getValue("maxwidth")->toInt();
+        m_maxWidth = data.getValue("maxwidth")->toBoundedInt();
     if (getWidth() > 0 && m_maxWidth > 0) {
         // Autofit off first, so that the style change renders nothing.
         setAutoFit(false);

@@ -19,7 +19,7 @@ AlphaTransition::AlphaTransition()
 AlphaTransition::AlphaTransition(const Node& data) : Transition(data)
 {
     if (data.hasChild("time"))
-        m_time = data.getValue("time")->toInt();
+        m_time = data.getValue("time")->toBoundedInt();
     m_sourcePicture = addPicture();
     m_targetPicture = addPicture();
 }

@@ -86,9 +86,9 @@ void Dialog::readKeys(const Node& data)
     }
     if (definition) {
         if (m_autoEnlarge && data.hasChild("minwidth"))
-            setWidth(data.getValue("minwidth")->toInt());
+            setWidth(data.getValue("minwidth")->toBoundedInt());
         if (m_autoEnlarge && data.hasChild("minheight"))
-            setHeight(data.getValue("minheight")->toInt());
+            setHeight(data.getValue("minheight")->toBoundedInt());
         // Null for an element of another kind, which is thus ignored.
         setPainter(ObjectFactory::createObjectOfKind<Painter>(*definition));
     }

@@ -22,7 +22,7 @@ FadeBlackTransition::FadeBlackTransition()
 FadeBlackTransition::FadeBlackTransition(const Node& data) : Transition(data)
 {
     if (data.hasChild("time"))
-        m_time = data.getValue("time")->toInt();
+        m_time = data.getValue("time")->toBoundedInt();
     if (data.hasChild("wait"))
         m_wait = data.getValue("wait")->toBool();
     if (data.hasChild("color"))

@@ -30,9 +30,9 @@ GameNode::GameNode(const Node& data)
     if (data.hasChild("tag"))
         m_tag = data.getValue("tag")->toInt();
     if (data.hasChild("x"))
-        m_x = data.getValue("x")->toInt();
+        m_x = data.getValue("x")->toBoundedInt();
     if (data.hasChild("y"))
-        m_y = data.getValue("y")->toInt();
+        m_y = data.getValue("y")->toBoundedInt();
     if (data.hasChild("suspended"))
         m_suspended = data.getValue("suspended")->toBool();
     if (data.hasChild("visible"))

@@ -17,8 +17,8 @@ ModifierFrame::ModifierFrame(int32_t loops, int32_t frameTimeMs)
 }
 
 ModifierFrame::ModifierFrame(const Node& data)
-    : ModifierFrame(data.hasChild("loopcount") ? data.getValue("loopcount")->toInt() : -1,
-                    data.hasChild("frametime") ? data.getValue("frametime")->toInt() : 100)
+    : ModifierFrame(data.hasChild("loopcount") ? data.getValue("loopcount")->toBoundedInt() : -1,
+                    data.hasChild("frametime") ? data.getValue("frametime")->toBoundedInt() : 100)
 {
 }
 

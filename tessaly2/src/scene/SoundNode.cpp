@@ -23,12 +23,12 @@ uint8_t byteAt(const Node& data, const char* key, uint8_t fallback)
 {
     if (!data.hasChild(key))
         return fallback;
-    return static_cast<uint8_t>(std::clamp(data.getValue(key)->toInt(), 0, 255));
+    return static_cast<uint8_t>(std::clamp(data.getValue(key)->toBoundedInt(), 0, 255));
 }
 
 int32_t intAt(const Node& data, const char* key, int32_t fallback)
 {
-    return data.hasChild(key) ? data.getValue(key)->toInt() : fallback;
+    return data.hasChild(key) ? data.getValue(key)->toBoundedInt() : fallback;
 }
 
 bool flagAt(const Node& data, const char* key)

@@ -34,30 +34,30 @@ Sprite::Sprite(const Node& data) : GameNode(data)
             setImage(kindCast<Surface>(resources->getResource(data.getValue("image")->toString(), section).get()));
     }
     if (data.hasChild("width"))
-        setWidth(data.getValue("width")->toInt());
+        setWidth(data.getValue("width")->toBoundedInt());
     if (data.hasChild("height"))
-        setHeight(data.getValue("height")->toInt());
+        setHeight(data.getValue("height")->toBoundedInt());
     if (data.hasChild("alpha"))
-        m_alpha = data.getValue("alpha")->toInt();
+        m_alpha = data.getValue("alpha")->toBoundedInt();
     if (data.hasChild("color"))
         m_color = data.getValue("color")->toInt();
     if (data.hasChild("frameoffset_x"))
-        m_frameStep.x = data.getValue("frameoffset_x")->toInt();
+        m_frameStep.x = data.getValue("frameoffset_x")->toBoundedInt();
     if (data.hasChild("frameoffset_y"))
-        m_frameStep.y = data.getValue("frameoffset_y")->toInt();
+        m_frameStep.y = data.getValue("frameoffset_y")->toBoundedInt();
     if (data.hasChild("framecount"))
-        setFrameCount(data.getValue("framecount")->toInt());
+        setFrameCount(data.getValue("framecount")->toBoundedInt());
     if (data.hasChild("currentframe"))
-        setCurrentFrame(data.getValue("currentframe")->toInt());
+        setCurrentFrame(data.getValue("currentframe")->toBoundedInt());
     if (data.hasChild("reverseframes"))
         m_reverse = data.getValue("reverseframes")->toBool();
     if (const int32_t style = data.getChoice("framewrapstyle", kWrapStyleNames); style >= 0)
         m_wrapStyle = static_cast<WrapStyle>(style);
     if (data.hasChild("frametime"))
-        addModifier(new ModifierFrame(-1, data.getValue("frametime")->toInt()));
+        addModifier(new ModifierFrame(-1, data.getValue("frametime")->toBoundedInt()));
     if (data.hasChild("anchorpoint_x")) {
-        const float y = data.hasChild("anchorpoint_y") ? data.getValue("anchorpoint_y")->toFloat() : 0.0f;
-        setAnchorPoint(data.getValue("anchorpoint_x")->toFloat(), y);
+        const float y = data.hasChild("anchorpoint_y") ? data.getValue("anchorpoint_y")->toBoundedFloat() : 0.0f;
+        setAnchorPoint(data.getValue("anchorpoint_x")->toBoundedFloat(), y);
     } else if (const int32_t anchor = data.getChoice("anchorpoint", kAnchorNames); anchor >= 0) {
         setAnchor(anchor);
     }

@@ -13,7 +13,7 @@ TESSALY2_DEFINE_CLASS_INFO(Sound, &Resource::kClassInfo);
 Sound::Sound(const Node& entry) : Resource(entry)
 {
     if (entry.hasChild("volumemultiplier"))
-        m_multiplier = entry.getValue("volumemultiplier")->toFloat();
+        m_multiplier = entry.getValue("volumemultiplier")->toBoundedFloat();
 }
 
 Object* Sound::create(Abstract& entry)

@@ -32,7 +32,7 @@ Stream::Stream(const Node& entry)
     : Resource(entry), m_syncPointsFileName(entry.getValue("syncpointsfile")->toString())
 {
     if (entry.hasChild("volumemultiplier"))
-        m_multiplier = entry.getValue("volumemultiplier")->toFloat();
+        m_multiplier = entry.getValue("volumemultiplier")->toBoundedFloat();
     if (entry.hasChild("panning"))
         m_panning = static_cast<uint8_t>(entry.getValue("panning")->toInt());
 }

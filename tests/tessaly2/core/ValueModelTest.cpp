@@ -88,6 +88,39 @@ TEST_F(GermanLocaleTest, SetDoubleWritesTheShortestFixedText)
     EXPECT_EQ(Value("v", -2147483647 - 1).toString(), "-2147483648");
 }
 
+// The numbers of a damaged definition that overflowed the arithmetic on
+// them: held at the definition limit where they are read.
+TEST(Value, BoundedReadsHoldDefinitionNumbersToTheirRange)
+{
+    constexpr int32_t kLimit = Value::kBoundedLimit;
+    const struct {
+        const char* text;
+        int32_t integer;
+        float real;
+    } cases[] = {
+        {"640", 640, 640.0f},
+        {"-12", -12, -12.0f},
+        {"2.5", 2, 2.5f},
+        {"2147483647", kLimit, float{kLimit}},
+        {"-2147483648", -kLimit, -float{kLimit}},
+        {"4294967295", kLimit, float{kLimit}},
+        {"99999999999", kLimit, float{kLimit}},
+        {"1e30", 1, float{kLimit}},
+        {"-inf", 0, -float{kLimit}},
+        {"nan", 0, 0.0f},
+        {"#FFFFFFFF", -1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Value value("", c.text);
+        EXPECT_EQ(value.toBoundedInt(), c.integer);
+        EXPECT_EQ(value.toBoundedFloat(), c.real);
+        EXPECT_EQ(value.toBoundedDouble(), double{c.real});
+    }
+    // The plain reads keep the whole 32-bit range, for colours and counts.
+    EXPECT_EQ(Value("", "2147483647").toInt(), 2147483647);
+}
+
 TEST(Value, ToBoolIsFalseOnlyForEmptyAndFalse)
 {
     EXPECT_TRUE(text("0").toBool());

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Scrambler.h"
+#include "core/Value.h"
 #include "graphics/Canvas.h"
 #include "graphics/ImageDecoding.h"
 
@@ -102,8 +103,11 @@ TEST_F(FontDataTest, HugeMetricsNeitherWrapNorDrawOffTheSurface)
     Ref<FontData> font = loadFont(R"(
       <Node id="charsetinfo" charspacing="2000000000"/>
       <Vector id="charset"><Glyph id="A" w="2" h="2" width="2000000000" offsetx="-2000000000"/></Vector>)");
-    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, false), INT32_MAX);
-    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, true), INT32_MAX);
+    // The metrics are held at the limit of a definition's numbers when they
+    // are read, so the widths add up without wrapping.
+    constexpr int32_t kLimit = tessaly2::Value::kBoundedLimit;
+    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, false), 6 * kLimit);
+    EXPECT_EQ(font->textWidth(L"AAA", 0, 3, true), 7 * kLimit + 1);
     Ref<tessaly2::MemorySurface32> target = makeSurface32(8, 4, 0);
     Ref<tessaly2::Canvas> canvas = target->createCanvas();
     font->drawText(*canvas, L"AAA", 0, 0);

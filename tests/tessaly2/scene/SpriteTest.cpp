@@ -336,6 +336,34 @@ TEST_F(SpriteDataTest, AnExplicitAnchorWinsOverANamedOneAndUnknownNamesChangeNot
     EXPECT_EQ(named->getWrapStyle(), WrapStyle::Switch);
 }
 
+// Numbers of a damaged dialog definition that overflowed the drawing (the
+// position with the anchor, the frame rectangle): held at the limit of a
+// definition's numbers, so the sprite draws nothing on the screen and
+// nothing wraps.
+TEST_F(SpriteDataTest, AbsurdNumbersOfADamagedDefinitionAreHeldWhereTheyAreRead)
+{
+    constexpr int32_t kLimit = tessaly2::Value::kBoundedLimit;
+    Ref<Sprite> sprite = new Sprite(*definition({{"image", "PIECES"},
+                                                 {"section", "art"},
+                                                 {"x", "4294967295"},
+                                                 {"y", "-2147483648"},
+                                                 {"width", "2147483647"},
+                                                 {"height", "99999999999"},
+                                                 {"anchorpoint_x", "1e30"},
+                                                 {"framecount", "2147483647"},
+                                                 {"frameoffset_y", "-2147483648"}}));
+    EXPECT_EQ(sprite->getX(), kLimit);
+    EXPECT_EQ(sprite->getY(), -kLimit);
+    EXPECT_EQ(sprite->getWidth(), kLimit);
+    EXPECT_EQ(sprite->getAnchorPoint().x, float{kLimit});
+    Ref<MemorySurface32> screen = makeSurface32(40, 40);
+    Ref<Canvas> canvas = screen->createCanvas();
+    sprite->draw(*canvas);
+    sprite->setX(-kLimit);
+    sprite->draw(*canvas);
+    EXPECT_TRUE(paintedBounds(*screen).isEmpty());
+}
+
 TEST(Sprite, OnlyChangesToWhatItDrawsRaiseTheDirtyMark)
 {
     Ref<Sprite> sprite = new Sprite({0, 0}, Size{10, 10});

@@ -928,3 +928,55 @@ TEST_F(DialogQuestionTest, TheCardQueuesItsHintsOnceItHasFlownInAndTakesInputNot
     HintManager::destroy();
     std::filesystem::current_path(previous);
 }
+
+// A saved state of a question whose timer has run for the largest 32-bit
+// number of milliseconds (a damaged or a forged state): the restored timer
+// runs on and holds there, the answer is scored, and the profile's deck
+// position at its largest is not wrapped when the card has gone.
+TEST_F(DialogQuestionTest, AStateAtTheLimitsOfTheNumbersPlaysOnWithoutWrapping)
+{
+    constexpr int32_t kMax = INT32_MAX;
+    Ref<Node> saved = new Node("", "State");
+    {
+        auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
+        ASSERT_NE(dialog, nullptr);
+        const Ref<DialogQuestion> kept(dialog);
+        untilAnswering();
+        dialog->saveState(*saved);
+        tessaly2::Dialog::dispose(dialog);
+    }
+    for (const char* id : {"timeInitial", "timePassed", "timeLeft", "score"}) {
+        saved->removeChild(id);
+        saved->add(new tessaly2::Value(id, kMax));
+    }
+    frame(); // the first card leaves the scene and reports
+    m_profile->deckIndexes[0] = kMax;
+    // Ann has rolled and moved onto a plain square, and is asked.
+    korvane::testing::TurnDriver turn{*m_flow};
+    turn.roll(1);
+    turn.moveTo(1);
+    ASSERT_EQ(m_player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
+
+    {
+        // Built as the game scene builds it, so that it disposes of itself.
+        const Ref<DialogQuestionTimeAttack> dialog =
+            tessaly2::kindCast<DialogQuestionTimeAttack>(m_game->getDialog(true, "", "DIALOG_QUESTION_TIMEATTACK"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->loadState(*saved));
+        m_game->openDialog(dialog.get());
+        frames(500);
+        EXPECT_EQ(DialogQuestion::s_timePassed, kMax);
+        EXPECT_EQ(CurrentQuestion::instance().getShownTime(), kMax);
+        EXPECT_LT(DialogQuestion::s_timeLeft, kMax);
+        EXPECT_GT(DialogQuestion::s_timeLeft, kMax - 1000);
+        clickRight(*dialog);
+        EXPECT_EQ(dialog->getResult(), QuestionResult::Right);
+        EXPECT_EQ(dialog->getScore(), 400) << "nearly all of the time left";
+        frames(4000);
+        EXPECT_FALSE(dialogOpen());
+    }
+    // The report of the card that has gone.
+    EXPECT_EQ(m_player->rightCount[0], 1);
+    EXPECT_EQ(m_player->totalScore, 400);
+    EXPECT_EQ(m_profile->deckIndexes[0], kMax);
+}

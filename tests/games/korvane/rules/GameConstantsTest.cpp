@@ -7,6 +7,7 @@
 #include "TestHost.h"
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
+#include "core/Value.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,39 @@ TEST_F(GameConstantsStartUpTest, StartUpCopiesTheConstantsOfTheirOwnKindLaterFil
     EXPECT_EQ(s_gameConstants.levelEndSoundScoreInterval, 75);
     // No file defines it.
     EXPECT_EQ(s_gameConstants.tokenSpeed, 0);
+}
+
+// The constants of a damaged default.xml that overflowed the board's and
+// the dialogs' arithmetic (offsets added to positions, times multiplied by
+// the number of steps): each is held at the limit of a definition's numbers.
+TEST_F(GameConstantsStartUpTest, AbsurdConstantsAreHeldAtTheDefinitionLimit)
+{
+    constexpr int32_t kLimit = tessaly2::Value::kBoundedLimit;
+    const struct {
+        const char* key;
+        const char* text;
+        int32_t GameConstants::*integer;
+        int32_t held;
+    } integers[] = {
+        {"UIFLAG_TOP_OFFSET", "4294967295", &GameConstants::flagTopOffset, kLimit},
+        {"UIFLAG_FLAG_STRETCH_TIME_IN", "2147483647", &GameConstants::flagStretchTimeIn, kLimit},
+        {"DIALOGHINT_BOTTOM_OFFSET", "4294967295", &GameConstants::hintBottomOffset, kLimit},
+        {"PATH_FADETIME", "4294967295", &GameConstants::pathFadeTime, kLimit},
+        {"QUESTION_OFFSET", "2147483647", &GameConstants::questionOffset, kLimit},
+        {"ANSWER_OFFSET", "-2147483648", &GameConstants::answerOffset, -kLimit},
+        {"ANSWER_FADEDELAY", "4294967295", &GameConstants::answerFadeDelay, kLimit},
+        {"QUESTION_FLOATER_FADETIME", "99999999999", &GameConstants::floaterFadeTime, kLimit},
+        {"DIALOG_FADE_TIME", "250", &GameConstants::dialogFadeTime, 250},
+    };
+    std::string entries = "<Float id=\"BOARD_ANCHOR_Y\" value=\"1e30\"/><Float id=\"BOARD_ANCHOR_X\" value=\"250\"/>";
+    for (const auto& c : integers)
+        entries += std::string("<Integer id=\"") + c.key + "\" value=\"" + c.text + "\"/>";
+    writeProperties("default.xml", entries);
+    start();
+    for (const auto& c : integers)
+        EXPECT_EQ(s_gameConstants.*c.integer, c.held) << c.key;
+    EXPECT_EQ(s_gameConstants.boardAnchorY, float{kLimit});
+    EXPECT_EQ(s_gameConstants.boardAnchorX, 250.0f);
 }
 
 TEST_F(GameConstantsStartUpTest, TheGamesOwnPropertyFilesSetEveryConstant)

@@ -153,3 +153,67 @@ TEST_F(QuestionResultRecorderTest, AnswersGoIntoTheCurrentPlayersHistory)
     EXPECT_EQ(statistics.getQIdx(), 1);
     EXPECT_EQ(statisticsOf("Ann").getQIdx(), 0);
 }
+
+// A profile that has played more than a 32-bit count holds (or a list
+// edited to say so): every count at the largest number. A game and a
+// right answer leave them there instead of wrapping them negative.
+TEST_F(QuestionResultRecorderTest, CountsAtTheLimitOfAStoredProfileStayThere)
+{
+    constexpr int32_t kMax = INT32_MAX;
+    using tessaly2::Node;
+    using tessaly2::Value;
+    using tessaly2::Vector;
+    const auto counts = [](Node& entry, std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            entry.add(new Value(key, kMax, true));
+    };
+    Ref<Node> record = new Node("", "KorvanePlayer");
+    auto* element = static_cast<Node*>(record->add(new Node("statistics", "Statistics")));
+    counts(*element, {"QIdx", "maxChainCorrect", "maxChainWrong"});
+    auto* sets = static_cast<Vector*>(element->add(new Vector("questions")));
+    for (int32_t set = 0; set < kQuestionSetCount; ++set) {
+        auto* categories = static_cast<Vector*>(sets->add(new Vector("questionset")));
+        for (int32_t category = 0; category < kCategoryCount; ++category) {
+            auto* entry = static_cast<Node*>(categories->add(new Node("", "Question")));
+            entry->add(new Value("categoryId", category, true));
+            counts(*entry, {"numAnswered", "numCorrect"});
+        }
+    }
+    auto* games = static_cast<Vector*>(element->add(new Vector("games")));
+    for (int32_t mode = 0; mode < Statistics::kGameModeCount; ++mode) {
+        auto* entry = static_cast<Node*>(games->add(new Node("", "GameMode")));
+        entry->add(new Value("gameModeId", mode, true));
+        counts(*entry, {"numStarted", "numFinished", "numWon"});
+    }
+    Statistics& statistics = statisticsOf("Ann");
+    statistics.load(*record);
+
+    start(0, {"Ann"});
+    Ref<Question> question = new Question(QuestionSet::Child, Category{4}, 9, L"q");
+    auto answered = std::make_unique<PlayerEventData>(PlayerEventId::QUESTION_ANSWERED);
+    answered->question = question.get();
+    answered->answerTime = kMax;
+    answered->result = AnswerResult::Right;
+    GameEventHub::instance()->sendPlayerEvent(std::move(answered));
+    gameOver({m_flow->getPlayers()->get(0)});
+
+    EXPECT_EQ(statistics.numStarted[0], kMax);
+    EXPECT_EQ(statistics.numFinished[0], kMax);
+    EXPECT_EQ(statistics.numWon[0], kMax);
+    EXPECT_EQ(statistics.numAnswered[1][4], kMax);
+    EXPECT_EQ(statistics.numCorrect[1][4], kMax);
+    // The record count steps back by a whole ring: the record took the
+    // slot after the last one, and the runs count back from it.
+    EXPECT_EQ(statistics.getQIdx(), kMax - Statistics::kRecordCount + 1);
+    EXPECT_EQ(statistics.getRecord(Statistics::kRecordCount - 1).getValue("qt")->toString(), "2147483647");
+    EXPECT_EQ(statistics.currentRightChain(), 1);
+    EXPECT_EQ(statistics.maxChainCorrect, Statistics::kRecordCount);
+    EXPECT_EQ(statistics.maxChainWrong, Statistics::kRecordCount);
+
+    // And they are written back as they are.
+    Ref<Node> saved = new Node("", "KorvanePlayer");
+    statistics.save(*saved);
+    const Node& modes = tessaly2::asNode(
+        static_cast<const Vector*>(tessaly2::asNode(saved->getChild("statistics")).getChild("games"))->get(0));
+    EXPECT_EQ(modes.getValue("numStarted")->toString(), "2147483647");
+}

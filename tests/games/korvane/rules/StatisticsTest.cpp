@@ -222,13 +222,14 @@ TEST(Statistics, TheElementCarriesTheSetNamesAndTheStoredKeys)
 TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
 {
     const std::string xml =
-        "<Statistics id=\"statistics\" QIdx=\"-4\" maxChainWrong=\"6\">"
+        "<Statistics id=\"statistics\" QIdx=\"-4\" maxChainWrong=\"6\" maxChainCorrect=\"99999\">"
         "<Vector id=\"questions\"><Vector id=\"questionsetWhatever\">"
         "<Question categoryId=\"1\" numAnswered=\"8\" numCorrect=\"5\"/>"
         "<Question categoryId=\"6\" numAnswered=\"99\" numCorrect=\"99\"/>"
         "</Vector></Vector>"
         "<Vector id=\"games\"><GameMode gameModeId=\"1\" numStarted=\"3\" numFinished=\"2\" numWon=\"1\"/>"
-        "<GameMode gameModeId=\"3\" numStarted=\"9\"/></Vector>"
+        "<GameMode gameModeId=\"3\" numStarted=\"9\"/>"
+        "<GameMode gameModeId=\"2\" numStarted=\"-5\" numFinished=\"-2147483648\" numWon=\"7\"/></Vector>"
         "<Vector id=\"qdb\"><Question qid=\"4\" qrs=\"0\"/><Question/></Vector>"
         "</Statistics>";
     const korvane::testing::ScratchFolder folder{"statistics"};
@@ -249,10 +250,12 @@ TEST(Statistics, LoadTakesWhatIsThereAndIgnoresWhatIsOutOfRange)
     EXPECT_EQ(statistics.numAnswered[0][1], 8);
     EXPECT_EQ(statistics.numCorrect[0][1], 5);
     EXPECT_EQ(statistics.numAnswered[1][1], 0);
+    // Negative counts read as none; no run is longer than the ring.
     EXPECT_EQ(statistics.numStarted, (Statistics::ModeCounts{0, 3, 0}));
-    EXPECT_EQ(statistics.numWon, (Statistics::ModeCounts{0, 1, 0}));
+    EXPECT_EQ(statistics.numFinished, (Statistics::ModeCounts{0, 2, 0}));
+    EXPECT_EQ(statistics.numWon, (Statistics::ModeCounts{0, 1, 7}));
     EXPECT_EQ(statistics.maxChainWrong, 6);
-    EXPECT_EQ(statistics.maxChainCorrect, 0);
+    EXPECT_EQ(statistics.maxChainCorrect, Statistics::kRecordCount);
     EXPECT_EQ(statistics.getQIdx(), 0);
     EXPECT_EQ(text(statistics.getRecord(0), "qid"), "4");
 
