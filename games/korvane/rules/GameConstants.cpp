@@ -3,21 +3,7 @@
 #include "core/ConstantRegistry.h"
 #include "core/Value.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace korvane {
-
-namespace {
-
-constexpr int32_t kLimit = tessaly2::Value::kBoundedLimit;
-
-float boundedFloat(float value)
-{
-    return std::isnan(value) ? 0.0f : std::clamp(value, -float{kLimit}, float{kLimit});
-}
-
-} // namespace
 
 GameConstants s_gameConstants;
 
@@ -33,9 +19,9 @@ void loadGameConstants()
             // definition is (Value::kBoundedLimit), so that the board and
             // the dialogs can add and multiply them.
             if (entry.integer)
-                loaded.*entry.integer = std::clamp(registry->getInteger(entry.key), -kLimit, kLimit);
+                loaded.*entry.integer = tessaly2::Value::bounded(registry->getInteger(entry.key));
             else
-                loaded.*entry.real = boundedFloat(registry->getFloat(entry.key));
+                loaded.*entry.real = tessaly2::Value::bounded(registry->getFloat(entry.key));
         }
     }
     s_gameConstants = loaded;

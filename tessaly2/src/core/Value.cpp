@@ -218,9 +218,21 @@ float Value::toFloat() const
     return scanFloating<float>(m_text);
 }
 
+int32_t Value::bounded(int32_t value)
+{
+    return std::clamp(value, -kBoundedLimit, kBoundedLimit);
+}
+
+float Value::bounded(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return std::clamp(value, -float{kBoundedLimit}, float{kBoundedLimit});
+}
+
 int32_t Value::toBoundedInt() const
 {
-    return std::clamp(toInt(), -kBoundedLimit, kBoundedLimit);
+    return bounded(toInt());
 }
 
 double Value::toBoundedDouble() const
@@ -233,10 +245,7 @@ double Value::toBoundedDouble() const
 
 float Value::toBoundedFloat() const
 {
-    const float value = toFloat();
-    if (std::isnan(value))
-        return 0.0f;
-    return std::clamp(value, -float{kBoundedLimit}, float{kBoundedLimit});
+    return bounded(toFloat());
 }
 
 bool Value::toBool() const

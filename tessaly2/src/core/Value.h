@@ -41,6 +41,9 @@ public:
     int32_t toBoundedInt() const;
     float toBoundedFloat() const;
     double toBoundedDouble() const;
+    // The same hold for a number read some other way.
+    static int32_t bounded(int32_t value);
+    static float bounded(float value);
     // False only for the empty text and exactly "false".
     bool toBool() const;
     // The text narrowed to its low bytes.
