@@ -7,24 +7,20 @@
 
 #include "FuzzFont.h"
 #include "FuzzInput.h"
+#include "PresetResource.h"
 
 #include "core/ConstantRegistry.h"
 #include "core/Node.h"
-#include "core/ObjectFactory.h"
 #include "core/Ref.h"
 #include "core/Resource.h"
 #include "core/ResourceManager.h"
 #include "core/Section.h"
 #include "core/Value.h"
 #include "graphics/Canvas.h"
-#include "graphics/GraphicsClasses.h"
 #include "graphics/MemorySurface32.h"
-#include "gui/GuiClasses.h"
 #include "rules/GameClasses.h"
 #include "scene/DialogLibrary.h"
 #include "scene/GameNode.h"
-#include "scene/SceneClasses.h"
-#include "sound/SoundClasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,15 +31,7 @@
 
 namespace {
 
-class PresetResource : public tessaly2::Resource {
-public:
-    explicit PresetResource(tessaly2::Object* payload) : Resource(std::string("preset")), m_payload(payload) {}
-    void load() override {}
-    tessaly2::Object* getData() override { return m_payload.get(); }
-
-private:
-    tessaly2::Ref<tessaly2::Object> m_payload;
-};
+using korvane::testing::PresetResource;
 
 bool looksLikeId(const std::string& text)
 {
@@ -115,14 +103,7 @@ void build(const tessaly2::DialogLibrary& library, const std::string& name, tess
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tessaly2::Ref<tessaly2::MemorySurface32> screen = [] {
-        korvane::registerGameClasses();
-        korvane::registerScreenClasses();
-        korvane::registerDialogClasses();
-        tessaly2::registerEngineClasses();
-        tessaly2::registerSceneClasses();
-        tessaly2::registerGuiClasses();
-        tessaly2::registerGraphicsClasses();
-        tessaly2::registerSoundClasses();
+        korvane::registerAllClasses();
         tessaly2::ConstantRegistry::create();
         return tessaly2::Ref<tessaly2::MemorySurface32>(tessaly2::createSurface32(800, 600));
     }();

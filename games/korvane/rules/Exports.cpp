@@ -3,12 +3,7 @@
 #include "rules/GameApplication.h"
 #include "rules/GameClasses.h"
 
-#include "core/ObjectFactory.h"
 #include "display/DisplayWindow.h"
-#include "graphics/GraphicsClasses.h"
-#include "gui/GuiClasses.h"
-#include "scene/SceneClasses.h"
-#include "sound/SoundClasses.h"
 #include "tessaly2/GameExports.h"
 
 #include <new>
@@ -30,14 +25,7 @@ KORVANE_EXPORT void* CreateVantuGame(tessaly2::GameHost* host, tessaly2::HostWin
     bool started = false;
     try {
         // The creators outlive every game; registering again changes nothing.
-        korvane::registerGameClasses();
-        korvane::registerScreenClasses();
-        korvane::registerDialogClasses();
-        tessaly2::registerEngineClasses();
-        tessaly2::registerSceneClasses();
-        tessaly2::registerGuiClasses();
-        tessaly2::registerGraphicsClasses();
-        tessaly2::registerSoundClasses();
+        korvane::registerAllClasses();
         started = game->init(host, window, parameterText ? *parameterText : std::string(), width, height);
     } catch (...) {
         started = false;

@@ -1,6 +1,10 @@
 #include "rules/GameClasses.h"
 
 #include "core/ObjectFactory.h"
+#include "graphics/GraphicsClasses.h"
+#include "gui/GuiClasses.h"
+#include "scene/SceneClasses.h"
+#include "sound/SoundClasses.h"
 #include "rules/KorvanePlayer.h"
 #include "rules/QuestionList.h"
 
@@ -14,6 +18,18 @@ void registerGameClasses()
     using tessaly2::createFromNode;
     ObjectFactory::registerCreator("KorvanePlayer", &createFromNode<KorvanePlayer>);
     ObjectFactory::registerCreator("QuestionList", &createFromNode<QuestionList>);
+}
+
+void registerAllClasses()
+{
+    registerGameClasses();
+    registerScreenClasses();
+    registerDialogClasses();
+    tessaly2::registerEngineClasses();
+    tessaly2::registerSceneClasses();
+    tessaly2::registerGuiClasses();
+    tessaly2::registerGraphicsClasses();
+    tessaly2::registerSoundClasses();
 }
 
 } // namespace korvane

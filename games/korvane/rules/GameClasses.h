@@ -12,5 +12,7 @@ void registerGameClasses();
 void registerScreenClasses();
 // And for the dialogs' classes (dialogs/DialogClasses.cpp).
 void registerDialogClasses();
+// The engine's classes and all three of the game's, as start-up needs them.
+void registerAllClasses();
 
 } // namespace korvane
