@@ -288,6 +288,24 @@ protected:
 
     bool dialogOpen() const { return !m_game->getOpenDialogs().empty(); }
 
+    // Ann rolls the square's number and walks onto it, where she is asked.
+    void landOn(int32_t square)
+    {
+        korvane::testing::TurnDriver turn{*m_flow};
+        turn.roll(square);
+        turn.moveTo(square);
+    }
+
+    // A table's cases after the first each begin on a fresh stage.
+    void freshStageAfterFirst(bool& first)
+    {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+    }
+
     korvane::testing::TemporaryDataHome m_dataHome;
     korvane::testing::ScratchFolder m_folder{"dialog-question"};
     korvane::testing::FakeClock m_clock{5000};
@@ -366,9 +384,7 @@ TEST_F(DialogQuestionTest, TheRunBonusTextTakesItsNumberByHandAndIsNeverAFormat)
 TEST_F(DialogQuestionTest, TheReportReachesThePlayerOnlyWhenTheCardHasGone)
 {
     // Ann has rolled and moved onto a plain square, and is asked.
-    korvane::testing::TurnDriver turn{*m_flow};
-    turn.roll(1);
-    turn.moveTo(1);
+    landOn(1);
     ASSERT_EQ(m_player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
     auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
     ASSERT_NE(dialog, nullptr);
@@ -488,14 +504,8 @@ TEST_F(DialogQuestionTest, ARightAnswerWinsTheCategorysWedgeOnlyOnAWedgeSquare)
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "square " << c.square << (c.right ? ", right" : ", wrong"));
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
-        korvane::testing::TurnDriver turn{*m_flow};
-        turn.roll(c.square);
-        turn.moveTo(c.square);
+        freshStageAfterFirst(first);
+        landOn(c.square);
         ASSERT_EQ(m_player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
         auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
         ASSERT_NE(dialog, nullptr);
@@ -525,14 +535,8 @@ TEST_F(DialogQuestionTest, TheCardArrivesWithTheWedgeSoundOnlyOnAWedgeSquareWhos
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "square " << c.square << (c.ownsWedge ? ", wedge owned" : ""));
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
-        korvane::testing::TurnDriver turn{*m_flow};
-        turn.roll(c.square);
-        turn.moveTo(c.square);
+        freshStageAfterFirst(first);
+        landOn(c.square);
         m_player->setWedge(0, c.ownsWedge);
         takePlayed();
         auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
@@ -728,11 +732,7 @@ TEST_F(DialogQuestionTest, BonusRoundOfFiveRightAnswersMultipliesOneToFiveAndEnd
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
+        freshStageAfterFirst(first);
         m_player->run = 3; // the round starts its own run
         auto log = std::make_unique<korvane::testing::EventLog>();
         auto* dialog = open<DialogBonus>("DIALOG_BONUS");
@@ -952,9 +952,7 @@ TEST_F(DialogQuestionTest, AStateAtTheLimitsOfTheNumbersPlaysOnWithoutWrapping)
     frame(); // the first card leaves the scene and reports
     m_profile->deckIndexes[0] = kMax;
     // Ann has rolled and moved onto a plain square, and is asked.
-    korvane::testing::TurnDriver turn{*m_flow};
-    turn.roll(1);
-    turn.moveTo(1);
+    landOn(1);
     ASSERT_EQ(m_player->getStateMachine()->getCurrentState(), PlayerState::ANSWERING);
 
     {
