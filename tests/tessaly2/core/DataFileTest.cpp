@@ -3,12 +3,12 @@
 #include "core/ObjectFactory.h"
 #include "core/Scrambler.h"
 #include "platform/FileSystem.h"
+#include "ArchiveFixtures.h"
 #include "FileBytes.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,27 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using korvane::testing::readBytes;
+using korvane::testing::writeArchive;
 using korvane::testing::writeBytes;
 
 std::string scrambled(std::string bytes)
 {
     descrambleBuffer(bytes.data(), bytes.size());
     return bytes;
-}
-
-void writeArchive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, content] : members) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
 // Two trees are equal when every entry has the same kind, names and text,

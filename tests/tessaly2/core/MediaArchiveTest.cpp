@@ -1,5 +1,6 @@
 #include "core/MediaArchive.h"
 #include "core/Scrambler.h"
+#include "ArchiveFixtures.h"
 #include "FileBytes.h"
 #include "ScratchFolder.h"
 
@@ -27,27 +28,8 @@ namespace {
 using korvane::testing::readBytes;
 using korvane::testing::writeBytes;
 
-struct Member {
-    std::string name;
-    std::string content;
-    bool stored = false; // no compression, so the bytes can be found in the file
-};
-
-void writeArchive(const fs::path& path, const std::vector<Member>& members)
-{
-    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const Member& member : members) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      member.stored ? 0 : Z_DEFLATED, member.stored ? 0 : Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, member.content.data(), static_cast<unsigned>(member.content.size())),
-                  ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using Member = korvane::testing::ArchiveMember;
+using korvane::testing::writeArchive;
 
 std::string scrambled(std::string text)
 {

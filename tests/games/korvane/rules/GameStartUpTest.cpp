@@ -2,6 +2,7 @@
 
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
+#include "ArchiveFixtures.h"
 #include "ScratchFolder.h"
 #include "StartUpScenes.h"
 #include "TemporaryDataHome.h"
@@ -19,7 +20,6 @@
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +33,7 @@ using korvane::testing::HeadlessWindow;
 using korvane::testing::TestHost;
 using tessaly2::ConstantRegistry;
 using tessaly2::ObjectFactory;
+using korvane::testing::writeArchive;
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,21 +76,6 @@ protected:
     korvane::testing::ScratchFolder m_folder{"startup"};
     fs::path m_previous;
 };
-
-void writeArchive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    zipFile zip = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, content] : members) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
 
 // Notes what was still there when teardown hid it.
 class WatchedScene : public tessaly2::Scene {
