@@ -1,7 +1,7 @@
 // The default media set as the build made it: every resource that
 // resources.xml names is there and decodes, every font definition matches
-// its sheet, the board images agree with board.xml, and every hint has its
-// texts.
+// its sheet, the board images agree with board.xml, every hint has its
+// texts, and the category buttons each carry a symbol of their own.
 
 #include "core/DataFile.h"
 #include "core/MediaArchive.h"
@@ -427,5 +427,74 @@ TEST(MediaCheck, EachPartTheGameBuildsByNameIsDefinedWithItsKind)
         const Abstract* definition = dialogs->getChild(id);
         ASSERT_NE(definition, nullptr) << id;
         EXPECT_EQ(definition->getTypeName(), kind) << id;
+    }
+}
+
+// The buttons of the choice on the hub each carry their category's symbol,
+// as its flags do: six pictures in which the white of the symbol differs,
+// whatever the colours of the buttons.
+TEST(MediaCheck, EachCategoryButtonCarriesASymbolOfItsOwn)
+{
+    std::map<std::string, std::string> files;
+    Ref<DataFile> description = readData(kSources / "properties/resources.xml");
+    const auto* sections = kindCast<Vector>(description->getChild("Sections"));
+    ASSERT_NE(sections, nullptr);
+    for (const Ref<Abstract>& section : sections->children()) {
+        if (const auto* node = kindCast<Node>(section.get())) {
+            for (const Ref<Abstract>& resource : node->children()) {
+                if (const auto* image = kindCast<Node>(resource.get()))
+                    files[image->getId()] = image->getValue("file")->toString();
+            }
+        }
+    }
+    Ref<DataFile> definitions = readData(kSources / "properties/dialogs.xml");
+    const auto* dialogs = kindCast<Node>(definitions->getChild("dialogs"));
+    ASSERT_NE(dialogs, nullptr);
+    const auto* dialog = kindCast<Node>(dialogs->getChild("DIALOG_CATEGORY"));
+    ASSERT_NE(dialog, nullptr);
+    const auto* components = kindCast<Vector>(dialog->getChild("components"));
+    ASSERT_NE(components, nullptr);
+    std::map<std::string, const Node*> buttons;
+    for (const Ref<Abstract>& entry : components->children()) {
+        if (const auto* component = kindCast<Node>(entry.get()))
+            buttons[component->getValue("name")->toString()] = component;
+    }
+
+    // The symbol's white, in the left end of the first frame, where the
+    // name's label does not reach.
+    std::vector<std::vector<bool>> symbols;
+    for (int category = 0; category < 6; ++category) {
+        SCOPED_TRACE("category " + std::to_string(category));
+        const auto button = buttons.find("BUTTON_CATEGORY" + std::to_string(category));
+        ASSERT_NE(button, buttons.end());
+        const std::string image = button->second->getValue("image")->toString();
+        ASSERT_TRUE(files.count(image)) << image;
+        Ref<MemorySurface32> surface = loadPngFile(memberFile(files[image]).string());
+        ASSERT_TRUE(surface) << image;
+        SurfaceLock lock(*surface);
+        ASSERT_TRUE(lock);
+        ASSERT_GE(surface->getWidth(), 44);
+        std::vector<bool> white;
+        int inked = 0;
+        for (int y = 0; y < surface->getHeight() / 4; ++y) {
+            for (int x = 4; x < 44; ++x) {
+                const uint32_t p = pixelAt(*surface, x, y);
+                const bool light = (p >> 24) == 0xFF && ((p >> 16) & 0xFF) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 &&
+                                   (p & 0xFF) >= 0xE0;
+                white.push_back(light);
+                inked += light;
+            }
+        }
+        EXPECT_GT(inked, 20) << "no symbol to see";
+        symbols.push_back(white);
+    }
+    ASSERT_EQ(symbols.size(), 6u);
+    for (size_t a = 0; a < symbols.size(); ++a) {
+        for (size_t b = a + 1; b < symbols.size(); ++b) {
+            int differing = 0;
+            for (size_t i = 0; i < symbols[a].size(); ++i)
+                differing += symbols[a][i] != symbols[b][i];
+            EXPECT_GT(differing, 20) << "categories " << a << " and " << b << " carry the same symbol";
+        }
     }
 }

@@ -49,6 +49,10 @@ void drawPieces(ArtOutput& out);
 // point at (36, 54)), with or without its shadow.
 inline constexpr int kBigWedgeSize = 72;
 void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow);
+// The symbol that the flag of a square kind carries (0 to 5 the categories,
+// 6 the hub, 7 a roll-again square), about 17 pixels across at the current
+// scale, centred on (cx, cy), in `ink`.
+void paintSquareSymbol(cairo_t* cr, int kind, double cx, double cy, const Rgb& ink);
 // The player panels' pieces (PanelArt.cpp): the panel's token and wedges,
 // the lives, the turn glow, and the wedge piece's sparkles and smoke puff.
 void drawPanelPieces(ArtOutput& out);

@@ -60,17 +60,18 @@ void categoryButton(ArtOutput& out, int category)
         addStop(fill, 0.0, base.shade(look == ButtonLook::Pressed ? -0.1 : 0.3));
         addStop(fill, 1.0, base.shade(-0.2));
         fillAndStroke(cr, fill, 1.5, base.shade(-0.5));
-        // The category's wedge at the left end, as the board shows it.
+        // The category's symbol at the left end, the one its flags carry on
+        // the board, larger and over a drop in the button's dark.
         const double cx = 24.0;
         const double cy = y + (h - 7.0) / 2.0;
-        cairo_move_to(cr, cx, cy);
-        cairo_arc(cr, cx, cy, 11.0, -kPi / 2.0 - kPi / 6.0, -kPi / 2.0 + kPi / 6.0);
-        cairo_close_path(cr);
-        cairo_arc(cr, cx, cy, 11.0, 0.0, 2.0 * kPi);
-        setSource(cr, Rgb{1, 1, 1}, 0.9);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        const double scale = 1.3;
+        for (const bool drop : {true, false}) {
+            cairo_save(cr);
+            cairo_translate(cr, cx + (drop ? 0.8 : 0.0), cy + (drop ? 1.2 : 0.0));
+            cairo_scale(cr, scale, scale);
+            paintSquareSymbol(cr, category, 0.0, 0.0, drop ? base.shade(-0.55) : Rgb{1, 1, 1});
+            cairo_restore(cr);
+        }
     }
     out.write(canvas, "images/button_category_" + std::to_string(category) + ".png");
 }

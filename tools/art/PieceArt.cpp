@@ -636,6 +636,11 @@ void flags(ArtOutput& out)
 
 } // namespace
 
+void paintSquareSymbol(cairo_t* cr, int kind, double cx, double cy, const Rgb& ink)
+{
+    flagSymbol(cr, kind, cx, cy, ink);
+}
+
 void drawPieces(ArtOutput& out)
 {
     tokenShadow(out);
