@@ -49,6 +49,14 @@ void drawPieces(ArtOutput& out);
 // point at (36, 54)), with or without its shadow.
 inline constexpr int kBigWedgeSize = 72;
 void paintBigWedge(ArtCanvas& canvas, const Rgb& color, bool shadow);
+// A token as the board shows it, `scale` times its size there, on a canvas
+// of kTokenWidth x kTokenHeight times `scale`: its shadow, its body in
+// `color` (a star on the knob for the children's questions) and the wedges
+// of the categories in `wedges` in their slots.
+inline constexpr int kTokenWidth = 44;
+inline constexpr int kTokenHeight = 52;
+void paintToken(ArtCanvas& canvas, double scale, const Palette& palette, const Rgb& color, bool child,
+                const std::vector<int>& wedges);
 // The symbol that the flag of a square kind carries (0 to 5 the categories,
 // 6 the hub, 7 a roll-again square), about 17 pixels across at the current
 // scale, centred on (cx, cy), in `ink`.

@@ -173,19 +173,14 @@ void turnPicture(const Palette& palette, cairo_t* cr)
         setSource(cr, palette["ink"]);
         cairo_fill(cr);
     }
-    // The token: a cone with a round head.
-    const double tx = x + 112.0;
-    cairo_move_to(cr, tx - 16.0, 92.0);
-    cairo_line_to(cr, tx + 16.0, 92.0);
-    cairo_line_to(cr, tx + 5.0, 58.0);
-    cairo_line_to(cr, tx - 5.0, 58.0);
-    cairo_close_path(cr);
-    setSource(cr, palette["player0"]);
-    cairo_fill_preserve(cr);
-    setSource(cr, palette["player0"].shade(-0.5));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    disc(cr, tx, 50.0, 11.0, palette["player0"].shade(0.2), palette["player0"].shade(-0.5));
+    // The token, the round piece that the board shows, with two wedges won.
+    const double scale = 1.4;
+    ArtCanvas token(static_cast<int>(std::ceil(kTokenWidth * scale)), static_cast<int>(std::ceil(kTokenHeight * scale)));
+    paintToken(token, scale, palette, palette["player0"], false, {0, 5});
+    cairo_save(cr);
+    cairo_set_source_surface(cr, token.surface(), x + 112.0 - kTokenWidth * scale / 2.0, 26.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
     // The card.
     const double cx = x + 16.0;
     const double cy = 120.0;
@@ -309,8 +304,9 @@ void timePicture(const Palette& palette, cairo_t* cr)
     cairo_set_source(cr, bar);
     cairo_fill(cr);
     cairo_pattern_destroy(bar);
-    // Five lives: three left.
-    for (int life = 0; life < 5; ++life) {
+    // Five lives, two of them lost: a lost life vanishes from the panel,
+    // the last place first.
+    for (int life = 0; life < 3; ++life) {
         const double lx = x + 12.0 + life * 27.0;
         const double ly = 108.0;
         // A heart: two arcs over a point.
@@ -318,10 +314,9 @@ void timePicture(const Palette& palette, cairo_t* cr)
         cairo_curve_to(cr, lx - 14.0, ly, lx - 9.0, ly - 11.0, lx, ly - 5.0);
         cairo_curve_to(cr, lx + 9.0, ly - 11.0, lx + 14.0, ly, lx, ly + 10.0);
         cairo_close_path(cr);
-        const bool left = life < 3;
-        setSource(cr, left ? palette["alert"] : palette["buttondisabled"], left ? 1.0 : 0.5);
+        setSource(cr, palette["alert"]);
         cairo_fill_preserve(cr);
-        setSource(cr, palette["alert"].shade(-0.4), left ? 1.0 : 0.4);
+        setSource(cr, palette["alert"].shade(-0.4));
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
     }

@@ -4,6 +4,7 @@
 
 #include "Art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -15,10 +16,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The token: every part is drawn on a canvas of the shadow's size, so the
-// game can lay them over one another at (0, 0).
-constexpr int kTokenWidth = 44;
-constexpr int kTokenHeight = 52;
+// The token: every part is drawn on a canvas of the shadow's size
+// (kTokenWidth x kTokenHeight), so the game can lay them over one another
+// at (0, 0).
 constexpr double kTokenX = 22.0;
 constexpr double kTokenTop = 22.0; // middle of the top face
 constexpr double kTokenRx = 17.0;
@@ -66,18 +66,20 @@ void slice(cairo_t* cr, double inner, double outer, double from, double to, doub
     cairo_close_path(cr);
 }
 
+void tokenShadowShape(cairo_t* cr)
+{
+    ellipse(cr, kTokenX, kTokenTop + kTokenSide + 4.0, kTokenRx + 2.0, kTokenRy + 1.0);
+}
+
 void tokenShadow(ArtOutput& out)
 {
     ArtCanvas canvas(kTokenWidth, kTokenHeight);
-    canvas.softShadow([](cairo_t* cr) { ellipse(cr, kTokenX, kTokenTop + kTokenSide + 4.0, kTokenRx + 2.0, kTokenRy + 1.0); },
-                      0.0, 0.0, 4.0, Rgb{}, 0.5);
+    canvas.softShadow(tokenShadowShape, 0.0, 0.0, 4.0, Rgb{}, 0.5);
     out.write(canvas, "images/token_shadow.png");
 }
 
-void tokenBody(ArtOutput& out, const Rgb& color, bool child, const std::string& path)
+void paintTokenBody(cairo_t* cr, const Palette& palette, const Rgb& color, bool child)
 {
-    ArtCanvas canvas(kTokenWidth, kTokenHeight);
-    cairo_t* cr = canvas.cr();
     const double bottom = kTokenTop + kTokenSide;
 
     // The side of the piece: a band lit from the left.
@@ -120,7 +122,7 @@ void tokenBody(ArtOutput& out, const Rgb& color, bool child, const std::string& 
     setSource(cr, color.shade(-0.45));
     cairo_fill(cr);
     ellipse(cr, kTokenX, kTokenTop, kTokenRx * 0.22, kTokenRy * 0.22);
-    setSource(cr, child ? out.palette["gold"] : color.shade(0.55));
+    setSource(cr, child ? palette["gold"] : color.shade(0.55));
     cairo_fill(cr);
     if (child) {
         // Pieces of the children's questions carry a star on the knob.
@@ -134,14 +136,18 @@ void tokenBody(ArtOutput& out, const Rgb& color, bool child, const std::string& 
         setSource(cr, Rgb{1, 1, 1});
         cairo_fill(cr);
     }
+}
+
+void tokenBody(ArtOutput& out, const Rgb& color, bool child, const std::string& path)
+{
+    ArtCanvas canvas(kTokenWidth, kTokenHeight);
+    paintTokenBody(canvas.cr(), out.palette, color, child);
     out.write(canvas, path);
 }
 
-void tokenWedge(ArtOutput& out, int category)
+void paintTokenWedge(cairo_t* cr, const Palette& palette, int category)
 {
-    ArtCanvas canvas(kTokenWidth, kTokenHeight);
-    cairo_t* cr = canvas.cr();
-    const Rgb color = out.palette["category" + std::to_string(category)];
+    const Rgb color = palette["category" + std::to_string(category)];
     const double angle = kSlotAngle[category];
     // Raised a little out of its slot: the body first, then the lit top.
     for (double dy = 0.0; dy >= -2.0; dy -= 0.5) {
@@ -156,6 +162,12 @@ void tokenWedge(ArtOutput& out, int category)
     addStop(top, 0.0, color.shade(0.45));
     addStop(top, 1.0, color.shade(0.0));
     fillAndStroke(cr, top, 0.6, color.shade(0.65), 0.8);
+}
+
+void tokenWedge(ArtOutput& out, int category)
+{
+    ArtCanvas canvas(kTokenWidth, kTokenHeight);
+    paintTokenWedge(canvas.cr(), out.palette, category);
     out.write(canvas, "images/token_wedge_color" + std::to_string(category) + ".png");
 }
 
@@ -172,6 +184,27 @@ void wedgePath(cairo_t* cr, double cx, double cy, double radius, double squash, 
 }
 
 } // namespace
+
+void paintToken(ArtCanvas& canvas, double scale, const Palette& palette, const Rgb& color, bool child,
+                const std::vector<int>& wedges)
+{
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_scale(cr, scale, scale);
+    paintTokenBody(cr, palette, color, child);
+    // The order in which the game lays the won wedges over one another.
+    for (const int category : {3, 4, 2, 0, 1, 5}) {
+        if (std::find(wedges.begin(), wedges.end(), category) != wedges.end())
+            paintTokenWedge(cr, palette, category);
+    }
+    cairo_restore(cr);
+    canvas.softShadow(
+        [scale](cairo_t* s) {
+            cairo_scale(s, scale, scale);
+            tokenShadowShape(s);
+        },
+        0.0, 0.0, 4.0 * scale, Rgb{}, 0.5);
+}
 
 // The point of the cake lies at the bottom middle; the thickness shows below
 // the top face.
