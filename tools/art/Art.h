@@ -8,11 +8,13 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace korvane::tools {
 class BoardLayout;
+struct Point;
 }
 
 namespace korvane::art {
@@ -43,6 +45,14 @@ void drawButtonFrame(ArtCanvas& canvas, const Palette& palette, double top, doub
 
 // BOARD, BOARD_EMPTY, BOARD_EDGES, BOARD_MAP, BOARD_HIGHLIGHT (images/board*.png).
 void drawBoard(ArtOutput& out, const tools::BoardLayout& layout);
+// Where a point of the flat board (in board units) lands in a picture.
+using FlatToPicture = std::function<tools::Point(tools::Point)>;
+// The sign of a roll-again square as the board paints it: a die face of
+// five in ink, its pips in the square's pale colour, around the flat-board
+// point `middle` and turned 45 degrees from the square's direction
+// `degrees`. Its strokes are board-view pixels of the current user space.
+void paintRollSign(cairo_t* cr, const Palette& palette, const FlatToPicture& project, tools::Point middle,
+                   double degrees);
 // Tokens, wedges and the die.
 void drawPieces(ArtOutput& out);
 // The wedge piece of the question card (kBigWedgeSize square, the cake's
@@ -73,8 +83,9 @@ void drawScreenPieces(ArtOutput& out);
 void drawQuestionPieces(ArtOutput& out);
 // The particles' pictures: the glint and the gold star (EffectArt.cpp).
 void drawEffects(ArtOutput& out);
-// The category dialog's buttons and the help pages (ChoiceArt.cpp).
-void drawChoicePieces(ArtOutput& out);
+// The category dialog's buttons and the help pages (ChoiceArt.cpp), whose
+// board shows its roll-again squares in the proportions of `layout`'s.
+void drawChoicePieces(ArtOutput& out, const tools::BoardLayout& layout);
 // The pause screen, the menu's switches and the hint bubble (DialogArt.cpp).
 void drawDialogPieces(ArtOutput& out);
 // The end of a game and the advertisement's slides (LevelEndArt.cpp).

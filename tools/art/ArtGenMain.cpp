@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     korvane::art::drawScreenPieces(out);
     korvane::art::drawQuestionPieces(out);
     korvane::art::drawPanelPieces(out);
-    korvane::art::drawChoicePieces(out);
+    korvane::art::drawChoicePieces(out, layout);
     korvane::art::drawDialogPieces(out);
     korvane::art::drawLevelEndPieces(out);
     korvane::art::drawEffects(out);

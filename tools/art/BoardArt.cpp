@@ -43,15 +43,20 @@ void polygon(cairo_t* cr, const std::vector<Point>& corners, double dy = 0.0)
     cairo_close_path(cr);
 }
 
-// A circle on the flat board around (cx, cz), as the view shows it.
-std::vector<Point> flatCircle(const View& view, Point centre, double radius, int segments = 96)
+// A circle on the flat board around `centre`, as `project` shows it.
+std::vector<Point> flatCircle(const FlatToPicture& project, Point centre, double radius, int segments = 96)
 {
     std::vector<Point> corners;
     for (int i = 0; i < segments; ++i) {
         const Point p = onBoard(radius, 360.0 * i / segments);
-        corners.push_back(view.project({centre.x + p.x, centre.y + p.y}));
+        corners.push_back(project({centre.x + p.x, centre.y + p.y}));
     }
     return corners;
+}
+
+std::vector<Point> flatCircle(const View& view, Point centre, double radius, int segments = 96)
+{
+    return flatCircle([&view](Point p) { return view.project(p); }, centre, radius, segments);
 }
 
 // The middle of a square on the flat board.
@@ -62,6 +67,43 @@ Point flatMiddle(const Square& square)
         return {0.0, 0.0};
     return onBoard((shape.innerRadius + shape.outerRadius) / 2.0, shape.angle);
 }
+
+} // namespace
+
+// A small die face on the flat board.
+void paintRollSign(cairo_t* cr, const Palette& palette, const FlatToPicture& project, Point middle, double degrees)
+{
+    const double half = 0.045;
+    const double angle = (degrees + 45.0) * std::numbers::pi / 180.0;
+    auto at = [&](double u, double v) {
+        return project({middle.x + u * std::cos(angle) - v * std::sin(angle),
+                        middle.y + u * std::sin(angle) + v * std::cos(angle)});
+    };
+    std::vector<Point> face{at(-half, -half), at(half, -half), at(half, half), at(-half, half)};
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    polygon(cr, face, 1.2);
+    setSource(cr, Rgb{}, 0.3);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    polygon(cr, face);
+    setSource(cr, palette["ink"]);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    const double pips[5][2] = {{-0.6, -0.6}, {0.6, 0.6}, {0.0, 0.0}, {-0.6, 0.6}, {0.6, -0.6}};
+    for (const auto& pip : pips) {
+        const Point centre{middle.x + half * (pip[0] * std::cos(angle) - pip[1] * std::sin(angle)),
+                           middle.y + half * (pip[0] * std::sin(angle) + pip[1] * std::cos(angle))};
+        polygon(cr, flatCircle(project, centre, 0.011, 16));
+        setSource(cr, palette["roll"]);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+namespace {
 
 struct BoardPainter {
     ArtOutput& out;
@@ -201,40 +243,6 @@ struct BoardPainter {
         }
     }
 
-    // A small die face on the flat board: the sign of a roll-again square.
-    void dieSign(cairo_t* cr, const Square& square) const
-    {
-        const Point middle = flatMiddle(square);
-        const double half = 0.045;
-        const double angle = (square.shape.angle + 45.0) * std::numbers::pi / 180.0;
-        auto at = [&](double u, double v) {
-            return view.project({middle.x + u * std::cos(angle) - v * std::sin(angle),
-                                 middle.y + u * std::sin(angle) + v * std::cos(angle)});
-        };
-        std::vector<Point> face{at(-half, -half), at(half, -half), at(half, half), at(-half, half)};
-        cairo_save(cr);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        polygon(cr, face, 1.2);
-        setSource(cr, Rgb{}, 0.3);
-        cairo_set_line_width(cr, 3.0);
-        cairo_stroke_preserve(cr);
-        cairo_fill(cr);
-        polygon(cr, face);
-        setSource(cr, out.palette["ink"]);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke_preserve(cr);
-        cairo_fill(cr);
-        const double pips[5][2] = {{-0.6, -0.6}, {0.6, 0.6}, {0.0, 0.0}, {-0.6, 0.6}, {0.6, -0.6}};
-        for (const auto& pip : pips) {
-            const Point centre{middle.x + half * (pip[0] * std::cos(angle) - pip[1] * std::sin(angle)),
-                               middle.y + half * (pip[0] * std::sin(angle) + pip[1] * std::cos(angle))};
-            polygon(cr, flatCircle(view, centre, 0.011, 16));
-            setSource(cr, out.palette["roll"]);
-            cairo_fill(cr);
-        }
-        cairo_restore(cr);
-    }
-
     // A white medallion with a wedge of the square's colour: the sign of a
     // wedge square.
     void wedgeSign(cairo_t* cr, const Square& square, const Rgb& color) const
@@ -338,7 +346,7 @@ struct BoardPainter {
         cairo_restore(cr);
 
         if (sq.kind == SquareKind::Roll)
-            dieSign(cr, sq);
+            paintRollSign(cr, out.palette, [this](Point p) { return view.project(p); }, flatMiddle(sq), sq.shape.angle);
         else if (sq.kind == SquareKind::Wedge)
             wedgeSign(cr, sq, colorOf(sq));
         else if (sq.kind == SquareKind::Hub)

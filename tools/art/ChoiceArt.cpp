@@ -3,6 +3,7 @@
 // explaining the game.
 
 #include "Art.h"
+#include "BoardLayout.h"
 
 #include <cmath>
 #include <numbers>
@@ -142,7 +143,7 @@ private:
 struct Page {
     const char* title;
     const char* text;
-    void (*picture)(const Palette& palette, cairo_t* cr);
+    void (*picture)(const Palette& palette, const tools::BoardLayout& layout, cairo_t* cr);
 };
 
 void disc(cairo_t* cr, double x, double y, double r, const Rgb& fill, const Rgb& edge)
@@ -158,7 +159,7 @@ void disc(cairo_t* cr, double x, double y, double r, const Rgb& fill, const Rgb&
 }
 
 // A die showing five, a token and a question card in a category's colour.
-void turnPicture(const Palette& palette, cairo_t* cr)
+void turnPicture(const Palette& palette, const tools::BoardLayout&, cairo_t* cr)
 {
     const double x = kPictureX + 14.0;
     roundedRect(cr, x, 34.0, 54.0, 54.0, 10.0);
@@ -204,17 +205,27 @@ void turnPicture(const Palette& palette, cairo_t* cr)
     }
 }
 
-// The ring, the six spokes and the hub, with a roll-again square marked.
-void boardPicture(const Palette& palette, cairo_t* cr)
+// The ring, the six spokes and the hub, with the roll-again squares marked
+// as the board marks them.
+void boardPicture(const Palette& palette, const tools::BoardLayout& layout, cairo_t* cr)
 {
     const double cx = kPictureCentreX;
     const double cy = 118.0;
     const int ringSquares = 24;
+    const double inner = 58.0;
+    const double outer = 74.0;
+    // The board's die sign at the size it has on the board's ring, a unit
+    // being as many pixels as the board's ring is deep; its strokes shrink
+    // with it from the board view's pixels, which span scaleX to a unit.
+    const tools::SquareShape& ring = layout.square(1).shape;
+    const double unit = (outer - inner) / (ring.outerRadius - ring.innerRadius);
+    const double boardUnit = layout.view().scaleX;
+    const FlatToPicture flat = [boardUnit](tools::Point p) { return tools::Point{p.x * boardUnit, -p.y * boardUnit}; };
     for (int i = 0; i < ringSquares; ++i) {
         const double a0 = 2.0 * kPi * i / ringSquares - kPi / 2.0;
         const double a1 = a0 + 2.0 * kPi / ringSquares;
-        cairo_arc(cr, cx, cy, 74.0, a0, a1);
-        cairo_arc_negative(cr, cx, cy, 58.0, a1, a0);
+        cairo_arc(cr, cx, cy, outer, a0, a1);
+        cairo_arc_negative(cr, cx, cy, inner, a1, a0);
         cairo_close_path(cr);
         const bool wedge = i % 4 == 0;
         const bool roll = i % 4 == 2;
@@ -225,9 +236,13 @@ void boardPicture(const Palette& palette, cairo_t* cr)
         cairo_stroke(cr);
         if (roll) {
             const double am = (a0 + a1) / 2.0;
-            cairo_arc(cr, cx + 66.0 * std::cos(am), cy + 66.0 * std::sin(am), 2.2, 0.0, 2.0 * kPi);
-            setSource(cr, palette["ink"]);
-            cairo_fill(cr);
+            const double middle = (inner + outer) / 2.0;
+            cairo_save(cr);
+            cairo_translate(cr, cx + middle * std::cos(am), cy + middle * std::sin(am));
+            cairo_scale(cr, unit / boardUnit, unit / boardUnit);
+            // The flat board's angles turn the other way, its depth axis pointing up.
+            paintRollSign(cr, palette, flat, {0.0, 0.0}, -am * 180.0 / kPi);
+            cairo_restore(cr);
         }
     }
     for (int spoke = 0; spoke < 6; ++spoke) {
@@ -253,7 +268,7 @@ void boardPicture(const Palette& palette, cairo_t* cr)
 }
 
 // Six wedges round a hub: four won, two still to win.
-void wedgePicture(const Palette& palette, cairo_t* cr)
+void wedgePicture(const Palette& palette, const tools::BoardLayout&, cairo_t* cr)
 {
     const double cx = kPictureCentreX;
     const double cy = 118.0;
@@ -287,7 +302,7 @@ void wedgePicture(const Palette& palette, cairo_t* cr)
 }
 
 // The time bar running out, the five lives and a run of right answers.
-void timePicture(const Palette& palette, cairo_t* cr)
+void timePicture(const Palette& palette, const tools::BoardLayout&, cairo_t* cr)
 {
     const double x = kPictureX + 8.0;
     const double w = kPageWidth - kPictureX - 24.0;
@@ -337,7 +352,7 @@ void timePicture(const Palette& palette, cairo_t* cr)
 }
 
 // Five numbered badges climbing to a star.
-void bonusPicture(const Palette& palette, cairo_t* cr)
+void bonusPicture(const Palette& palette, const tools::BoardLayout&, cairo_t* cr)
 {
     const double x = kPictureX + 18.0;
     for (int badge = 0; badge < 5; ++badge) {
@@ -381,7 +396,7 @@ const Page kPages[] = {
     {"The board",
      "Squares of six colours run round the ring and along six spokes to the hub in the middle.\n"
      "Each colour is a category: Geography, History, Science, Arts, Sport and Nature.\n"
-     "Land on a white square with dots and you roll again.",
+     "Land on a white square marked with a die and you roll again.",
      &boardPicture},
     {"The wedges",
      "Where a spoke meets the ring lies a wedge square, marked with a wedge. Answer its question right "
@@ -399,7 +414,7 @@ const Page kPages[] = {
      &bonusPicture},
 };
 
-void helpPage(ArtOutput& out, int number, const Page& page)
+void helpPage(ArtOutput& out, const tools::BoardLayout& layout, int number, const Page& page)
 {
     const Palette& palette = out.palette;
     ArtCanvas canvas(kPageWidth, kPageHeight);
@@ -427,19 +442,19 @@ void helpPage(ArtOutput& out, int number, const Page& page)
     // The pictures' digits are set in the bold face.
     const TextSetter digits(out, cr, "DejaVuSans-Bold.ttf", 14.0);
     cairo_new_path(cr);
-    page.picture(palette, cr);
+    page.picture(palette, layout, cr);
     out.write(canvas, "images/help_content_" + std::to_string(number) + ".png");
 }
 
 } // namespace
 
-void drawChoicePieces(ArtOutput& out)
+void drawChoicePieces(ArtOutput& out, const tools::BoardLayout& layout)
 {
     for (int category = 0; category < 6; ++category)
         categoryButton(out, category);
     int number = 0;
     for (const Page& page : kPages)
-        helpPage(out, number++, page);
+        helpPage(out, layout, number++, page);
 }
 
 } // namespace korvane::art
