@@ -1,18 +1,24 @@
 // The default media set as the build made it: every resource that
 // resources.xml names is there and decodes, every font definition matches
 // its sheet, the board images agree with board.xml, every hint has its
-// texts, and the category buttons each carry a symbol of their own.
+// texts, and the category buttons each carry a symbol of their own with
+// room for the category's name beside it.
 
 #include "core/DataFile.h"
 #include "core/MediaArchive.h"
 #include "core/Node.h"
+#include "core/TextConvert.h"
 #include "core/Value.h"
 #include "core/Vector.h"
+#include "graphics/Canvas.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageDecoding.h"
 
+#include "SurfaceFixtures.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,6 +28,8 @@
 namespace {
 
 using namespace tessaly2;
+using korvane::testing::makeSurface32;
+using korvane::testing::paintedBounds;
 namespace fs = std::filesystem;
 
 const fs::path kGenerated = KORVANE_GENERATED_MEDIA_DIR;
@@ -430,47 +438,85 @@ TEST(MediaCheck, EachPartTheGameBuildsByNameIsDefinedWithItsKind)
     }
 }
 
+namespace {
+
+// The category dialog as its definition and the media describe it: the
+// resources by id, and the dialog's components by name.
+class CategoryDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_description = readData(kSources / "properties/resources.xml");
+        const auto* sections = kindCast<Vector>(m_description->getChild("Sections"));
+        ASSERT_NE(sections, nullptr);
+        for (const Ref<Abstract>& section : sections->children()) {
+            if (const auto* node = kindCast<Node>(section.get())) {
+                for (const Ref<Abstract>& resource : node->children()) {
+                    if (const auto* entry = kindCast<Node>(resource.get()))
+                        m_resources[entry->getId()] = entry;
+                }
+            }
+        }
+        m_definitions = readData(kSources / "properties/dialogs.xml");
+        const auto* dialogs = kindCast<Node>(m_definitions->getChild("dialogs"));
+        ASSERT_NE(dialogs, nullptr);
+        const auto* dialog = kindCast<Node>(dialogs->getChild("DIALOG_CATEGORY"));
+        ASSERT_NE(dialog, nullptr);
+        const auto* components = kindCast<Vector>(dialog->getChild("components"));
+        ASSERT_NE(components, nullptr);
+        for (const Ref<Abstract>& entry : components->children()) {
+            if (const auto* component = kindCast<Node>(entry.get()))
+                m_components[component->getValue("name")->toString()] = component;
+        }
+    }
+
+    const Node* component(const std::string& name) const
+    {
+        const auto found = m_components.find(name);
+        return found == m_components.end() ? nullptr : found->second;
+    }
+
+    // The file of a resource that a component names under `key`, as a file of the build.
+    fs::path resourceFile(const Node& user, const char* key, const char* fileKey) const
+    {
+        const auto found = m_resources.find(user.getValue(key)->toString());
+        return found == m_resources.end() ? fs::path() : memberFile(found->second->getValue(fileKey)->toString());
+    }
+
+    // A category's button, its four frames stacked.
+    Ref<MemorySurface32> buttonImage(int category) const
+    {
+        const Node* button = component("BUTTON_CATEGORY" + std::to_string(category));
+        return button ? loadPngFile(resourceFile(*button, "image", "file").string()) : nullptr;
+    }
+
+    // The white of a button's symbol.
+    static bool isSymbolWhite(uint32_t p)
+    {
+        return (p >> 24) == 0xFF && ((p >> 16) & 0xFF) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
+    }
+
+private:
+    Ref<DataFile> m_description;
+    Ref<DataFile> m_definitions;
+    std::map<std::string, const Node*> m_resources;
+    std::map<std::string, const Node*> m_components;
+};
+
+} // namespace
+
 // The buttons of the choice on the hub each carry their category's symbol,
 // as its flags do: six pictures in which the white of the symbol differs,
 // whatever the colours of the buttons.
-TEST(MediaCheck, EachCategoryButtonCarriesASymbolOfItsOwn)
+TEST_F(CategoryDialogTest, EachCategoryButtonCarriesASymbolOfItsOwn)
 {
-    std::map<std::string, std::string> files;
-    Ref<DataFile> description = readData(kSources / "properties/resources.xml");
-    const auto* sections = kindCast<Vector>(description->getChild("Sections"));
-    ASSERT_NE(sections, nullptr);
-    for (const Ref<Abstract>& section : sections->children()) {
-        if (const auto* node = kindCast<Node>(section.get())) {
-            for (const Ref<Abstract>& resource : node->children()) {
-                if (const auto* image = kindCast<Node>(resource.get()))
-                    files[image->getId()] = image->getValue("file")->toString();
-            }
-        }
-    }
-    Ref<DataFile> definitions = readData(kSources / "properties/dialogs.xml");
-    const auto* dialogs = kindCast<Node>(definitions->getChild("dialogs"));
-    ASSERT_NE(dialogs, nullptr);
-    const auto* dialog = kindCast<Node>(dialogs->getChild("DIALOG_CATEGORY"));
-    ASSERT_NE(dialog, nullptr);
-    const auto* components = kindCast<Vector>(dialog->getChild("components"));
-    ASSERT_NE(components, nullptr);
-    std::map<std::string, const Node*> buttons;
-    for (const Ref<Abstract>& entry : components->children()) {
-        if (const auto* component = kindCast<Node>(entry.get()))
-            buttons[component->getValue("name")->toString()] = component;
-    }
-
     // The symbol's white, in the left end of the first frame, where the
     // name's label does not reach.
     std::vector<std::vector<bool>> symbols;
     for (int category = 0; category < 6; ++category) {
         SCOPED_TRACE("category " + std::to_string(category));
-        const auto button = buttons.find("BUTTON_CATEGORY" + std::to_string(category));
-        ASSERT_NE(button, buttons.end());
-        const std::string image = button->second->getValue("image")->toString();
-        ASSERT_TRUE(files.count(image)) << image;
-        Ref<MemorySurface32> surface = loadPngFile(memberFile(files[image]).string());
-        ASSERT_TRUE(surface) << image;
+        Ref<MemorySurface32> surface = buttonImage(category);
+        ASSERT_TRUE(surface);
         SurfaceLock lock(*surface);
         ASSERT_TRUE(lock);
         ASSERT_GE(surface->getWidth(), 44);
@@ -478,9 +524,7 @@ TEST(MediaCheck, EachCategoryButtonCarriesASymbolOfItsOwn)
         int inked = 0;
         for (int y = 0; y < surface->getHeight() / 4; ++y) {
             for (int x = 4; x < 44; ++x) {
-                const uint32_t p = pixelAt(*surface, x, y);
-                const bool light = (p >> 24) == 0xFF && ((p >> 16) & 0xFF) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 &&
-                                   (p & 0xFF) >= 0xE0;
+                const bool light = isSymbolWhite(pixelAt(*surface, x, y));
                 white.push_back(light);
                 inked += light;
             }
@@ -496,5 +540,64 @@ TEST(MediaCheck, EachCategoryButtonCarriesASymbolOfItsOwn)
                 differing += symbols[a][i] != symbols[b][i];
             EXPECT_GT(differing, 20) << "categories " << a << " and " << b << " carry the same symbol";
         }
+    }
+}
+
+// Each category's name, set in its label's font where the label stands,
+// keeps clear of the symbol on its left and of the button's end on its
+// right: a name that runs up to the edge looks cut off.
+TEST_F(CategoryDialogTest, EveryCategoryNameStandsClearOfItsSymbolAndItsButtonsEnd)
+{
+    constexpr int kClear = 7;
+    Ref<DataFile> constants = readData(kSources / "properties/default.xml");
+    const auto* names = kindCast<Vector>(constants->getChild("GLOBAL_CATEGORY_NAMES"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->count(), 6);
+    for (int category = 0; category < 6; ++category) {
+        const auto* name = kindCast<Value>(names->get(category));
+        ASSERT_NE(name, nullptr);
+        SCOPED_TRACE(name->toString());
+        const Node* button = component("BUTTON_CATEGORY" + std::to_string(category));
+        const Node* label = component("LABEL_CATEGORY" + std::to_string(category));
+        ASSERT_TRUE(button && label);
+        ASSERT_EQ(label->getValue("anchorpoint")->toString(), "left");
+        const fs::path sheet = resourceFile(*label, "font", "file");
+        const LoadedFont font = loadFont(resourceFile(*label, "font", "format"), sheet, false);
+        ASSERT_TRUE(font.font) << sheet;
+        // The name's ink, shadow and all, as the label draws it from its left.
+        const std::wstring text = toWideString(name->toString());
+        Ref<MemorySurface32> drawn =
+            makeSurface32(font.font->textWidth(text, 0, static_cast<int32_t>(text.size()), true) + 8,
+                          font.font->getLineHeight() + 8);
+        font.font->drawText(*drawn->createCanvas(), text, 0, 0);
+        const Rect ink = paintedBounds(*drawn);
+        ASSERT_GT(ink.w, 0);
+        const int offset = label->getValue("x")->toInt() - button->getValue("x")->toInt();
+        const int left = offset + ink.x;
+        const int right = offset + ink.x + ink.w - 1;
+
+        Ref<MemorySurface32> surface = buttonImage(category);
+        ASSERT_TRUE(surface);
+        SurfaceLock lock(*surface);
+        ASSERT_TRUE(lock);
+        // The symbol's white, its last column; the button's end, its last
+        // opaque column across the middle of the first frame.
+        int symbolEnd = -1;
+        for (int y = 0; y < surface->getHeight() / 4; ++y) {
+            for (int x = 4; x < surface->getWidth() / 2; ++x) {
+                if (isSymbolWhite(pixelAt(*surface, x, y)))
+                    symbolEnd = std::max(symbolEnd, x);
+            }
+        }
+        int buttonEnd = -1;
+        for (int x = 0; x < surface->getWidth(); ++x) {
+            if ((pixelAt(*surface, x, surface->getHeight() / 8) >> 24) >= 0x80)
+                buttonEnd = x;
+        }
+        ASSERT_GE(symbolEnd, 0);
+        EXPECT_GE(left - symbolEnd - 1, kClear) << "the name at " << left << " touches the symbol ending at "
+                                                << symbolEnd;
+        EXPECT_GE(buttonEnd - right - 1, kClear) << "the name ends at " << right << ", by the button's end at "
+                                                 << buttonEnd;
     }
 }

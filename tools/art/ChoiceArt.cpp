@@ -62,8 +62,9 @@ void categoryButton(ArtOutput& out, int category)
         addStop(fill, 1.0, base.shade(-0.2));
         fillAndStroke(cr, fill, 1.5, base.shade(-0.5));
         // The category's symbol at the left end, the one its flags carry on
-        // the board, larger and over a drop in the button's dark.
-        const double cx = 24.0;
+        // the board, larger and over a drop in the button's dark: as far in
+        // from the end as from the top and bottom, to leave the name room.
+        const double cx = 3.0 + (h - 7.0) / 2.0;
         const double cy = y + (h - 7.0) / 2.0;
         const double scale = 1.3;
         for (const bool drop : {true, false}) {
