@@ -78,7 +78,11 @@ void DialogGameSetupTimeAttack::startGame(GameNode* dialog)
     settings->exactHubRoll = false;
     const Ref<GameProgress> progress = new GameProgress();
     const Ref<PlayerList> players = new PlayerList();
-    players->add(new GamePlayer(profile->getName(), profile->color));
+    auto* player = new GamePlayer(profile->getName(), profile->color);
+    // The profile's set, which the question-set dialog then shows chosen;
+    // the player may still change it there.
+    player->questionSet = profile->questionSet;
+    players->add(player);
     flow->startGame(settings.get(), progress.get(), players.get());
 
     if (!scene)

@@ -260,9 +260,10 @@ void DialogLevelEnd::launchStars()
         const Ref<tessaly2::Surface> picture = findImage(left ? "STAR_LEFT" : "STAR_RIGHT", kStarSection);
         const uint64_t draw = static_cast<uint32_t>(random->nextInt());
         const auto sideways = static_cast<int32_t>(m_starMinDistance + static_cast<int64_t>(draw % range));
-        const auto drop = static_cast<int32_t>((static_cast<uint32_t>(random->nextInt()) % 100) * 0.01 * m_starSpread);
-        const tessaly2::Point to{m_starOrigin.x + (left ? -sideways : sideways),
-                                 m_starOrigin.y + (pair % 2 == 1 ? drop : -drop)};
+        const bool down = pair % 2 == 1;
+        const int32_t reach = down || m_starRise < 0 ? m_starSpread : m_starRise;
+        const auto drop = static_cast<int32_t>((static_cast<uint32_t>(random->nextInt()) % 100) * 0.01 * reach);
+        const tessaly2::Point to{m_starOrigin.x + (left ? -sideways : sideways), m_starOrigin.y + (down ? drop : -drop)};
         auto* star = new Sprite(m_starOrigin, picture.get());
         star->insertBefore(m_starSource);
         star->setAlpha(0);

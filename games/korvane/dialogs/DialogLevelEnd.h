@@ -84,6 +84,10 @@ public:
     // `maxDistance` sideways. A null source means no stars.
     void setStars(tessaly2::GameNode* source, int32_t spread, tessaly2::Point origin, int32_t minDistance,
                   int32_t maxDistance);
+    // The stars that fly up go no further up than `rise` pixels, so that
+    // they keep off what stands above the origin; a negative rise (as
+    // built) lets them go as far as the spread.
+    void setStarRise(int32_t rise) { m_starRise = rise; }
     // One burst of "STAR_MAX_AMOUNT" stars, which arms the next. None when
     // there is no source, no positive amount or line duration, or the
     // distance range is empty.
@@ -109,6 +113,7 @@ private:
     tessaly2::GameNode* m_starTimer = nullptr;
     tessaly2::GameNode* m_starSource = nullptr;
     int32_t m_starSpread = 0;
+    int32_t m_starRise = -1;
     tessaly2::Point m_starOrigin;
     int32_t m_starMinDistance = 0;
     int32_t m_starMaxDistance = 0;

@@ -11,6 +11,7 @@
 #include "core/ConstantRegistry.h"
 #include "core/ObjectFactory.h"
 #include "core/TextConvert.h"
+#include "graphics/Surface.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "portal/PortalContext.h"
@@ -24,6 +25,10 @@
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
 #include "sound/SoundSample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace korvane {
 
@@ -219,8 +224,9 @@ void DialogLevelEndTimeAttack::startResults()
         showImage(m_shout, "SHOUT_FANTASTIC");
         showImage(m_shoutHighlight, "HIGHLIGHT_FANTASTIC");
         if (m_banner) {
-            setStars(m_banner, static_cast<int32_t>(m_banner->getHeight() * kStarSpreadOfBanner), kBannerPlace,
-                     s_gameConstants.starDeltaXMin, s_gameConstants.starDeltaXMax);
+            const auto spread = static_cast<int32_t>(m_banner->getHeight() * kStarSpreadOfBanner);
+            setStars(m_banner, spread, kBannerPlace, s_gameConstants.starDeltaXMin, s_gameConstants.starDeltaXMax);
+            setStarRise(starRise(spread));
         }
         if (m_shout && s_sparkleMaker) {
             const tessaly2::Rect spawn{m_shout->getAbsoluteX() - m_shout->getWidth() / 2,
@@ -298,6 +304,30 @@ void DialogLevelEndTimeAttack::startResults()
         addModifier(new ModifierWait(button));
         addModifier(callback([this] { enableContinue(); }));
     }
+}
+
+int32_t DialogLevelEndTimeAttack::starRise(int32_t spread) const
+{
+    // The figures' rows stand above the banner: a star that flew up among
+    // them would cover a caption or a number.
+    std::optional<int32_t> lowest;
+    for (const FigureView& view : m_figures) {
+        for (const Sprite* row : {view.caption, static_cast<Sprite*>(view.value)}) {
+            if (row) {
+                const int32_t bottom = row->getY() - static_cast<int32_t>(std::lround(row->getAnchorPoint().y)) +
+                                       row->getHeight();
+                lowest = std::max(lowest.value_or(bottom), bottom);
+            }
+        }
+    }
+    if (!lowest)
+        return spread;
+    int32_t starHeight = 0;
+    for (const char* id : {"STAR_LEFT", "STAR_RIGHT"}) {
+        if (const Ref<tessaly2::Surface> picture = findImage(id, kStarSection))
+            starHeight = std::max(starHeight, picture->getHeight());
+    }
+    return std::clamp(kBannerPlace.y - *lowest - starHeight / 2, 0, spread);
 }
 
 void DialogLevelEndTimeAttack::onShown(Figure figure)

@@ -99,6 +99,10 @@ private:
     // continue button.
     void startAfter(Figure figure);
     void writeValue(const FigureView& view, int32_t number) const;
+    // How far up the stars may fly from the banner and stay below the
+    // figures, a star's half height above their lowest edge; at most the
+    // spread.
+    int32_t starRise(int32_t spread) const;
 
     std::array<FigureView, kFigureCount> m_figures;
     tessaly2::Sprite* m_shout = nullptr;

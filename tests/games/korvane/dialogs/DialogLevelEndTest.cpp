@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -395,6 +396,55 @@ TEST_P(DialogLevelEndStarTest, ABurstWithoutStarsOrWithAnEmptyRangeMakesNone)
 INSTANTIATE_TEST_SUITE_P(Bursts, DialogLevelEndStarTest,
                          testing::Values(std::array<int32_t, 3>{0, 10, 20}, std::array<int32_t, 3>{-3, 10, 20},
                                          std::array<int32_t, 3>{6, 20, 10}));
+
+// The figures stand above the banner (at 265, its height 10, so the stars
+// spread 15 up and down): the stars that fly up stop where their top edge
+// meets the lowest figure's bottom, those that fly down go the whole spread.
+struct StarRoom {
+    int32_t figureBottom; // of the percentage caption; -1 leaves the figures empty at the top
+    int32_t highestTop;   // the highest a star's top may go
+};
+
+class DialogLevelEndStarRoomTest : public DialogLevelEndTest, public testing::WithParamInterface<StarRoom> {};
+
+TEST_P(DialogLevelEndStarRoomTest, StarsFlyingUpKeepOffTheFiguresAndThoseFlyingDownGoTheWholeSpread)
+{
+    const StarRoom room = GetParam();
+    startGame({player("Ann", 3, 0, 0, 1)});
+    auto* dialog = tessaly2::kindCast<DialogLevelEndTimeAttack>(game().getDialog(false, "", "DIALOG_LEVELENDTIMEATTACK"));
+    ASSERT_NE(dialog, nullptr);
+    if (room.figureBottom >= 0) {
+        tessaly2::GameNode* caption = dialog->findComponent("LABEL_PERCENTAGE");
+        caption->setPosition(96, room.figureBottom - 6);
+        tessaly2::kindCast<tessaly2::Sprite>(caption)->setHeight(6);
+    }
+    dialog->setRanking({korvane::GameFlow::current()->getCurrentPlayer()});
+    game().openDialog(dialog);
+    int32_t highest = 1000, lowest = -1000, seen = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        stage.stage.frames(1);
+        for (const tessaly2::GameNode* node = dialog->getComponents()->getFirstChild(); node;
+             node = node->getNextSibling()) {
+            const auto* sprite = tessaly2::kindCast<tessaly2::Sprite>(node);
+            if (!sprite || node->isRemoved() || sprite->getImage() != star.get() || sprite->getAlpha() == 0)
+                continue;
+            ++seen;
+            highest = std::min(highest, sprite->getY() - 4);
+            lowest = std::max(lowest, sprite->getY() + 4);
+        }
+    }
+    ASSERT_GT(seen, 0);
+    EXPECT_GE(highest, room.highestTop);
+    EXPECT_LE(highest, room.highestTop + 4) << "the stars use the room they have";
+    EXPECT_GT(lowest, 265 + 4 + 10) << "downwards the whole spread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, DialogLevelEndStarRoomTest,
+                         testing::Values(StarRoom{256, 256}, StarRoom{265, 261}, StarRoom{-1, 265 - 15 - 4}),
+                         [](const testing::TestParamInfo<StarRoom>& info) {
+                             return info.param.figureBottom < 0 ? std::string("NoFiguresInTheWay")
+                                                                : "FiguresEndAt" + std::to_string(info.param.figureBottom);
+                         });
 
 TEST_F(DialogLevelEndTest, TokensGoNoFurtherThanTheRankingThePlayersAndTheDialogsTokensReach)
 {

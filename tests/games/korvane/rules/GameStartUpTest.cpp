@@ -177,7 +177,7 @@ TEST_F(GameStartUpTest, TheGamesOwnPropertyFilesLoad)
     const ConstantRegistry* registry = ConstantRegistry::instance();
     EXPECT_EQ(ConstantRegistry::getGameName(), "Korvane");
     EXPECT_FALSE(registry->getString("PLAYERS_VERSION").empty());
-    EXPECT_EQ(registry->getText("TEXT_DECIMAL_SEPARATOR"), L".");
+    EXPECT_EQ(registry->getText("TEXT_DECIMAL_SEPARATOR"), L",");
 }
 
 TEST_F(GameStartUpTest, TheTitleAndGameScenesAreMadeFromTheGamesDefinitionsAndTheTitleComesFirst)

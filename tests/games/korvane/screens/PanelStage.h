@@ -69,7 +69,7 @@ protected:
         s_gameConstants.sparkleDiv = 3;
         s_gameConstants.sparkleCount = 4;
         for (const auto& [id, text] : {std::pair{"TEXT_TIMEATTACK_SCORE", L"Score"},
-                                       std::pair{"TEXT_DECIMAL_SEPARATOR", L"."},
+                                       std::pair{"TEXT_DECIMAL_SEPARATOR", L","},
                                        std::pair{"TEXT_SOLITAIRE_ANSWERED", L"Answered"},
                                        std::pair{"TEXT_SOLITAIRE_PERCENTAGE", L"Right"},
                                        std::pair{"TEXT_GLOBAL_SIGNS_PERCENTAGE", L"%"}}) {

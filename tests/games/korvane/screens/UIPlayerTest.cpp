@@ -89,7 +89,7 @@ TEST_F(UIPlayerTest, TheTimeAttackScoreIsGroupedAndCountsUpToTheNewScore)
     startGame(GameMode::TIME_ATTACK, 1);
     player(0).totalScore = 1234567;
     panel(0)->playAppearAnimation(false);
-    EXPECT_EQ(text(panel(0)->getScoreLabel()), L"Score 1.234.567");
+    EXPECT_EQ(text(panel(0)->getScoreLabel()), L"Score 1,234,567");
     EXPECT_FALSE(panel(0)->getAnsweredLabel()->isVisible());
 
     // 3000 more run up by the counter's 1000 a step, the line with it (a
@@ -102,8 +102,8 @@ TEST_F(UIPlayerTest, TheTimeAttackScoreIsGroupedAndCountsUpToTheNewScore)
         if (lines.empty() || lines.back() != text(panel(0)->getScoreLabel()))
             lines.push_back(text(panel(0)->getScoreLabel()));
     }
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Score 1.234.567", L"Score 1.235.567", L"Score 1.236.567",
-                                                L"Score 1.237.567"}));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Score 1,234,567", L"Score 1,235,567", L"Score 1,236,567",
+                                                L"Score 1,237,567"}));
 }
 
 TEST_F(UIPlayerTest, AWrongAnswerBlinksAndFadesTheLifeJustLostAndOnlyALifeThePanelHas)
