@@ -73,9 +73,6 @@ constexpr int32_t kMarkerDelay = 500;
 constexpr int32_t kMarkerFade = 500;
 constexpr int32_t kWrongHold = 1000;
 constexpr int32_t kEvaluationHold = 2000;
-// The points and the run bonus rise this far into their places under the
-// answers, so that on their way they cross no answer.
-constexpr int32_t kFloaterRise = 20;
 constexpr int32_t kFirstRowMinY = 155;
 constexpr int32_t kQuestionFitLimit = 80;
 constexpr int32_t kAnswerFitLimit = 50;
@@ -537,8 +534,14 @@ void DialogQuestion::onAnswer(int32_t result)
     setAnswersEnabled(false);
     m_result = result;
     const bool wedge = isWedgeQuestion();
-    // The question stays: the result shows under the answers, on nothing
-    // the player reads.
+    const auto fadeQuestion = [this] {
+        if (!m_questionLabel)
+            return;
+        m_questionLabel->addModifier(new ModifierWait(kMarkerDelay));
+        if (m_wrongMarker)
+            m_questionLabel->addModifier(new ModifierWait(m_wrongMarker));
+        m_questionLabel->addModifier(new ModifierFade(kOpaque, 0, 50));
+    };
     if (result == QuestionResult::Wrong) {
         if (m_wrongMarker && m_answerClicked >= 0 && m_answerButtons[m_answerClicked]) {
             const tessaly2::Button* clicked = m_answerButtons[m_answerClicked];
@@ -561,6 +564,7 @@ void DialogQuestion::onAnswer(int32_t result)
         sound->setOptions(sound->getOptions() | Modifier::removeTargetWhenDone);
         sounder->addModifier(sound);
     } else if (result == QuestionResult::TimedOut) {
+        fadeQuestion();
         if (m_timeoutFloater)
             popFloater(*m_timeoutFloater);
         setDialogImage(m_rightMarker, "BUTTON_ANSWER_UNPRESSED");
@@ -570,6 +574,7 @@ void DialogQuestion::onAnswer(int32_t result)
             playSound("SOUND_QUESTION_TIMEOUT");
     } else if (result == QuestionResult::Right) {
         setDialogImage(m_rightMarker, "BUTTON_ANSWER_RIGHT");
+        fadeQuestion();
         if (m_rightFloater) {
             popFloater(*m_rightFloater);
             m_rightFloater->addModifier(
@@ -603,6 +608,7 @@ void DialogQuestion::showScoreAndChain()
     const int32_t fade = s_gameConstants.floaterFadeTime;
     const int32_t duration = s_gameConstants.floaterDuration;
     const int32_t location = s_gameConstants.floaterLocation;
+    const int32_t barY = m_timeBar ? m_timeBar->getY() : m_scoreFloater->getY();
     m_scoreFloater->clearModifiers();
     const Point score{m_scoreFloater->getX(), m_scoreFloater->getY()};
     m_scoreFloater->setText(L"+" + std::to_wstring(base));
@@ -610,7 +616,7 @@ void DialogQuestion::showScoreAndChain()
     if (m_wrongMarker)
         m_scoreFloater->addModifier(new ModifierWait(m_wrongMarker));
     m_scoreFloater->addModifier(new ModifierNodeAction(ModifierNodeAction::Visibility::Show));
-    m_scoreFloater->addModifier(new ModifierMoveTo({score.x, score.y + kFloaterRise}, score, fade));
+    m_scoreFloater->addModifier(new ModifierMoveTo({score.x, barY}, score, fade));
     m_scoreFloater->addModifier(blocking(new ModifierFloatPair(0.0f, 0.0f, 0.1f, 1.5f, fade)));
     m_scoreFloater->addModifier(new ModifierFloatPair(0.0f, 0.0f, 1.5f, 1.0f, fade));
     if (const char* sound = scoreSound(base); *sound)
@@ -624,7 +630,7 @@ void DialogQuestion::showScoreAndChain()
         m_chainFloater->addModifier(new ModifierWait(m_wrongMarker));
     m_chainFloater->addModifier(new ModifierWait(duration + fade));
     m_chainFloater->addModifier(new ModifierNodeAction(ModifierNodeAction::Visibility::Show));
-    m_chainFloater->addModifier(new ModifierMoveTo({chain.x, chain.y + kFloaterRise}, chain, 200));
+    m_chainFloater->addModifier(new ModifierMoveTo({chain.x, barY}, chain, 200));
     m_chainFloater->addModifier(blocking(new ModifierFloatPair(0.0f, 0.0f, 0.1f, 1.5f, fade)));
     m_chainFloater->addModifier(new ModifierFloatPair(0.0f, 0.0f, 1.5f, 1.0f, fade));
     m_chainFloater->addModifier(new ModifierWait(duration));

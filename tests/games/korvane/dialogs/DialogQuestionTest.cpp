@@ -362,51 +362,6 @@ TEST_F(DialogQuestionTest, ARightClickScoresTheTableEntryTimesTheRunWithItsFloat
     }
 }
 
-// The result shows under the answers: the question stays to be read, and
-// the points and the run bonus rise into their places from just below, so
-// that on their way they never cross the answers above them.
-TEST_F(DialogQuestionTest, AResultLeavesTheQuestionShownAndItsFloatersRiseIntoPlaceFromBelow)
-{
-    enum class Way { Right, TimedOut };
-    bool first = true;
-    for (const Way way : {Way::Right, Way::TimedOut}) {
-        freshStageAfterFirst(first);
-        SCOPED_TRACE(way == Way::Right ? "right" : "timed out");
-        m_player->run = 2;
-        auto* dialog = open<DialogQuestionTimeAttack>("DIALOG_QUESTION_TIMEATTACK");
-        ASSERT_NE(dialog, nullptr);
-        const Ref<DialogQuestion> kept(dialog);
-        untilAnswering();
-        if (way == Way::Right) {
-            clickRight(*dialog);
-        } else {
-            DialogQuestion::s_timeLeft = 0;
-            frame();
-            ASSERT_EQ(dialog->getResult(), QuestionResult::TimedOut);
-        }
-        const tessaly2::Label* question = dialog->getQuestionLabel();
-        const tessaly2::Label* score = dialog->getScoreFloater();
-        const tessaly2::Label* chain = dialog->getChainFloater();
-        const int32_t placeY = score->getY(); // the chain's too, in this card
-        bool risen = false;
-        // Until the card flies back, 3 s after a right answer, 2 s after a time-out.
-        const int32_t shown = way == Way::Right ? 2900 : 1900;
-        for (int32_t t = 0; t < shown; t += kFrame) {
-            frame();
-            ASSERT_EQ(question->getAlpha(), 255) << t << " ms";
-            ASSERT_TRUE(question->isVisible()) << t << " ms";
-            for (const tessaly2::Label* floater : {score, chain}) {
-                if (!floater->isVisible())
-                    continue;
-                risen = true;
-                ASSERT_GE(floater->getY(), placeY) << t << " ms";
-                ASSERT_LE(floater->getY(), placeY + 20) << t << " ms";
-            }
-        }
-        EXPECT_EQ(risen, way == Way::Right) << "the points show only for a right answer";
-    }
-}
-
 TEST_F(DialogQuestionTest, ScoreSoundsGoByTheBaseAndNoneAboveAThousand)
 {
     const std::pair<int32_t, const char*> cases[] = {
