@@ -78,11 +78,7 @@ void DialogGameSetupTimeAttack::startGame(GameNode* dialog)
     settings->exactHubRoll = false;
     const Ref<GameProgress> progress = new GameProgress();
     const Ref<PlayerList> players = new PlayerList();
-    auto* player = new GamePlayer(profile->getName(), profile->color);
-    // The profile's set, which the question-set dialog then shows chosen;
-    // the player may still change it there.
-    player->questionSet = profile->questionSet;
-    players->add(player);
+    players->add(new GamePlayer(profile->getName(), profile->color));
     flow->startGame(settings.get(), progress.get(), players.get());
 
     if (!scene)

@@ -3,11 +3,8 @@
 #include "DialogStage.h"
 #include "dialogs/DialogQuestionSet.h"
 #include "gui/Button.h"
-#include "gui/Switch.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
-#include "rules/KorvanePlayer.h"
-#include "scene/Panel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +19,6 @@ struct Choice {
     const char* button;
     int32_t x;
     int32_t difficulty;
-    int32_t profileSet; // the question set the profile holds
 };
 
 class DialogGameSetupTimeAttackTest : public testing::TestWithParam<Choice> {
@@ -33,7 +29,6 @@ protected:
 TEST_P(DialogGameSetupTimeAttackTest, AButtonStartsATimeAttackGameForTheProfileOnlyAfterTheFadeOut)
 {
     const Choice choice = GetParam();
-    stage.profile->questionSet = choice.profileSet;
     korvane::SceneGame& game = *stage.game;
     ASSERT_TRUE(game.isDialogOpen("DIALOG_GAMESETUPTIMEATTACK"));
     EXPECT_EQ(DialogGameSetupTimeAttack::chosenDifficulty(), -1) << "none when built";
@@ -63,7 +58,7 @@ TEST_P(DialogGameSetupTimeAttackTest, AButtonStartsATimeAttackGameForTheProfileO
     const korvane::GamePlayer& player = *flow->getPlayers()->get(0);
     EXPECT_EQ(player.getName(), "Ann");
     EXPECT_EQ(player.color, 3);
-    EXPECT_EQ(player.questionSet, choice.profileSet) << "the profile's";
+    EXPECT_EQ(player.questionSet, -1);
 
     EXPECT_FALSE(game.isDialogOpen("DIALOG_GAMESETUPTIMEATTACK"));
     EXPECT_EQ(game.findCachedDialog("DIALOG_GAMESETUPTIMEATTACK"), nullptr) << "disposed";
@@ -71,19 +66,12 @@ TEST_P(DialogGameSetupTimeAttackTest, AButtonStartsATimeAttackGameForTheProfileO
     auto* sets = tessaly2::kindCast<DialogQuestionSet>(game.findCachedDialog(DialogGameSetupTimeAttack::kQuestionSetDialog));
     ASSERT_NE(sets, nullptr);
     EXPECT_TRUE(sets->isOpenedBySetup());
-    // The profile's set shows chosen, and OK takes it as it is.
-    ASSERT_EQ(sets->getPanels().size(), 1u);
-    const tessaly2::Panel& panel = *sets->getPanels()[0];
-    for (const auto& [name, set] : {std::pair{DialogQuestionSet::kAdultSwitch, 0},
-                                    std::pair{DialogQuestionSet::kChildSwitch, 1}})
-        EXPECT_EQ(tessaly2::kindCast<tessaly2::Switch>(panel.findComponent(name))->isChecked(), set == choice.profileSet)
-            << name;
-    EXPECT_TRUE(sets->getOkButton()->isEnabled());
+    EXPECT_FALSE(sets->getOkButton()->isEnabled()) << "the player has no question set yet";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DialogGameSetupTimeAttackTest,
-                         testing::Values(Choice{"BUTTON_NORMAL", DialogStage::kNormalX, 0, 1},
-                                         Choice{"BUTTON_HARD", DialogStage::kHardX, 1, 0}),
+                         testing::Values(Choice{"BUTTON_NORMAL", DialogStage::kNormalX, 0},
+                                         Choice{"BUTTON_HARD", DialogStage::kHardX, 1}),
                          [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.button); });
 
 } // namespace

@@ -148,13 +148,11 @@ TEST_F(DialogQuestionSetTest, OkFromTheMenuShowsTheNewSetOnTheTokensAndPanels)
     EXPECT_EQ(panel->getTokenSprite()->getImage(), child.get());
 }
 
-// The whole start: the setup's hard button, the child set that the profile
-// holds already chosen, OK at once; the flow begins only after the board's
-// presentation.
+// The whole start: the setup's hard button, the child set, OK; the flow
+// begins only after the board's presentation.
 TEST(DialogQuestionSetStart, OkAfterTheSetupRunsThePresentationAndThenTheGameBegins)
 {
     DialogStage stage;
-    stage.profile->questionSet = 1;
     stage.fadeOver();
     stage.click(DialogStage::kHardX, DialogStage::kSetupButtonY);
     stage.fadeOver();
@@ -162,6 +160,9 @@ TEST(DialogQuestionSetStart, OkAfterTheSetupRunsThePresentationAndThenTheGameBeg
     auto* dialog = tessaly2::kindCast<DialogQuestionSet>(stage.game->findCachedDialog("DIALOG_QUESTIONSET"));
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->getPanels().size(), 1u);
+    stage.click(DialogStage::kSetX + 120, DialogStage::kSetY + dialog->getOkButton()->getY() + 20);
+    EXPECT_TRUE(stage.game->isDialogOpen("DIALOG_QUESTIONSET")) << "OK is disabled without a set";
+    stage.clickSwitch(0, true);
     stage.click(DialogStage::kSetX + 120, DialogStage::kSetY + dialog->getOkButton()->getY() + 20);
     stage.fadeOver();
     EXPECT_FALSE(stage.game->isDialogOpen("DIALOG_QUESTIONSET"));
