@@ -4,7 +4,8 @@
 // loader inside a load or let a given number of loads through.
 //   <TestResource id="A" file="a.dat" delay="50" fail="true"/>
 // "delay" sleeps that many milliseconds inside the load; "fail" sets the
-// error flag and leaves no payload; "throw" throws std::bad_alloc from it.
+// error flag and leaves no payload; "throw" throws std::bad_alloc from it;
+// "alongside" lets it load beside other such loads.
 
 #include "core/ObjectFactory.h"
 #include "core/Resource.h"
@@ -28,6 +29,8 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_started.clear();
         m_counts.clear();
+        m_besideAtStart.clear();
+        m_inside = 0;
         m_entered = 0;
         m_finished = 0;
         m_gated = false;
@@ -75,6 +78,14 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_finished;
     }
+    // How many other loads were under way when the last load of that file
+    // began.
+    int besideAtStart(const std::string& fileName)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_besideAtStart.find(fileName);
+        return found == m_besideAtStart.end() ? -1 : found->second;
+    }
 
     // Called by TestResource::load on the loader thread.
     void enter(const std::string& fileName)
@@ -82,6 +93,7 @@ public:
         std::unique_lock<std::mutex> guard(m_lock);
         m_started.push_back(fileName);
         ++m_counts[fileName];
+        m_besideAtStart[fileName] = m_inside++;
         ++m_entered;
         m_changed.notify_all();
         m_changed.wait(guard, [&] { return !m_gated || m_permits > 0; });
@@ -91,6 +103,7 @@ public:
     void leave()
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        --m_inside;
         ++m_finished;
         m_changed.notify_all();
     }
@@ -107,6 +120,8 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_started;
     std::map<std::string, int> m_counts;
+    std::map<std::string, int> m_besideAtStart;
+    int m_inside = 0; // loads entered and not yet left
     int m_entered = 0;
     int m_finished = 0;
     bool m_gated = false;
@@ -124,9 +139,11 @@ class TestResource : public tessaly2::Resource {
 public:
     explicit TestResource(const tessaly2::Node& entry)
         : Resource(entry), m_delayMs(entry.getValue("delay")->toInt()), m_fails(entry.getValue("fail")->toBool()),
-          m_throws(entry.getValue("throw")->toBool())
+          m_throws(entry.getValue("throw")->toBool()), m_alongside(entry.getValue("alongside")->toBool())
     {
     }
+
+    bool loadsAlongsideOthers() const override { return m_alongside; }
 
     void load() override
     {
@@ -153,6 +170,7 @@ private:
     int32_t m_delayMs;
     bool m_fails;
     bool m_throws;
+    bool m_alongside;
 };
 
 inline const tessaly2::ClassInfo* const kTestResourceBases[] = {&tessaly2::Resource::kClassInfo, nullptr};

@@ -48,6 +48,9 @@ namespace {
 std::string s_failingStep;
 
 constexpr int32_t kFramesPerSecond = 60;
+// Start-up's look at whether the loader is done: short, since the loader
+// takes a few milliseconds for the first screen and each look is cheap.
+constexpr uint32_t kLoadingPollMs = 1;
 // Read in this order: an entry of a later file replaces one of the same id.
 const char* const kPropertyFiles[] = {"media/properties/default.xml", "media/properties/dynamic.xml",
                                      "media/properties/text.xml"};
@@ -212,7 +215,7 @@ void loadFirstResources(const GameApplication& game)
     resources->setEnabled(true);
     if (resources->requestSection("preloading")) {
         while (resources->isLoading())
-            platform::sleepMs(10);
+            platform::sleepMs(kLoadingPollMs);
     }
     resources->clearLoadQueue();
     for (const char* name : kBackgroundSections)
@@ -220,7 +223,7 @@ void loadFirstResources(const GameApplication& game)
     // What a frame shows must not hang on how fast the loader was.
     if (game.onVirtualClock()) {
         while (resources->isLoading())
-            platform::sleepMs(10);
+            platform::sleepMs(kLoadingPollMs);
     }
 }
 

@@ -20,14 +20,23 @@ namespace {
 // Before start-up makes the archive, mode 0 means plain files anyway.
 std::atomic<StorageMode> s_defaultStorageMode{kStorageFile};
 
-// minizip's "case-insensitive" flag; its 0 means the system's habit, which
-// is case-sensitive here.
-constexpr int kCaseBlind = 2;
 constexpr size_t kMaxNameLength = 255;
 
 unzFile handleOf(void* handle)
 {
     return static_cast<unzFile>(handle);
+}
+
+// A name as minizip's case-blind compare sees it: a C string, so up to its
+// first zero byte, with ASCII letters alike in either case.
+std::string memberKey(const char* name)
+{
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
 }
 
 bool isArchiveMode(StorageMode mode)
@@ -186,6 +195,31 @@ void MediaArchive::open()
     m_handle = unzOpen2_64(m_path.c_str(), &files);
     if (!m_handle)
         report(m_path, "damaged (no readable member table)");
+    else
+        indexMembers();
+}
+
+void MediaArchive::indexMembers()
+{
+    m_members.clear();
+    unzFile zip = handleOf(m_handle);
+    // As minizip's own scan reads names: 256 bytes at most, so a longer name
+    // is never one that a lookup (255 at most) can equal. The last byte
+    // stays zero.
+    char name[kMaxNameLength + 2] = {};
+    // An entry that cannot be read ends the walk, as it ended the scan: the
+    // members before it are still found.
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz64_file_pos position;
+        if (unzGetCurrentFileInfo64(zip, nullptr, name, kMaxNameLength + 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzGetFilePos64(zip, &position) != UNZ_OK)
+            break;
+        std::string key = memberKey(name);
+        if (key.size() <= kMaxNameLength)
+            m_members.try_emplace(std::move(key), MemberPosition{position.pos_in_zip_directory, position.num_of_file});
+    }
+    // Back where opening left it.
+    unzGoToFirstFile(zip);
 }
 
 void MediaArchive::close()
@@ -199,6 +233,7 @@ void MediaArchive::close()
         unzClose(handleOf(m_handle));
     }
     m_handle = nullptr;
+    m_members.clear();
     m_openAttempted = false;
     m_memberOpen = false;
 }
@@ -226,7 +261,12 @@ bool MediaArchive::locateFile(const std::string& name)
     open();
     if (!m_handle || normalized.empty() || normalized.size() > kMaxNameLength)
         return false;
-    if (unzLocateFile(handleOf(m_handle), normalized.c_str(), kCaseBlind) != UNZ_OK)
+    // Compared as minizip compared it, as a C string.
+    const auto found = m_members.find(memberKey(normalized.c_str()));
+    if (found == m_members.end())
+        return false;
+    unz64_file_pos position{found->second.directoryOffset, found->second.number};
+    if (unzGoToFilePos64(handleOf(m_handle), &position) != UNZ_OK)
         return false;
     return readFileInfo();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly2 {
@@ -92,7 +93,8 @@ public:
     virtual void close();
     virtual bool goToFirstFile();
     virtual bool goToNextFile();
-    // Finds a member by normalised name, ignoring letter case.
+    // Finds a member by normalised name, ignoring the case of ASCII letters;
+    // of members whose names differ only so, the first in the member table.
     virtual bool locateFile(const std::string& name);
     virtual bool openFile(const std::string& name);
     virtual bool openCurrentFile();
@@ -115,9 +117,21 @@ public:
     std::recursive_mutex& lock() { return m_lock; }
 
 private:
+    // Where a member's entry sits in the member table (minizip's file
+    // position).
+    struct MemberPosition {
+        uint64_t directoryOffset = 0;
+        uint64_t number = 0;
+    };
+    // Keys every member by its name as lookups compare it, once when the
+    // archive opens, so that a lookup is one probe and not a read of the
+    // whole member table.
+    void indexMembers();
+
     mutable std::recursive_mutex m_lock; // guards everything below
     std::vector<std::string> m_names;
     void* m_handle = nullptr; // minizip's unzFile
+    std::unordered_map<std::string, MemberPosition> m_members; // the first member of each key
     std::string m_path;
     bool m_openAttempted = false;
     bool m_memberOpen = false;

@@ -25,9 +25,15 @@ public:
     // A resource of that file in the default storage mode.
     explicit Resource(const std::string& fileName);
 
-    // Loads the kind's object. Runs on the loader thread without the state
-    // lock; it ends with finishLoad in every case, failed or not.
+    // Loads the kind's object. Runs on the loader thread (or one of its
+    // helpers, see below) without the state lock; it ends with finishLoad in
+    // every case, failed or not.
     virtual void load() = 0;
+    // Whether load may run on one of the loader's helper threads beside other
+    // such loads: it touches only its own resource, the archive (which locks
+    // each read) and decoders that keep no state between calls. Off unless
+    // a kind says so.
+    virtual bool loadsAlongsideOthers() const { return false; }
     // The kind's payload (no reference added), or null. Called with the state
     // lock held.
     virtual Object* getData() = 0;

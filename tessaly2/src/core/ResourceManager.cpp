@@ -5,6 +5,7 @@
 #include "core/Resource.h"
 #include "core/Section.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace tessaly2 {
@@ -300,7 +301,7 @@ void ResourceManager::loaderMain()
 
 bool ResourceManager::runPass()
 {
-    Ref<Resource> next;
+    std::vector<Ref<Resource>> batch;
     {
         StateLock lock(*this);
         if (!lock)
@@ -310,23 +311,83 @@ bool ResourceManager::runPass()
             section = nextPendingSection(m_autoLoadQueue, false);
         if (!section || !section->isStarted())
             return false;
-        next = section->firstUnloaded();
+        batch = nextBatch(*section);
     }
-    if (!next)
-        return true;
     // Without the lock, so that lookups and requests go on during a long load.
+    loadBatch(batch);
+    return true;
+}
+
+std::vector<Ref<Resource>> ResourceManager::nextBatch(const Section& section) const
+{
+    std::vector<Ref<Resource>> batch;
+    const size_t limit = getLoadHelperCount() > 0 ? kMaxBatch : 1;
+    for (const auto& [id, resource] : section.resources()) {
+        if (resource->isLoaded())
+            continue;
+        // A resource that two ids of the section share loads once.
+        if (std::find(batch.begin(), batch.end(), resource) != batch.end())
+            continue;
+        if (!batch.empty() && !resource->loadsAlongsideOthers())
+            break;
+        batch.push_back(resource);
+        if (!resource->loadsAlongsideOthers() || batch.size() == limit)
+            break;
+    }
+    return batch;
+}
+
+void ResourceManager::loadBatch(const std::vector<Ref<Resource>>& batch)
+{
+    if (batch.size() <= 1) {
+        if (!batch.empty())
+            loadOne(*batch.front());
+        return;
+    }
+    // Each thread takes the next resource not yet taken, so that one large
+    // image does not hold back the small ones behind it.
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t taken = next++; taken < batch.size() && m_running.load(); taken = next++)
+            loadOne(*batch[taken]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min<size_t>(getLoadHelperCount(), batch.size() - 1);
+    for (size_t i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer helpers, or this thread alone
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void ResourceManager::loadOne(Resource& resource)
+{
     try {
-        next->load();
+        resource.load();
     } catch (...) {
         // A kind that ran out of memory must not end the process from this
         // thread; its resource counts as failed, so its section completes.
         StateLock lock(*this);
-        if (lock && !next->isLoaded()) {
-            next->setError(true);
-            next->markLoaded();
+        if (lock && !resource.isLoaded()) {
+            resource.setError(true);
+            resource.markLoaded();
         }
     }
-    return true;
+}
+
+unsigned ResourceManager::getLoadHelperCount()
+{
+    // Asked once: the count reads the system's files each time.
+    static const unsigned count = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores <= 2 ? 0 : std::min(cores - 2, 3u);
+    }();
+    return count;
 }
 
 } // namespace tessaly2

@@ -1,7 +1,8 @@
 #pragma once
 // Owns every section of the resource description files, loads requested and
-// auto-load sections on a loader thread of its own, one resource at a time,
-// and answers lookups by resource id and section name.
+// auto-load sections on a loader thread of its own, one resource at a time
+// or a batch of kinds that may load alongside others, and answers lookups by
+// resource id and section name.
 //
 // Threads: the host thread creates it, reads the descriptions and makes the
 // first requests; the game thread looks resources up, requests sections and
@@ -117,6 +118,12 @@ public:
     // even one that comes while the loader is busy. Takes no state lock.
     void wakeLoader();
 
+    // Threads that load beside the loader's own when a batch allows: none
+    // on one or two cores, where the game thread needs the other, else up
+    // to three.
+    static unsigned getLoadHelperCount();
+    static constexpr size_t kMaxBatch = 16;
+
     // Whether Ogg Vorbis sounds are converted to cached WAV files.
     bool isOggToWav() const { return m_oggToWav.load(); }
 
@@ -135,9 +142,18 @@ private:
     Section* findSectionLocked(const std::string& name) const;
     void loaderMain();
     // Loads the next resource: requested sections before auto-load ones, the
-    // oldest incomplete section of a queue first. False when nothing is
-    // pending.
+    // oldest incomplete section of a queue first. When it may load beside
+    // others, the unloaded ones after it in its section that may too (up to
+    // kMaxBatch) load with it, on the helper threads as well. False when
+    // nothing is pending.
     bool runPass();
+    // Those resources, from the first unloaded one. The caller holds the
+    // state lock.
+    std::vector<Ref<Resource>> nextBatch(const Section& section) const;
+    // Each resource of the batch once, on this thread and up to
+    // getLoadHelperCount() others; none begins once the loader is stopping.
+    void loadBatch(const std::vector<Ref<Resource>>& batch);
+    void loadOne(Resource& resource);
 
     // Opened by name when the manager is made; the manager's fields below are
     // guarded by it.

@@ -29,8 +29,10 @@ public:
 
     static Object* create(Abstract& entry);
 
-    // Loader thread; see Resource::load.
+    // Loader thread; see Resource::load. Decoding keeps nothing between
+    // images, so images (and fonts) load beside one another.
     void load() override;
+    bool loadsAlongsideOthers() const override { return true; }
     Object* getData() override { return m_surface.get(); }
     // Same mask, colour and file: entries that differ only in their alpha
     // flag or frame count share the first one's surface.

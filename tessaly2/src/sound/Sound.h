@@ -20,8 +20,11 @@ public:
     explicit Sound(const Node& entry);
     static Object* create(Abstract& entry);
 
-    // Loader thread; see Resource::load.
+    // Loader thread; see Resource::load. Each sound converts and reads a
+    // cache file of its own, and the mixer takes samples under its lock, so
+    // sounds load beside one another and beside images.
     void load() override;
+    bool loadsAlongsideOthers() const override { return true; }
     Object* getData() override { return m_sample.get(); }
     std::string toString() const override;
 

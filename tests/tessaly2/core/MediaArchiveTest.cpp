@@ -1,3 +1,4 @@
+#include "core/Files.h"
 #include "core/MediaArchive.h"
 #include "core/Scrambler.h"
 #include "ArchiveFixtures.h"
@@ -8,12 +9,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unzip.h>
 #include <zip.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <tuple>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,33 @@ void putWord(std::string& bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// What minizip's own case-blind walk of the member table finds for a lookup
+// (as the archive looked members up before it kept an index): the member's
+// name and checksum, or nothing.
+std::optional<std::pair<std::string, uint32_t>> scannedMember(const fs::path& archive, const std::string& query)
+{
+    const std::string name = normalizePath(query);
+    unzFile zip = unzOpen64(archive.c_str());
+    if (!zip)
+        return std::nullopt;
+    std::optional<std::pair<std::string, uint32_t>> found;
+    unz_file_info info;
+    char stored[256] = {};
+    if (!name.empty() && name.size() <= 255 && unzLocateFile(zip, name.c_str(), 2) == UNZ_OK &&
+        unzGetCurrentFileInfo(zip, &info, stored, sizeof stored, nullptr, 0, nullptr, 0) == UNZ_OK)
+        found.emplace(stored, static_cast<uint32_t>(info.crc));
+    unzClose(zip);
+    return found;
+}
+
+std::optional<std::pair<std::string, uint32_t>> indexedMember(MediaArchive& archive, const std::string& query)
+{
+    if (!archive.locateFile(query))
+        return std::nullopt;
+    const ArchiveFileInfo info = archive.getFileInfo();
+    return std::make_pair(info.name, info.crc32);
 }
 
 const std::string kBoard = "<board squares=\"73\"/>";
@@ -95,6 +125,84 @@ TEST_F(ArchiveFolderTest, MembersAreFoundByNameWhateverTheCaseAndSeparators)
     EXPECT_EQ(MediaArchive::readFile("media/none.xml", missing), 1);
     EXPECT_EQ(missing.view(), "old");
     EXPECT_EQ(MediaArchive::readFile(std::string(300, 'a'), missing), 1);
+}
+
+TEST_F(ArchiveFolderTest, LookupsFindTheMemberTheFullScanFound)
+{
+    const std::string longest = "media/" + std::string(249, 'l'); // 255 characters
+    writeArchive(m_folder / "media.dat", {{"media/twice.txt", "first"},
+                                          {"media/Mixed/Case.TXT", "mixed"},
+                                          {"media/twice.txt", "second"},
+                                          {"media/mixed/case.txt", "lower"},
+                                          {"media/caf\xc3\xa9.txt", "accented"},
+                                          {longest, "longest"},
+                                          {longest + "x", "too long"},
+                                          {"/media/rooted.txt", "rooted"}});
+    MediaArchive::create("", kStorageFile);
+    MediaArchive& archive = *MediaArchive::instance();
+    const struct {
+        std::string query;
+        const char* content; // what readFile gives, or null for a miss
+    } cases[] = {
+        {"media/twice.txt", "first"},          // of two members of one name, the first
+        {"MEDIA\\TWICE.TXT", "first"},
+        {"media/mixed/case.txt", "mixed"},     // names that differ in case only: the first
+        {"media/MIXED/CASE.txt", "mixed"},
+        {"media/caf\xc3\xa9.txt", "accented"},
+        {"MEDIA/CAF\xc3\xa9.TXT", "accented"}, // ASCII letters fold, other bytes stay as they are
+        {"media/caf\xc3\x89.txt", nullptr},
+        {longest, "longest"},
+        {"MEDIA/" + std::string(249, 'L'), "longest"},
+        {longest + "x", nullptr},            // past 255 characters nothing is found
+        {"/media/rooted.txt", "rooted"},
+        {"media/rooted.txt", nullptr},
+        {"media/none.txt", nullptr},
+        {"media/twice.tx", nullptr},
+        {"media/twice.txt ", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(indexedMember(archive, c.query), scannedMember(m_folder / "media.dat", c.query)) << c.query;
+        DataBuffer buffer;
+        const int32_t result = MediaArchive::readFile(c.query, buffer);
+        EXPECT_EQ(result, c.content ? 0 : 1) << c.query;
+        if (c.content) {
+            EXPECT_EQ(buffer.view(), c.content) << c.query;
+        }
+    }
+    // A miss leaves the current member as it was.
+    ASSERT_TRUE(archive.locateFile("media/mixed/case.txt"));
+    EXPECT_FALSE(archive.locateFile("media/none.txt"));
+    EXPECT_EQ(archive.getFileInfo().name, "media/Mixed/Case.TXT");
+}
+
+// Every member of the game's own archive, asked for as the media asks (its
+// name) and in other spellings, is the member the full scan found.
+TEST(MediaArchive, EveryMemberOfTheGameArchiveIsFoundAsTheFullScanFoundIt)
+{
+    const fs::path path = KORVANE_MEDIA_ARCHIVE;
+    MediaArchive archive(path.string());
+    unzFile zip = unzOpen64(path.c_str());
+    ASSERT_NE(zip, nullptr);
+    std::vector<std::string> names;
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info info;
+        char name[256] = {};
+        ASSERT_EQ(unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        names.push_back(name);
+    }
+    unzClose(zip);
+    ASSERT_GT(names.size(), 200u);
+    for (const std::string& name : names) {
+        std::string upper = name, backslashed = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : backslashed)
+            c = c == '/' ? '\\' : c;
+        for (const std::string& query : {name, upper, backslashed, name + ".missing"})
+            ASSERT_EQ(indexedMember(archive, query), scannedMember(path, query)) << query;
+        ASSERT_TRUE(indexedMember(archive, name)) << name;
+    }
 }
 
 TEST_F(ArchiveFolderTest, ScrambledFilesAndMembersReadBackInTheClear)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace tessaly2;
@@ -258,6 +259,69 @@ TEST_F(ResourceManagerTest, ARequestOvertakesTheAutoLoadQueueAtTheNextResource)
     ASSERT_TRUE(eventually([] { return loadRecorder().finished() == 5; }));
     EXPECT_EQ(loadRecorder().started(),
               (std::vector<std::string>{"a1.dat", "r1.dat", "r2.dat", "a2.dat", "a3.dat"}));
+}
+
+// Kinds that may load beside others load several at once, on the helpers
+// as well; any other kind loads alone, between them, in table order.
+TEST_F(ResourceManagerTest, ResourcesThatMayLoadAlongsideOthersLoadTogetherAndTheRestAlone)
+{
+    const unsigned helpers = ResourceManager::getLoadHelperCount();
+    if (helpers == 0)
+        GTEST_SKIP() << "one or two cores: the loader has no helpers";
+    loadRecorder().hold();
+    ResourceManager* manager = start(section(
+        "s", entries({"A1", "A2", "A3", "A4", "A5"}, "alongside=\"true\"") + entries({"B"}) +
+                 entries({"C1", "C2"}, "alongside=\"true\"") +
+                 "<TestResource id=\"C3\" file=\"c1.dat\" alongside=\"true\"/>"));
+    ASSERT_TRUE(manager->requestSection("s"));
+    const int together = static_cast<int>(std::min(helpers + 1, 5u));
+    ASSERT_TRUE(loadRecorder().waitEntered(together)); // all held inside at once
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(static_cast<int>(loadRecorder().started().size()), together) << "no more than the helpers and the loader";
+    loadRecorder().open();
+    ASSERT_TRUE(waitWhileLoading(manager));
+
+    const std::vector<std::string> started = loadRecorder().started();
+    ASSERT_EQ(started.size(), 8u);
+    EXPECT_EQ(std::set<std::string>(started.begin(), started.begin() + 5),
+              (std::set<std::string>{"a1.dat", "a2.dat", "a3.dat", "a4.dat", "a5.dat"}));
+    EXPECT_EQ(started[5], "b.dat");
+    EXPECT_EQ(loadRecorder().besideAtStart("b.dat"), 0);
+    EXPECT_LE(loadRecorder().besideAtStart("c1.dat"), 1);
+    EXPECT_EQ(loadRecorder().loadsOf("c1.dat"), 1) << "one resource under two ids loads once";
+    for (const char* id : {"A1", "A5", "B", "C1", "C3"})
+        EXPECT_TRUE(manager->getResource(id, "s")) << id;
+}
+
+TEST_F(ResourceManagerTest, ARequestOvertakesAutoLoadingAtTheNextBatch)
+{
+    if (ResourceManager::getLoadHelperCount() == 0)
+        GTEST_SKIP() << "one or two cores: the loader has no helpers";
+    std::string many;
+    for (size_t i = 0; i < ResourceManager::kMaxBatch + 4; ++i)
+        many += "<TestResource id=\"A" + std::to_string(100 + i) + "\" file=\"a" + std::to_string(100 + i) +
+                ".dat\" alongside=\"true\"/>";
+    loadRecorder().hold();
+    ResourceManager* manager = start(section("auto", many, "auto=\"true\"") + section("asked", entries({"R"})));
+    ASSERT_TRUE(loadRecorder().waitEntered(1));
+    ASSERT_TRUE(manager->requestSection("asked"));
+    loadRecorder().open();
+    ASSERT_TRUE(eventually([] { return loadRecorder().finished() == static_cast<int>(ResourceManager::kMaxBatch) + 5; }));
+    EXPECT_EQ(loadRecorder().started()[ResourceManager::kMaxBatch], "r.dat");
+}
+
+TEST_F(ResourceManagerTest, DestroyDuringABatchFinishesTheLoadsUnderWayAndBeginsNoMore)
+{
+    const unsigned helpers = ResourceManager::getLoadHelperCount();
+    if (helpers == 0)
+        GTEST_SKIP() << "one or two cores: the loader has no helpers";
+    ResourceManager* manager = start(
+        section("slow", entries({"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"}, "delay=\"200\" alongside=\"true\"")));
+    ASSERT_TRUE(manager->requestSection("slow"));
+    ASSERT_TRUE(loadRecorder().waitEntered(static_cast<int>(helpers) + 1));
+    ResourceManager::destroy();
+    EXPECT_EQ(loadRecorder().finished(), static_cast<int>(helpers) + 1);
+    EXPECT_EQ(loadRecorder().started().size(), helpers + 1);
 }
 
 TEST_F(ResourceManagerTest, AFileThatTwoSectionsNameLoadsOnce)
