@@ -39,23 +39,34 @@ inline void opaqueSse2(uint32_t* d, const uint32_t* s, int32_t count)
         d[i] = keepAlpha32(d[i], s[i]);
 }
 
-inline __m128i globalAlpha4(__m128i d, __m128i s, __m128i a)
+// (x x a) >> 8 of every byte, for 0 <= a <= 255: the even bytes moved up
+// to the high byte of their 16-bit lane, where the high half of the product
+// with a is the result; the odd bytes in place, whose product with a x 256
+// is x x a itself, of which the high byte is kept.
+inline __m128i scaledBytes4(__m128i x, __m128i a, __m128i aHigh)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto half = [a](__m128i dh, __m128i sh) {
-        return _mm_sub_epi16(_mm_add_epi16(dh, _mm_srli_epi16(_mm_mullo_epi16(sh, a), 8)),
-                             _mm_srli_epi16(_mm_mullo_epi16(dh, a), 8));
-    };
-    return _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero)),
-                            half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)));
+    const __m128i highBytes = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m128i even = _mm_mulhi_epu16(_mm_slli_epi16(x, 8), a);
+    const __m128i odd = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(x, highBytes), aHigh), highBytes);
+    return _mm_or_si128(even, odd);
+}
+
+// d - (d x a >> 8) + (s x a >> 8) in each byte. The first difference is
+// never negative, and d - (d x a >> 8) grows with d, so the sum is at most
+// 255 - (255 x a >> 8) + (255 x a >> 8): no byte wraps, and the rule's
+// limit of 255 never applies.
+inline __m128i globalAlpha4(__m128i d, __m128i s, __m128i a, __m128i aHigh)
+{
+    return _mm_add_epi8(_mm_sub_epi8(d, scaledBytes4(d, a, aHigh)), scaledBytes4(s, a, aHigh));
 }
 
 inline void globalAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(alpha));
+    const __m128i aHigh = _mm_set1_epi16(static_cast<int16_t>(alpha << 8));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
-        store4(d + i, globalAlpha4(load4(d + i), load4(s + i), a));
+        store4(d + i, globalAlpha4(load4(d + i), load4(s + i), a, aHigh));
     for (; i < count; ++i)
         d[i] = globalAlphaPixel(d[i], s[i], alpha);
 }
@@ -184,9 +195,12 @@ TESSALY2_AVX2 inline void pureRowAvx2(uint32_t* d, const Source* s, int32_t coun
 
 struct GlobalAlphaKernel {
     int32_t alpha;
-    __m128i a4;
-    explicit GlobalAlphaKernel(int32_t a) : alpha(a), a4(_mm_set1_epi16(static_cast<int16_t>(a))) {}
-    __m128i block4(__m128i dv, const uint32_t* s) const { return globalAlpha4(dv, load4(s), a4); }
+    __m128i a4, aHigh4;
+    explicit GlobalAlphaKernel(int32_t a)
+        : alpha(a), a4(_mm_set1_epi16(static_cast<int16_t>(a))), aHigh4(_mm_set1_epi16(static_cast<int16_t>(a << 8)))
+    {
+    }
+    __m128i block4(__m128i dv, const uint32_t* s) const { return globalAlpha4(dv, load4(s), a4, aHigh4); }
     void write4(uint32_t* d, const uint32_t* s) const { store4(d, block4(load4(d), s)); }
     TESSALY2_AVX2 __m256i block8(__m256i dv, const uint32_t* s) const;
     TESSALY2_AVX2 void write8(uint32_t* d, const uint32_t* s) const { store8(d, block8(load8(d), s)); }
@@ -270,20 +284,20 @@ struct PixelAlphaKernel {
     }
 };
 
-// Channels widened to 16 bits: d + (s x a >> 8) - (d x a >> 8).
-TESSALY2_AVX2 inline __m256i globalAlphaHalf8(__m256i d, __m256i s, __m256i a)
+// scaledBytes4 and globalAlpha4 on eight pixels.
+TESSALY2_AVX2 inline __m256i scaledBytes8(__m256i x, __m256i a, __m256i aHigh)
 {
-    return _mm256_sub_epi16(_mm256_add_epi16(d, _mm256_srli_epi16(_mm256_mullo_epi16(s, a), 8)),
-                            _mm256_srli_epi16(_mm256_mullo_epi16(d, a), 8));
+    const __m256i highBytes = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(x, 8), a);
+    const __m256i odd = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(x, highBytes), aHigh), highBytes);
+    return _mm256_or_si256(even, odd);
 }
 
 TESSALY2_AVX2 inline __m256i GlobalAlphaKernel::block8(__m256i dv, const uint32_t* s) const
 {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i sv = load8(s);
-    return _mm256_packus_epi16(globalAlphaHalf8(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a),
-                               globalAlphaHalf8(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a));
+    const __m256i aHigh = _mm256_set1_epi16(static_cast<int16_t>(alpha << 8));
+    return _mm256_add_epi8(_mm256_sub_epi8(dv, scaledBytes8(dv, a, aHigh)), scaledBytes8(load8(s), a, aHigh));
 }
 
 TESSALY2_AVX2 inline __m256i MaskKernel::block8(__m256i dv, const uint8_t* m) const
