@@ -1,7 +1,8 @@
 // The loops a frame spends its time in, at 800 x 600: each of our blits
-// beside the same work done by pixman, and memcpy of a whole screen (the
-// bandwidth limit). Figures are megapixels per second ("Mpx/s"). Last, the
-// present path: a frame handed from the back buffer to the host's window.
+// beside the same work done by pixman and by SDL's software blitter, and
+// memcpy of a whole screen (the bandwidth limit). Figures are megapixels per
+// second ("Mpx/s"). Last, the present path: a frame handed from the back
+// buffer to the host's window.
 
 #include "graphics/Canvas32.h"
 #include "graphics/ChannelMask.h"
@@ -9,14 +10,19 @@
 #include "platform/CpuFeatures.h"
 #include "platform/DisplayDevice.h"
 #include "platform/MemoryWindow.h"
+#include "platform/SdlBlitter.h"
 
 #include "SpriteGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 using namespace tessaly2;
@@ -57,10 +63,69 @@ Ref<MemorySurface32> makeScreen()
     return screen;
 }
 
-pixman_image_t* wrap(Surface& surface)
+// An opaque source is pixman's x8r8g8b8.
+pixman_image_t* wrap(Surface& surface, bool hasAlpha = true)
 {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, surface.getWidth(), surface.getHeight(),
-                                    static_cast<uint32_t*>(surface.getPixels()), surface.getPitch());
+    return pixman_image_create_bits(hasAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, surface.getWidth(),
+                                    surface.getHeight(), static_cast<uint32_t*>(surface.getPixels()),
+                                    surface.getPitch());
+}
+
+// The same memory for SDL's blitter; without alpha it is SDL's RGB888.
+std::unique_ptr<platform::SdlBlitter> sdlWrap(Surface& surface, bool hasAlpha = true)
+{
+    return std::make_unique<platform::SdlBlitter>(static_cast<uint32_t*>(surface.getPixels()), surface.getWidth(),
+                                                  surface.getHeight(), surface.getPitch(), hasAlpha);
+}
+
+// Whether SDL made every surface; the benchmark is skipped otherwise.
+bool sdlReady(benchmark::State& state, std::initializer_list<const platform::SdlBlitter*> surfaces)
+{
+    for (const platform::SdlBlitter* surface : surfaces)
+        if (!surface->isValid()) {
+            state.SkipWithError("no SDL surface");
+            return false;
+        }
+    return true;
+}
+
+// The three kinds of sprite work, and how each anchor is set up for it.
+enum class Work { PixelAlpha, GlobalAlpha, Opaque };
+
+constexpr int32_t kGlobalAlpha = 128;
+
+int32_t canvasAlpha(Work work)
+{
+    return work == Work::GlobalAlpha ? kGlobalAlpha : 255;
+}
+
+// pixman: an opaque source is x8r8g8b8 (its OVER is then a copy that sets
+// the alpha byte), and the global alpha a solid mask of it.
+struct PixmanWork {
+    pixman_image_t* mask = nullptr;
+    explicit PixmanWork(Work work)
+    {
+        const pixman_color_t weight{0, 0, 0, static_cast<uint16_t>(kGlobalAlpha * 257)};
+        if (work == Work::GlobalAlpha)
+            mask = pixman_image_create_solid_fill(&weight);
+    }
+    ~PixmanWork()
+    {
+        if (mask)
+            pixman_image_unref(mask);
+    }
+    PixmanWork(const PixmanWork&) = delete;
+    PixmanWork& operator=(const PixmanWork&) = delete;
+};
+
+// SDL: per-pixel alpha is its blend of an ARGB source; the global alpha the
+// blend of an RGB888 source with the alpha modulation; opaque its copy.
+std::unique_ptr<platform::SdlBlitter> sdlSource(Surface& sprite, Work work)
+{
+    auto source = sdlWrap(sprite, work != Work::GlobalAlpha);
+    source->setBlending(work != Work::Opaque);
+    source->setAlphaMod(canvasAlpha(work));
+    return source;
 }
 
 // The yardstick is one size for every row: some processors' string copy
@@ -105,15 +170,30 @@ void BM_BackgroundCopy_Pixman(benchmark::State& state)
     reportPixels(state, int64_t{kScreenW} * kScreenH);
 }
 
+void BM_BackgroundCopy_Sdl(benchmark::State& state)
+{
+    Ref<MemorySurface32> background = makeScreen();
+    Ref<MemorySurface32> screen = makeScreen();
+    auto src = sdlSource(*background, Work::Opaque);
+    auto dst = sdlWrap(*screen);
+    if (!sdlReady(state, {src.get(), dst.get()}))
+        return;
+    for (auto _ : state) {
+        src->blit(0, 0, kScreenW, kScreenH, *dst, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, int64_t{kScreenW} * kScreenH);
+}
 
-// Sprites blended by their own alpha (canvas alpha 255), and at a global alpha.
-void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
+// Sprites blended by their own alpha (canvas alpha 255), at a global
+// alpha, and copied.
+void spritesOurs(benchmark::State& state, Work work)
 {
     Ref<MemorySurface32> sprite = makeSprite(kSprite);
-    sprite->setPerPixelAlpha(perPixelAlpha);
+    sprite->setPerPixelAlpha(work == Work::PixelAlpha);
     Ref<MemorySurface32> screen = makeScreen();
     Ref<Canvas> canvas(screen->createCanvas());
-    canvas->setAlpha(alpha);
+    canvas->setAlpha(canvasAlpha(work));
     int64_t pixels = 0;
     for (auto _ : state) {
         pixels = eachSprite([&](int32_t x, int32_t y) { canvas->drawImage(sprite.get(), x, y); });
@@ -122,60 +202,194 @@ void spritesOurs(benchmark::State& state, int32_t alpha, bool perPixelAlpha)
     reportPixels(state, pixels);
 }
 
-// An opaque source is pixman's x8r8g8b8: copied with the alpha byte set.
-void spritesPixman(benchmark::State& state, int32_t alpha, bool perPixelAlpha = true)
+void spritesPixman(benchmark::State& state, Work work)
 {
     Ref<MemorySurface32> sprite = makeSprite(kSprite);
     Ref<MemorySurface32> screen = makeScreen();
-    pixman_image_t* src = perPixelAlpha ? wrap(*sprite)
-                                        : pixman_image_create_bits(PIXMAN_x8r8g8b8, kSprite, kSprite,
-                                                                   static_cast<uint32_t*>(sprite->getPixels()),
-                                                                   sprite->getPitch());
+    pixman_image_t* src = wrap(*sprite, work == Work::PixelAlpha);
     pixman_image_t* dst = wrap(*screen);
-    const pixman_color_t weight{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
-    pixman_image_t* mask = alpha == 255 ? nullptr : pixman_image_create_solid_fill(&weight);
+    const PixmanWork setup(work);
     int64_t pixels = 0;
     for (auto _ : state) {
         pixels = eachSprite([&](int32_t x, int32_t y) {
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, x, y, kSprite, kSprite);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, setup.mask, dst, 0, 0, 0, 0, x, y, kSprite, kSprite);
         });
         benchmark::ClobberMemory();
     }
-    if (mask)
-        pixman_image_unref(mask);
     pixman_image_unref(src);
     pixman_image_unref(dst);
     reportPixels(state, pixels);
 }
 
+void spritesSdl(benchmark::State& state, Work work)
+{
+    Ref<MemorySurface32> sprite = makeSprite(kSprite);
+    Ref<MemorySurface32> screen = makeScreen();
+    auto src = sdlSource(*sprite, work);
+    auto dst = sdlWrap(*screen);
+    if (!sdlReady(state, {src.get(), dst.get()}))
+        return;
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        pixels = eachSprite([&](int32_t x, int32_t y) { src->blit(0, 0, kSprite, kSprite, *dst, x, y); });
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, pixels);
+}
+
 void BM_SpritePixelAlpha_Ours(benchmark::State& state)
 {
-    spritesOurs(state, 255, true);
+    spritesOurs(state, Work::PixelAlpha);
 }
 
 void BM_SpritePixelAlpha_Pixman(benchmark::State& state)
 {
-    spritesPixman(state, 255);
+    spritesPixman(state, Work::PixelAlpha);
+}
+
+void BM_SpritePixelAlpha_Sdl(benchmark::State& state)
+{
+    spritesSdl(state, Work::PixelAlpha);
 }
 
 void BM_SpriteGlobalAlpha_Ours(benchmark::State& state)
 {
-    spritesOurs(state, 128, false);
+    spritesOurs(state, Work::GlobalAlpha);
 }
 
 void BM_SpriteGlobalAlpha_Pixman(benchmark::State& state)
 {
-    spritesPixman(state, 128);
+    spritesPixman(state, Work::GlobalAlpha);
+}
+
+void BM_SpriteGlobalAlpha_Sdl(benchmark::State& state)
+{
+    spritesSdl(state, Work::GlobalAlpha);
 }
 
 void BM_SpriteOpaque_Ours(benchmark::State& state)
 {
-    spritesOurs(state, 255, false);
+    spritesOurs(state, Work::Opaque);
 }
 
 void BM_SpriteOpaque_Pixman(benchmark::State& state)
 {
-    spritesPixman(state, 255, false);
+    spritesPixman(state, Work::Opaque);
+}
+
+void BM_SpriteOpaque_Sdl(benchmark::State& state)
+{
+    spritesSdl(state, Work::Opaque);
+}
+
+
+// Sprites of odd sizes at odd places, some cut by the screen's edges, every
+// pixel at a random partial alpha (1-254): no block is skipped or copied.
+constexpr int32_t kOddSizes[][2] = {{61, 47}, {37, 59}, {93, 31}, {23, 71}, {47, 29}, {77, 53}, {13, 17}};
+constexpr int32_t kOddKinds = static_cast<int32_t>(std::size(kOddSizes));
+constexpr int32_t kOddSprites = 150;
+
+struct OddPlace {
+    int32_t kind, x, y, w, h;
+};
+
+std::vector<OddPlace> oddPlaces()
+{
+    std::vector<OddPlace> places;
+    uint32_t state = 11;
+    for (int32_t i = 0; i < kOddSprites; ++i) {
+        const int32_t kind = i % kOddKinds;
+        const int32_t x = static_cast<int32_t>(nextRandom(state) % (kScreenW + 80)) - 50;
+        const int32_t y = static_cast<int32_t>(nextRandom(state) % (kScreenH + 80)) - 50;
+        places.push_back({kind, x, y, kOddSizes[kind][0], kOddSizes[kind][1]});
+    }
+    return places;
+}
+
+// The pixels of the places inside the screen.
+int64_t oddPixels(const std::vector<OddPlace>& places)
+{
+    int64_t pixels = 0;
+    for (const OddPlace& p : places) {
+        const int32_t w = std::min(p.x + p.w, kScreenW) - std::max(p.x, 0);
+        const int32_t h = std::min(p.y + p.h, kScreenH) - std::max(p.y, 0);
+        pixels += w > 0 && h > 0 ? int64_t{w} * h : 0;
+    }
+    return pixels;
+}
+
+std::vector<Ref<MemorySurface32>> makeOddSprites(bool perPixelAlpha)
+{
+    std::vector<Ref<MemorySurface32>> sprites;
+    uint32_t state = 17;
+    for (const auto& size : kOddSizes) {
+        Ref<MemorySurface32> sprite(createSurface32(size[0], size[1]));
+        for (int32_t y = 0; y < size[1]; ++y)
+            for (int32_t x = 0; x < size[0]; ++x) {
+                const uint32_t alpha = 1 + (nextRandom(state) >> 8) % 254;
+                sprite->row32(y)[x] = alpha << 24 | (nextRandom(state) >> 8 & 0xFFFFFF);
+            }
+        sprite->setPerPixelAlpha(perPixelAlpha);
+        sprites.push_back(sprite);
+    }
+    return sprites;
+}
+
+void BM_OddSprites_Ours(benchmark::State& state, Work work)
+{
+    const auto sprites = makeOddSprites(work == Work::PixelAlpha);
+    const auto places = oddPlaces();
+    Ref<MemorySurface32> screen = makeScreen();
+    Ref<Canvas> canvas(screen->createCanvas());
+    canvas->setAlpha(canvasAlpha(work));
+    for (auto _ : state) {
+        for (const OddPlace& p : places)
+            canvas->drawImage(sprites[static_cast<size_t>(p.kind)].get(), p.x, p.y);
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, oddPixels(places));
+}
+
+void BM_OddSprites_Pixman(benchmark::State& state, Work work)
+{
+    auto sprites = makeOddSprites(true);
+    const auto places = oddPlaces();
+    Ref<MemorySurface32> screen = makeScreen();
+    std::vector<pixman_image_t*> sources;
+    for (auto& sprite : sprites)
+        sources.push_back(wrap(*sprite, work == Work::PixelAlpha));
+    pixman_image_t* dst = wrap(*screen);
+    const PixmanWork setup(work);
+    for (auto _ : state) {
+        for (const OddPlace& p : places)
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[static_cast<size_t>(p.kind)], setup.mask, dst, 0, 0, 0,
+                                     0, p.x, p.y, p.w, p.h);
+        benchmark::ClobberMemory();
+    }
+    for (pixman_image_t* source : sources)
+        pixman_image_unref(source);
+    pixman_image_unref(dst);
+    reportPixels(state, oddPixels(places));
+}
+
+void BM_OddSprites_Sdl(benchmark::State& state, Work work)
+{
+    auto sprites = makeOddSprites(true);
+    const auto places = oddPlaces();
+    Ref<MemorySurface32> screen = makeScreen();
+    std::vector<std::unique_ptr<platform::SdlBlitter>> sources;
+    for (auto& sprite : sprites)
+        sources.push_back(sdlSource(*sprite, work));
+    auto dst = sdlWrap(*screen);
+    for (const auto& source : sources)
+        if (!sdlReady(state, {source.get(), dst.get()}))
+            return;
+    for (auto _ : state) {
+        for (const OddPlace& p : places)
+            sources[static_cast<size_t>(p.kind)]->blit(0, 0, p.w, p.h, *dst, p.x, p.y);
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, oddPixels(places));
 }
 
 
@@ -218,6 +432,23 @@ void BM_SpriteStretched_Pixman(benchmark::State& state)
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
+    reportPixels(state, int64_t{3} * 4 * kBig * kBig);
+}
+
+// SDL's scaled blit is nearest only.
+void BM_SpriteStretched_Sdl(benchmark::State& state)
+{
+    Ref<MemorySurface32> sprite = makeSprite(kBig);
+    Ref<MemorySurface32> screen = makeScreen();
+    auto src = sdlSource(*sprite, Work::PixelAlpha);
+    auto dst = sdlWrap(*screen);
+    if (!sdlReady(state, {src.get(), dst.get()}))
+        return;
+    for (auto _ : state) {
+        for (int32_t x = 0; x + 2 * kBig <= kScreenW; x += 2 * kBig)
+            src->blitScaled(0, 0, kBig, kBig, *dst, x, 100, 2 * kBig, 2 * kBig);
+        benchmark::ClobberMemory();
+    }
     reportPixels(state, int64_t{3} * 4 * kBig * kBig);
 }
 
@@ -329,6 +560,27 @@ void BM_TextMaskFill_Pixman(benchmark::State& state)
     reportPixels(state, int64_t{kTextLines} * kTextW * kTextH);
 }
 
+// SDL: the line as a surface of the colour with the coverage as its alpha,
+// blended.
+void BM_TextMaskFill_Sdl(benchmark::State& state)
+{
+    Ref<MemorySurface32> line = makeTextLine();
+    for (int32_t y = 0; y < kTextH; ++y)
+        for (int32_t x = 0; x < kTextW; ++x)
+            line->row32(y)[x] |= 0x203040u;
+    Ref<MemorySurface32> screen = makeScreen();
+    auto src = sdlSource(*line, Work::PixelAlpha);
+    auto dst = sdlWrap(*screen);
+    if (!sdlReady(state, {src.get(), dst.get()}))
+        return;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kTextLines; ++i)
+            src->blit(0, 0, kTextW, kTextH, *dst, 100, 10 + i * (kTextH + 3));
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, int64_t{kTextLines} * kTextW * kTextH);
+}
+
 
 // The present path of one frame: the display device's blit of the back
 // buffer into the primary surface, and the window keeping it as opaque
@@ -358,18 +610,33 @@ void BM_Present(benchmark::State& state)
 BENCHMARK(BM_ScreenMemcpy);
 BENCHMARK(BM_BackgroundCopy_Ours);
 BENCHMARK(BM_BackgroundCopy_Pixman);
+BENCHMARK(BM_BackgroundCopy_Sdl);
 BENCHMARK(BM_SpritePixelAlpha_Ours);
 BENCHMARK(BM_SpritePixelAlpha_Pixman);
+BENCHMARK(BM_SpritePixelAlpha_Sdl);
 BENCHMARK(BM_SpriteGlobalAlpha_Ours);
 BENCHMARK(BM_SpriteGlobalAlpha_Pixman);
+BENCHMARK(BM_SpriteGlobalAlpha_Sdl);
 BENCHMARK(BM_SpriteOpaque_Ours);
 BENCHMARK(BM_SpriteOpaque_Pixman);
+BENCHMARK(BM_SpriteOpaque_Sdl);
+BENCHMARK_CAPTURE(BM_OddSprites_Ours, pixelAlpha, Work::PixelAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Pixman, pixelAlpha, Work::PixelAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Sdl, pixelAlpha, Work::PixelAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Ours, globalAlpha, Work::GlobalAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Pixman, globalAlpha, Work::GlobalAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Sdl, globalAlpha, Work::GlobalAlpha);
+BENCHMARK_CAPTURE(BM_OddSprites_Ours, opaque, Work::Opaque);
+BENCHMARK_CAPTURE(BM_OddSprites_Pixman, opaque, Work::Opaque);
+BENCHMARK_CAPTURE(BM_OddSprites_Sdl, opaque, Work::Opaque);
 BENCHMARK(BM_SpriteStretched_Ours)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_SpriteStretched_Pixman)->ArgName("smooth")->Arg(0)->Arg(1);
+BENCHMARK(BM_SpriteStretched_Sdl)->ArgName("smooth")->Arg(0);
 BENCHMARK(BM_SpriteRotated_Ours)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_SpriteRotated_Pixman)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_TextMaskFill_Ours);
 BENCHMARK(BM_TextMaskFill_Pixman);
+BENCHMARK(BM_TextMaskFill_Sdl);
 BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 
 // --sse2 holds every loop to its baseline form, as on a processor without

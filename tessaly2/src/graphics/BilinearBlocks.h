@@ -16,6 +16,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace tessaly2::blocks {
 
@@ -65,16 +66,30 @@ inline __m128i alphaShare4(__m128i p, __m128 w)
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 24)), w));
 }
 
-// (c0 k0 + c1 k1 + c2 k2 + c3 k3) >> 8 of one channel, in place. Channels
-// and shares are bytes, so two neighbours at a time in 16-bit halves give
-// exact products and sums.
-template <int Shift>
-inline __m128i sharedChannel4(const Bilinear4& q, __m128i k01, __m128i k23)
+// Each of a neighbour's channels by its share k (0-255 in each 32-bit
+// lane), as 16-bit lanes: the low two pixels' channels (`Low`) or the high two.
+template <bool Low>
+inline __m128i weightedBytes4(__m128i p, __m128i k)
 {
-    const __m128i c01 = _mm_or_si128(byteAt4<Shift>(q.p00), _mm_slli_epi32(byteAt4<Shift>(q.p10), 16));
-    const __m128i c23 = _mm_or_si128(byteAt4<Shift>(q.p01), _mm_slli_epi32(byteAt4<Shift>(q.p11), 16));
-    return _mm_slli_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(c01, k01), _mm_madd_epi16(c23, k23)), 8),
-                          Shift);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i spread = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+    return Low ? _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi32(spread, spread))
+               : _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi32(spread, spread));
+}
+
+// (c0 k0 + c1 k1 + c2 k2 + c3 k3) >> 8 of every channel, alpha too. The
+// shares sum to at most 255, so every product and sum fits 16 bits
+// unsigned and is exact, and each channel stays below 255.
+inline __m128i sharedColor4(const Bilinear4& q, __m128i k0, __m128i k1, __m128i k2, __m128i k3)
+{
+    const auto half = [&](auto low) {
+        constexpr bool kLow = decltype(low)::value;
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(weightedBytes4<kLow>(q.p00, k0), weightedBytes4<kLow>(q.p10, k1)),
+            _mm_add_epi16(weightedBytes4<kLow>(q.p01, k2), weightedBytes4<kLow>(q.p11, k3)));
+        return _mm_srli_epi16(sum, 8);
+    };
+    return _mm_packus_epi16(half(std::true_type{}), half(std::false_type{}));
 }
 
 // The per-pixel-alpha write of four pixels onto d at global alpha g (0-255
@@ -93,11 +108,7 @@ inline __m128i bilinearAlphaWrite4(__m128i d, const Bilinear4& q, __m128i g)
     const __m128i drawn = _mm_cmpgt_epi32(a, _mm_set1_epi32(5));
     if (_mm_movemask_epi8(drawn) == 0)
         return d;
-    const __m128i k01 = _mm_or_si128(k0, _mm_slli_epi32(k1, 16));
-    const __m128i k23 = _mm_or_si128(k2, _mm_slli_epi32(k3, 16));
-    // The shares sum to at most 255, so each channel stays below 255.
-    const __m128i color = _mm_or_si128(_mm_or_si128(sharedChannel4<0>(q, k01, k23), sharedChannel4<8>(q, k01, k23)),
-                                       sharedChannel4<16>(q, k01, k23));
+    const __m128i color = sharedColor4(q, k0, k1, k2, k3);
     const __m128i full = _mm_cmpgt_epi32(a, _mm_set1_epi32(250));
     if (allOnes4(full))
         return keepAlpha4(d, color);

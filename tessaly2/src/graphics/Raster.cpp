@@ -393,6 +393,9 @@ struct StretchColumns {
     std::vector<float> fraction;
     std::vector<int32_t> window;
     std::vector<int32_t> picks; // eight a block: column less the window's first
+    // For the four-pixel blocks when smooth: whether each column's neighbour
+    // is the pixel after it, so that one 64-bit load reads both.
+    std::vector<uint8_t> adjacent;
 
     void find(const StretchedRow& row, int32_t lastU, bool smooth, int32_t rowWidth, bool blocksOfEight)
     {
@@ -409,6 +412,12 @@ struct StretchColumns {
                 fraction[static_cast<size_t>(i)] = fractionAt(fu);
             }
         });
+        if (smooth) {
+            adjacent.assign(count / 4, 1);
+            for (size_t i = 0; i < count / 4 * 4; ++i)
+                if (next[i] != u[i] + 1)
+                    adjacent[i / 4] = 0;
+        }
         if (!blocksOfEight)
             return;
         window.assign(count / 8, -1);
@@ -430,6 +439,24 @@ struct StretchColumns {
         }
     }
 };
+
+// The four neighbours of four columns whose right neighbour is the next
+// pixel: one 64-bit load of each column and its neighbour a row.
+inline void gatherPairs4(const uint32_t* row0, const uint32_t* row1, const int32_t* columns, __m128i& p00,
+                         __m128i& p10, __m128i& p01, __m128i& p11)
+{
+    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    const auto split = [](__m128i first, __m128i second, __m128i& left, __m128i& right) {
+        // (l0 r0 l1 r1), (l2 r2 l3 r3) to (l0 l1 l2 l3) and (r0 r1 r2 r3).
+        const __m128 a = _mm_castsi128_ps(first), b = _mm_castsi128_ps(second);
+        left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    split(_mm_unpacklo_epi64(pair(row0 + columns[0]), pair(row0 + columns[1])),
+          _mm_unpacklo_epi64(pair(row0 + columns[2]), pair(row0 + columns[3])), p00, p10);
+    split(_mm_unpacklo_epi64(pair(row1 + columns[0]), pair(row1 + columns[1])),
+          _mm_unpacklo_epi64(pair(row1 + columns[2]), pair(row1 + columns[3])), p01, p11);
+}
 
 TESSALY2_AVX2 inline __m256i gather8(const uint32_t* row, const int32_t* columns)
 {
@@ -544,9 +571,18 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
         const int32_t* u = columns.u.data();
         const int32_t* next = columns.next.data();
         const float* fraction = columns.fraction.data();
-        for (; i + 4 <= row.count; i += 4)
-            write.smooth4(d + i, bilinear4(gather4(row0, u + i), gather4(row0, next + i), gather4(row1, u + i),
-                                           gather4(row1, next + i), _mm_loadu_ps(fraction + i), _mm_set1_ps(b)));
+        for (; i + 4 <= row.count; i += 4) {
+            __m128i p00, p10, p01, p11;
+            if (columns.adjacent[static_cast<size_t>(i / 4)])
+                gatherPairs4(row0, row1, u + i, p00, p10, p01, p11);
+            else {
+                p00 = gather4(row0, u + i);
+                p10 = gather4(row0, next + i);
+                p01 = gather4(row1, u + i);
+                p11 = gather4(row1, next + i);
+            }
+            write.smooth4(d + i, bilinear4(p00, p10, p01, p11, _mm_loadu_ps(fraction + i), _mm_set1_ps(b)));
+        }
         for (; i < row.count; ++i)
             d[i] = write(d[i], bilinear(row0, row1, u[i], next[i], fraction[i], b));
     });

@@ -39,23 +39,34 @@ inline void opaqueSse2(uint32_t* d, const uint32_t* s, int32_t count)
         d[i] = keepAlpha32(d[i], s[i]);
 }
 
-inline __m128i globalAlpha4(__m128i d, __m128i s, __m128i a)
+// (x x a) >> 8 of every byte, for 0 <= a <= 255: the even bytes moved up
+// to the high byte of their 16-bit lane, where the high half of the product
+// with a is the result; the odd bytes in place, whose product with a x 256
+// is x x a itself, of which the high byte is kept.
+inline __m128i scaledBytes4(__m128i x, __m128i a, __m128i aHigh)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto half = [a](__m128i dh, __m128i sh) {
-        return _mm_sub_epi16(_mm_add_epi16(dh, _mm_srli_epi16(_mm_mullo_epi16(sh, a), 8)),
-                             _mm_srli_epi16(_mm_mullo_epi16(dh, a), 8));
-    };
-    return _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero)),
-                            half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)));
+    const __m128i highBytes = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m128i even = _mm_mulhi_epu16(_mm_slli_epi16(x, 8), a);
+    const __m128i odd = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(x, highBytes), aHigh), highBytes);
+    return _mm_or_si128(even, odd);
+}
+
+// d - (d x a >> 8) + (s x a >> 8) in each byte. The first difference is
+// never negative, and d - (d x a >> 8) grows with d, so the sum is at most
+// 255 - (255 x a >> 8) + (255 x a >> 8): no byte wraps, and the rule's
+// limit of 255 never applies.
+inline __m128i globalAlpha4(__m128i d, __m128i s, __m128i a, __m128i aHigh)
+{
+    return _mm_add_epi8(_mm_sub_epi8(d, scaledBytes4(d, a, aHigh)), scaledBytes4(s, a, aHigh));
 }
 
 inline void globalAlphaSse2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(alpha));
+    const __m128i aHigh = _mm_set1_epi16(static_cast<int16_t>(alpha << 8));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
-        store4(d + i, globalAlpha4(load4(d + i), load4(s + i), a));
+        store4(d + i, globalAlpha4(load4(d + i), load4(s + i), a, aHigh));
     for (; i < count; ++i)
         d[i] = globalAlphaPixel(d[i], s[i], alpha);
 }
@@ -118,106 +129,238 @@ inline __m128i maskWeights4(const uint8_t* m, __m128i g)
     return _mm_srli_epi32(_mm_mullo_epi16(bytes, g), 8);
 }
 
-inline void maskTail(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+// The loops for rows that read no pixel they have written. Each pixel of these
+// depends on its own d and s alone (pixel alpha: on its pair's), so a row
+// runs in whole blocks, the last of them ending at the row's end and
+// overlapping the one before: that one is worked out from the pixels as they
+// were before the row was written and stored last, so that its overlap holds
+// what the blocks before gave it. No pixel is left to a per-pixel loop.
+//
+// A kernel gives a block's result (`block4`, `block8`), the blocks of the
+// loop (`write4`, `write8`, which may skip the store of a block left as it
+// is) and, for rows shorter than a block, a pixel's (`pixel`).
+template <typename Kernel, typename Source>
+inline void overlapRow4(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t a = (m[i] * alpha) >> 8;
-        if (a != 0)
-            d[i] = blend32(d[i], color, a);
-    }
+    const int32_t last = count - 4;
+    const __m128i tail = k.block4(load4(d + last), s + last);
+    for (int32_t i = 0; i < last; i += 4)
+        k.write4(d + i, s + i);
+    store4(d + last, tail);
 }
 
-inline void maskSse2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+template <typename Kernel, typename Source>
+TESSALY2_AVX2 inline void overlapRow8(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
 {
-    const __m128i g = _mm_set1_epi32(alpha);
-    const __m128i colors = _mm_set1_epi32(static_cast<int32_t>(color));
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    const int32_t last = count - 8;
+    const __m256i tail = k.block8(load8(d + last), s + last);
+    for (int32_t i = 0; i < last; i += 8)
+        k.write8(d + i, s + i);
+    store8(d + last, tail);
+}
+
+struct OpaqueKernel {
+    static __m128i block4(__m128i dv, const uint32_t* s) { return keepAlpha4(dv, load4(s)); }
+    static void write4(uint32_t* d, const uint32_t* s) { store4(d, block4(load4(d), s)); }
+    TESSALY2_AVX2 static __m256i block8(__m256i dv, const uint32_t* s) { return keepAlpha8(dv, load8(s)); }
+    TESSALY2_AVX2 static void write8(uint32_t* d, const uint32_t* s) { store8(d, block8(load8(d), s)); }
+    static uint32_t pixel(uint32_t d, uint32_t s) { return keepAlpha32(d, s); }
+};
+
+// Rows of fewer pixels than a block, pixel by pixel.
+template <typename Kernel, typename Source>
+inline void shortRow(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
+{
+    for (int32_t i = 0; i < count; ++i)
+        d[i] = k.pixel(d[i], s[i]);
+}
+
+template <typename Kernel, typename Source>
+inline void pureRowSse2(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
+{
+    if (count < 4)
+        shortRow(d, s, count, k);
+    else
+        overlapRow4(d, s, count, k);
+}
+
+template <typename Kernel, typename Source>
+TESSALY2_AVX2 inline void pureRowAvx2(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
+{
+    if (count < 8)
+        pureRowSse2(d, s, count, k);
+    else
+        overlapRow8(d, s, count, k);
+}
+
+struct GlobalAlphaKernel {
+    int32_t alpha;
+    __m128i a4, aHigh4;
+    explicit GlobalAlphaKernel(int32_t a)
+        : alpha(a), a4(_mm_set1_epi16(static_cast<int16_t>(a))), aHigh4(_mm_set1_epi16(static_cast<int16_t>(a << 8)))
+    {
+    }
+    __m128i block4(__m128i dv, const uint32_t* s) const { return globalAlpha4(dv, load4(s), a4, aHigh4); }
+    void write4(uint32_t* d, const uint32_t* s) const { store4(d, block4(load4(d), s)); }
+    TESSALY2_AVX2 __m256i block8(__m256i dv, const uint32_t* s) const;
+    TESSALY2_AVX2 void write8(uint32_t* d, const uint32_t* s) const { store8(d, block8(load8(d), s)); }
+    uint32_t pixel(uint32_t d, uint32_t s) const { return globalAlphaPixel(d, s, alpha); }
+};
+
+// Mask blocks of all zeros are left as they are.
+struct MaskKernel {
+    uint32_t color;
+    int32_t alpha;
+    __m128i g4, colors4;
+    MaskKernel(uint32_t c, int32_t a)
+        : color(c), alpha(a), g4(_mm_set1_epi32(a)), colors4(_mm_set1_epi32(static_cast<int32_t>(c)))
+    {
+    }
+    __m128i block4(__m128i dv, const uint8_t* m) const
+    {
+        return keepAlpha4(dv, blend4(dv, colors4, maskWeights4(m, g4)));
+    }
+    void write4(uint32_t* d, const uint8_t* m) const
+    {
         uint32_t four;
-        std::memcpy(&four, m + i, 4);
-        if (four == 0)
-            continue;
-        const __m128i dv = load4(d + i);
-        store4(d + i, keepAlpha4(dv, blend4(dv, colors, maskWeights4(m + i, g))));
+        std::memcpy(&four, m, 4);
+        if (four != 0)
+            store4(d, block4(load4(d), m));
     }
-    maskTail(d + i, m + i, count - i, color, alpha);
-}
+    TESSALY2_AVX2 __m256i block8(__m256i dv, const uint8_t* m) const;
+    TESSALY2_AVX2 void write8(uint32_t* d, const uint8_t* m) const
+    {
+        uint64_t eight;
+        std::memcpy(&eight, m, 8);
+        if (eight != 0)
+            store8(d, block8(load8(d), m));
+    }
+    uint32_t pixel(uint32_t d, uint8_t m) const
+    {
+        const int32_t a = (m * alpha) >> 8;
+        return a != 0 ? blend32(d, color, a) : d;
+    }
+};
 
-TESSALY2_AVX2 inline void opaqueAvx2(uint32_t* d, const uint32_t* s, int32_t count)
+// Blocks start at even pixels, so they hold whole pairs; the odd last pixel
+// of a row is blended on its own. Blocks whose weights are all 0 are left
+// as they are, and those all opaque copied.
+struct PixelAlphaKernel {
+    int32_t alpha;
+    __m128i g4;
+    explicit PixelAlphaKernel(int32_t a) : alpha(a), g4(_mm_set1_epi32(a)) {}
+    static __m128i result4(__m128i dv, __m128i sv, __m128i weights)
+    {
+        const __m128i full = _mm_cmpeq_epi32(weights, _mm_set1_epi32(kOpaqueWeight));
+        const __m128i blended = blend4(dv, sv, weights);
+        if (_mm_movemask_epi8(full) == 0)
+            return keepAlpha4(dv, blended);
+        const __m128i pairFull = _mm_and_si128(full, _mm_shuffle_epi32(full, _MM_SHUFFLE(2, 3, 0, 1)));
+        return keepAlpha4(dv, select4(pairFull, sv, blended));
+    }
+    __m128i block4(__m128i dv, const uint32_t* s) const
+    {
+        const __m128i sv = load4(s);
+        return result4(dv, sv, weights4(sv, g4));
+    }
+    void write4(uint32_t* d, const uint32_t* s) const
+    {
+        const __m128i sv = load4(s);
+        const __m128i weights = weights4(sv, g4);
+        if (allOnes4(_mm_cmpeq_epi32(weights, _mm_setzero_si128())))
+            return;
+        const __m128i dv = load4(d);
+        if (allOnes4(_mm_cmpeq_epi32(weights, _mm_set1_epi32(kOpaqueWeight))))
+            store4(d, keepAlpha4(dv, sv));
+        else
+            store4(d, result4(dv, sv, weights));
+    }
+    TESSALY2_AVX2 static __m256i result8(__m256i dv, __m256i sv, __m256i weights);
+    TESSALY2_AVX2 __m256i block8(__m256i dv, const uint32_t* s) const;
+    TESSALY2_AVX2 void write8(uint32_t* d, const uint32_t* s) const;
+    uint32_t lastPixel(uint32_t d, uint32_t s) const
+    {
+        return blend32(d, s, (static_cast<int32_t>(s >> 24) * alpha) >> 8);
+    }
+};
+
+// scaledBytes4 and globalAlpha4 on eight pixels.
+TESSALY2_AVX2 inline __m256i scaledBytes8(__m256i x, __m256i a, __m256i aHigh)
 {
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        store8(d + i, keepAlpha8(load8(d + i), load8(s + i)));
-    for (; i < count; ++i)
-        d[i] = keepAlpha32(d[i], s[i]);
+    const __m256i highBytes = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(x, 8), a);
+    const __m256i odd = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(x, highBytes), aHigh), highBytes);
+    return _mm256_or_si256(even, odd);
 }
 
-// Channels widened to 16 bits: d + (s x a >> 8) - (d x a >> 8).
-TESSALY2_AVX2 inline __m256i globalAlphaHalf8(__m256i d, __m256i s, __m256i a)
-{
-    return _mm256_sub_epi16(_mm256_add_epi16(d, _mm256_srli_epi16(_mm256_mullo_epi16(s, a), 8)),
-                            _mm256_srli_epi16(_mm256_mullo_epi16(d, a), 8));
-}
-
-TESSALY2_AVX2 inline void globalAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+TESSALY2_AVX2 inline __m256i GlobalAlphaKernel::block8(__m256i dv, const uint32_t* s) const
 {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(alpha));
-    const __m256i zero = _mm256_setzero_si256();
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i dv = load8(d + i);
-        const __m256i sv = load8(s + i);
-        store8(d + i,
-               _mm256_packus_epi16(globalAlphaHalf8(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a),
-                                   globalAlphaHalf8(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a)));
-    }
-    for (; i < count; ++i)
-        d[i] = globalAlphaPixel(d[i], s[i], alpha);
+    const __m256i aHigh = _mm256_set1_epi16(static_cast<int16_t>(alpha << 8));
+    return _mm256_add_epi8(_mm256_sub_epi8(dv, scaledBytes8(dv, a, aHigh)), scaledBytes8(load8(s), a, aHigh));
 }
 
-TESSALY2_AVX2 inline void pixelAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
+TESSALY2_AVX2 inline __m256i MaskKernel::block8(__m256i dv, const uint8_t* m) const
 {
-    const __m256i g = _mm256_set1_epi32(alpha);
-    const __m256i opaqueWeight = _mm256_set1_epi32(kOpaqueWeight);
-    int32_t i = 0;
-    // Blocks of eight are four pairs counted from the row's first pixel.
-    for (; i + 8 <= count; i += 8) {
-        const __m256i sv = load8(s + i);
-        const __m256i weights = weights8(sv, g);
-        if (allOnes8(_mm256_cmpeq_epi32(weights, _mm256_setzero_si256())))
-            continue;
-        const __m256i dv = load8(d + i);
-        const __m256i full = _mm256_cmpeq_epi32(weights, opaqueWeight);
-        if (allOnes8(full)) {
-            store8(d + i, keepAlpha8(dv, sv));
-            continue;
-        }
-        const __m256i pairFull = _mm256_and_si256(full, _mm256_shuffle_epi32(full, _MM_SHUFFLE(2, 3, 0, 1)));
-        store8(d + i, keepAlpha8(dv, select8(pairFull, sv, blend8(dv, sv, weights))));
-    }
-    if (i + 4 <= count) {
-        pixelAlphaBlock4(d + i, load4(s + i), _mm_set1_epi32(alpha));
-        i += 4;
-    }
-    pixelAlphaTail(d + i, s + i, count - i, alpha);
+    uint64_t eight;
+    std::memcpy(&eight, m, 8);
+    const __m256i bytes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(eight)));
+    const __m256i weights = _mm256_srli_epi32(_mm256_mullo_epi16(bytes, _mm256_set1_epi32(alpha)), 8);
+    return keepAlpha8(dv, blend8(dv, _mm256_set1_epi32(static_cast<int32_t>(color)), weights));
 }
 
-TESSALY2_AVX2 inline void maskAvx2(uint32_t* d, const uint8_t* m, int32_t count, uint32_t color, int32_t alpha)
+TESSALY2_AVX2 inline __m256i PixelAlphaKernel::result8(__m256i dv, __m256i sv, __m256i weights)
 {
-    const __m256i g = _mm256_set1_epi32(alpha);
-    const __m256i colors = _mm256_set1_epi32(static_cast<int32_t>(color));
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, m + i, 8);
-        if (eight == 0)
-            continue;
-        const __m256i bytes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(eight)));
-        const __m256i weights = _mm256_srli_epi32(_mm256_mullo_epi16(bytes, g), 8);
-        const __m256i dv = load8(d + i);
-        store8(d + i, keepAlpha8(dv, blend8(dv, colors, weights)));
+    const __m256i full = _mm256_cmpeq_epi32(weights, _mm256_set1_epi32(kOpaqueWeight));
+    const __m256i blended = blend8(dv, sv, weights);
+    if (_mm256_testz_si256(full, full))
+        return keepAlpha8(dv, blended);
+    const __m256i pairFull = _mm256_and_si256(full, _mm256_shuffle_epi32(full, _MM_SHUFFLE(2, 3, 0, 1)));
+    return keepAlpha8(dv, select8(pairFull, sv, blended));
+}
+
+TESSALY2_AVX2 inline __m256i PixelAlphaKernel::block8(__m256i dv, const uint32_t* s) const
+{
+    const __m256i sv = load8(s);
+    return result8(dv, sv, weights8(sv, _mm256_set1_epi32(alpha)));
+}
+
+TESSALY2_AVX2 inline void PixelAlphaKernel::write8(uint32_t* d, const uint32_t* s) const
+{
+    const __m256i sv = load8(s);
+    const __m256i weights = weights8(sv, _mm256_set1_epi32(alpha));
+    if (_mm256_testz_si256(weights, weights))
+        return;
+    const __m256i dv = load8(d);
+    if (allOnes8(_mm256_cmpeq_epi32(weights, _mm256_set1_epi32(kOpaqueWeight))))
+        store8(d, keepAlpha8(dv, sv));
+    else
+        store8(d, result8(dv, sv, weights));
+}
+
+// The pair rules' row: its even part in blocks, then the odd last pixel.
+inline void pixelAlphaRowSse2(uint32_t* d, const uint32_t* s, int32_t count, const PixelAlphaKernel& k)
+{
+    const int32_t even = count & ~1;
+    if (even < 4) {
+        pixelAlphaTail(d, s, count, k.alpha);
+        return;
     }
-    maskTail(d + i, m + i, count - i, color, alpha);
+    overlapRow4(d, s, even, k);
+    if (even < count)
+        d[even] = k.lastPixel(d[even], s[even]);
+}
+
+TESSALY2_AVX2 inline void pixelAlphaRowAvx2(uint32_t* d, const uint32_t* s, int32_t count, const PixelAlphaKernel& k)
+{
+    const int32_t even = count & ~1;
+    if (even < 8) {
+        pixelAlphaRowSse2(d, s, count, k);
+        return;
+    }
+    overlapRow8(d, s, even, k);
+    if (even < count)
+        d[even] = k.lastPixel(d[even], s[even]);
 }
 
 // Whether the target row starts inside the source row, after its first
@@ -243,70 +386,89 @@ inline Pixel* rowOf(Pixel* first, ptrdiff_t pitch, int32_t j)
 }
 
 // A block's rows by the four-pixel form `narrow`, or by the eight-pixel
-// form `wide` where that gives the same (all rows but those that read what
-// they write). One choice a block, so that the rows run without a call each.
-template <typename Source, typename Narrow>
-void narrowRows(const Block<Source>& b, const Narrow& narrow)
-{
-    for (int32_t j = 0; j < b.height; ++j)
-        narrow(rowOf(b.d, b.dPitch, j), rowOf(b.s, b.sPitch, j), b.width);
-}
-
-template <typename Source, typename Wide, typename Narrow>
-TESSALY2_AVX2 void wideRows(const Block<Source>& b, const Wide& wide, const Narrow& narrow)
+// form `wide`; a row that reads pixels it has written takes `inPlace`, the
+// four-pixel form the loops always had. One choice a block, so that the
+// rows run without a call each.
+template <typename Source, typename Narrow, typename InPlace>
+void narrowRows(const Block<Source>& b, const Narrow& narrow, const InPlace& inPlace)
 {
     for (int32_t j = 0; j < b.height; ++j) {
         uint32_t* d = rowOf(b.d, b.dPitch, j);
         const Source* s = rowOf(b.s, b.sPitch, j);
         if (readsWritten(d, s, b.width))
+            inPlace(d, s, b.width);
+        else
             narrow(d, s, b.width);
+    }
+}
+
+template <typename Source, typename Wide, typename InPlace>
+TESSALY2_AVX2 void wideRows(const Block<Source>& b, const Wide& wide, const InPlace& inPlace)
+{
+    for (int32_t j = 0; j < b.height; ++j) {
+        uint32_t* d = rowOf(b.d, b.dPitch, j);
+        const Source* s = rowOf(b.s, b.sPitch, j);
+        if (readsWritten(d, s, b.width))
+            inPlace(d, s, b.width);
         else
             wide(d, s, b.width);
     }
 }
 
-template <typename Source, typename Wide, typename Narrow>
-void eachRow(const Block<Source>& b, const Wide& wide, const Narrow& narrow)
+template <typename Source, typename Wide, typename Narrow, typename InPlace>
+void eachRow(const Block<Source>& b, const Wide& wide, const Narrow& narrow, const InPlace& inPlace)
 {
     if (platform::useAvx2())
-        wideRows(b, wide, narrow);
+        wideRows(b, wide, inPlace);
     else
-        narrowRows(b, narrow);
+        narrowRows(b, narrow, inPlace);
 }
 
 // The forms as objects for the block loops; the eight-pixel ones carry the
 // target attribute on their call.
-struct OpaqueSse2 {
+struct OpaqueInPlace {
     void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { opaqueSse2(d, s, n); }
 };
-struct OpaqueAvx2 {
-    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { opaqueAvx2(d, s, n); }
+struct OpaqueSse2 {
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pureRowSse2(d, s, n, OpaqueKernel{}); }
 };
-struct GlobalAlphaSse2 {
+struct OpaqueAvx2 {
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        pureRowAvx2(d, s, n, OpaqueKernel{});
+    }
+};
+struct GlobalAlphaInPlace {
     int32_t alpha;
     void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaSse2(d, s, n, alpha); }
 };
-struct GlobalAlphaAvx2 {
-    int32_t alpha;
-    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaAvx2(d, s, n, alpha); }
+struct GlobalAlphaSse2 {
+    GlobalAlphaKernel k;
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pureRowSse2(d, s, n, k); }
 };
-struct PixelAlphaSse2 {
+struct GlobalAlphaAvx2 {
+    GlobalAlphaKernel k;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pureRowAvx2(d, s, n, k); }
+};
+struct PixelAlphaInPlace {
     int32_t alpha;
     void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaSse2(d, s, n, alpha); }
 };
+struct PixelAlphaSse2 {
+    PixelAlphaKernel k;
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaRowSse2(d, s, n, k); }
+};
 struct PixelAlphaAvx2 {
-    int32_t alpha;
-    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaAvx2(d, s, n, alpha); }
+    PixelAlphaKernel k;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pixelAlphaRowAvx2(d, s, n, k); }
 };
 struct MaskSse2 {
-    uint32_t color;
-    int32_t alpha;
-    void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { maskSse2(d, m, n, color, alpha); }
+    MaskKernel k;
+    void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { pureRowSse2(d, m, n, k); }
 };
 struct MaskAvx2 {
-    uint32_t color;
-    int32_t alpha;
-    TESSALY2_AVX2 void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { maskAvx2(d, m, n, color, alpha); }
+    MaskKernel k;
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint8_t* m, int32_t n) const { pureRowAvx2(d, m, n, k); }
 };
 
 } // namespace
@@ -318,22 +480,25 @@ void raw(uint32_t* d, const uint32_t* s, int32_t count)
 
 void opaque(const Block<uint32_t>& block)
 {
-    eachRow(block, OpaqueAvx2{}, OpaqueSse2{});
+    eachRow(block, OpaqueAvx2{}, OpaqueSse2{}, OpaqueInPlace{});
 }
 
 void globalAlpha(const Block<uint32_t>& block, int32_t alpha)
 {
-    eachRow(block, GlobalAlphaAvx2{alpha}, GlobalAlphaSse2{alpha});
+    const GlobalAlphaKernel k(alpha);
+    eachRow(block, GlobalAlphaAvx2{k}, GlobalAlphaSse2{k}, GlobalAlphaInPlace{alpha});
 }
 
 void pixelAlpha(const Block<uint32_t>& block, int32_t alpha)
 {
-    eachRow(block, PixelAlphaAvx2{alpha}, PixelAlphaSse2{alpha});
+    const PixelAlphaKernel k(alpha);
+    eachRow(block, PixelAlphaAvx2{k}, PixelAlphaSse2{k}, PixelAlphaInPlace{alpha});
 }
 
 void mask(const Block<uint8_t>& block, uint32_t color, int32_t alpha)
 {
-    eachRow(block, MaskAvx2{color, alpha}, MaskSse2{color, alpha});
+    const MaskKernel k(color, alpha);
+    eachRow(block, MaskAvx2{k}, MaskSse2{k}, MaskSse2{k});
 }
 
 } // namespace tessaly2::rows32

@@ -238,12 +238,13 @@ TEST(Canvas32, VectorLoopsMatchThePerPixelRulesInEachForm)
     platform::allowAvx2(true);
 }
 
-TEST(Canvas32, ARowBlitAFewPixelsRightWithinOneRowGivesTheSameInEachForm)
+TEST(Canvas32, ARowBlitAFewPixelsAsideWithinOneRowGivesTheSameInEachForm)
 {
-    // Such a row reads pixels it has written: the result is the four-pixel
-    // form's, which the wider form must not change.
+    // A row blitted right reads pixels it has written: the result is the
+    // four-pixel form's, which the wider form must not change. One blitted
+    // left reads pixels before it writes them, whichever block ends its row.
     TestRandom random(9);
-    std::vector<uint32_t> row(60);
+    std::vector<uint32_t> row(64);
     for (uint32_t& p : row)
         p = random.next();
     using Row = void (*)(uint32_t*, const uint32_t*, int32_t);
@@ -253,11 +254,12 @@ TEST(Canvas32, ARowBlitAFewPixelsRightWithinOneRowGivesTheSameInEachForm)
         [](uint32_t* d, const uint32_t* s, int32_t n) { rows32::pixelAlpha(d, s, n, 255); },
     };
     for (const Row form : forms)
-        for (int32_t shift = 1; shift < 10; ++shift) {
+        for (int32_t shift = -9; shift < 10; ++shift) {
             std::vector<uint32_t> results[2] = {row, row};
             for (const bool avx2 : {false, true}) {
                 platform::allowAvx2(avx2);
-                form(results[avx2].data() + shift, results[avx2].data(), 45);
+                uint32_t* first = results[avx2].data() + 9;
+                form(first + shift, first, 45);
             }
             platform::allowAvx2(true);
             ASSERT_EQ(results[0], results[1]) << "shift " << shift;
