@@ -124,14 +124,18 @@ GameNode* findTopLevelNode(const Scene& scene, const std::string& name)
     return nullptr;
 }
 
-// Shown or hidden, and taking input or not, as one.
+// Shown or hidden, and taking input or not, as one: the look of the
+// control and its input part's own flag, which is what the dispatch reads
+// (a button keeps the two apart).
 void offerControl(GameNode* node, bool offered)
 {
     if (!node)
         return;
     node->setVisible(offered);
-    if (Callback* control = Callback::of(node))
+    if (Callback* control = Callback::of(node)) {
         control->getInputListener().setEnabled(offered);
+        control->getInputListener().setListenerEnabled(offered);
+    }
 }
 
 } // namespace
