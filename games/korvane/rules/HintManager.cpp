@@ -286,7 +286,16 @@ bool HintManager::canShowHint() const
             return false;
     }
     const Scene* scene = currentScene();
-    return !(scene && scene->isDialogOpen(kHintDialog));
+    if (!scene)
+        return true;
+    if (scene->isDialogOpen(kHintDialog))
+        return false;
+    // A modal dialog (the restart question, the pause) takes every event:
+    // a bubble over it would cover it and hold its answer until the
+    // bubble's OK. The hints wait until it has gone.
+    const auto& open = scene->getOpenDialogs();
+    return std::none_of(open.begin(), open.end(),
+                        [](const Ref<Dialog>& dialog) { return dialog->getInputGroup().isExclusive(); });
 }
 
 void HintManager::update(int32_t elapsedMs)

@@ -8,6 +8,7 @@
 
 #include "dialogs/DialogHelp.h"
 #include "dialogs/DialogHint.h"
+#include "dialogs/DialogYesNo.h"
 
 #include "HeadlessWindow.h"
 #include "NullSoundCard.h"
@@ -28,7 +29,9 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
+#include "screens/FlagPositioner.h"
 #include "screens/SceneGame.h"
+#include "screens/UIRoll.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,25 @@ protected:
         clickOn(*sprite);
     }
 
+    // The start of a first game: OK on the welcome and on the setup's hint,
+    // the normal pace, the kids' questions and OK; the board builds up.
+    void startGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(openBoardScreen());
+        ASSERT_NO_FATAL_FAILURE(closeBubble());
+        ASSERT_NO_FATAL_FAILURE(closeBubble());
+        ASSERT_NO_FATAL_FAILURE(clickComponent("DIALOG_GAMESETUPTIMEATTACK", "BUTTON_NORMAL"));
+        ASSERT_NO_FATAL_FAILURE(clickComponent("DIALOG_QUESTIONSET", "SWITCH_QUESTIONSET_CHILD"));
+        ASSERT_NO_FATAL_FAILURE(clickComponent("DIALOG_QUESTIONSET", "BUTTON_OK"));
+    }
+    // A click on the die's tray once it takes one.
+    void throwDie()
+    {
+        UIRoll& die = *scene->getDie();
+        ASSERT_TRUE(runUntil([&] { return die.isClickable(); }, 5000));
+        clickOn(*die.getButtonBackground());
+        ASSERT_FALSE(die.isClickable());
+    }
     // The hints of the game's own file, each a node of its keys.
     static std::vector<Ref<tessaly2::Node>> gameHints()
     {
@@ -249,6 +271,29 @@ TEST_F(DialogHintPlayTest, EveryHintsHelpButtonOpensTheHelpAtItsPageOverTheBubbl
         ASSERT_NO_FATAL_FAILURE(closeBubble());
     }
     EXPECT_GT(withHelp, 0) << "the welcome has its help page";
+}
+
+
+// The restart key while the die rolls asks whether to start again; the
+// roll's hint, due meanwhile, waits behind the question, whose answers take
+// clicks, and opens once the question has gone.
+TEST_F(DialogHintPlayTest, AHintDueWhileTheRestartQuestionIsOpenWaitsUntilItHasGone)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(closeBubble()); // the die's
+    ASSERT_NO_FATAL_FAILURE(throwDie());
+    type('r');
+    ASSERT_TRUE(takesClicks(DialogYesNo::kRestartMessage));
+    // The roll ends and its flags come up behind the question: no bubble.
+    ASSERT_TRUE(runUntil([&] { return FlagPositioner::instance()->getFirstChild() != nullptr; }, 10000));
+    run(3000);
+    EXPECT_FALSE(scene->isDialogOpen(HintManager::kHintDialog));
+    ASSERT_NO_FATAL_FAILURE(clickComponent(DialogYesNo::kRestartMessage, "BUTTON_NO"));
+    ASSERT_TRUE(runUntil([&] { return !scene->isDialogOpen(DialogYesNo::kRestartMessage); }, 2000));
+    DialogHint* bubble = openBubble();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getTextId(), "HINT_MOVE");
+    EXPECT_TRUE(screenshot("hint-after-question.png"));
 }
 
 } // namespace

@@ -321,11 +321,20 @@ TEST_F(HintManagerTest, ScenesQueueTheirHintsBeforeTheFirstEventHintAndDialogsQu
     EXPECT_EQ(hints.getQueue().size(), 5u) << "the hint bubble queues nothing";
 }
 
-TEST_F(HintManagerTest, NoHintOpensWhileAGameIsSetUpOrPausedOrAHintIsOpen)
+TEST_F(HintManagerTest, NoHintOpensWhileAGameIsSetUpOrPausedOrAHintOrAModalDialogIsOpen)
 {
     HintManager& hints = start({"", "blocking=\"false\""});
     Scene& scene = enter("SCENE_GAME");
     EXPECT_TRUE(hints.canShowHint()) << "no game";
+    // A question that takes every event (the restart question) is answered
+    // before any bubble covers it; a dialog that lets events through is no
+    // such question.
+    Dialog& setup = open(scene, "DIALOG_SETUP");
+    EXPECT_TRUE(hints.canShowHint()) << "a dialog that is not modal";
+    setup.getInputGroup().setExclusive(true);
+    EXPECT_FALSE(hints.canShowHint()) << "a modal dialog";
+    scene.closeDialog(&setup);
+    EXPECT_TRUE(hints.canShowHint()) << "the modal dialog closed";
     GameFlow& flow = game(GameMode::TIME_ATTACK);
     EXPECT_FALSE(hints.canShowHint()) << "setting up";
     hints.queueHint(0);
