@@ -154,6 +154,9 @@ TEST(MediaCheck, EveryHintHasItsTextsAndACornerAndTheSceneHintsComeFirst)
         if (hint.hasChild("sprite")) {
             EXPECT_TRUE(hint.hasChild("scene") || hint.hasChild("dialog")) << "a sprite is found in one of them";
         }
+        if (hint.hasChild("part")) {
+            EXPECT_TRUE(hint.hasChild("sprite")) << "a part is looked for below a sprite";
+        }
         // Entering a scene looks no further than the first event hint.
         if (hint.hasChild("scene") && !hint.hasChild("eventshowid")) {
             EXPECT_FALSE(eventHintSeen) << "a scene hint after an event hint is never shown";

@@ -30,12 +30,14 @@
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
 #include "screens/FlagPositioner.h"
+#include "screens/UIFlags.h"
 #include "screens/SceneGame.h"
 #include "screens/UIRoll.h"
 #include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +197,43 @@ protected:
         clickOn(*die.getButtonBackground());
         ASSERT_FALSE(die.isClickable());
     }
+    // The point of the screen that the bubble's arrow touches.
+    static tessaly2::Point arrowTip(const DialogHint& bubble)
+    {
+        const int32_t x = bubble.getAbsoluteX();
+        const int32_t y = bubble.getAbsoluteY();
+        switch (bubble.getArrow()) {
+        case HintArrow::TopLeft:
+            return {x, y};
+        case HintArrow::TopRight:
+            return {x + bubble.getWidth(), y};
+        case HintArrow::BottomLeft:
+            return {x, y + bubble.getHeight()};
+        default:
+            return {x + bubble.getWidth(), y + bubble.getHeight()};
+        }
+    }
+    // Whether the point lies on the sprite's shown frame, and the sprite is
+    // wholly there: shown and opaque, and so is everything it hangs on.
+    static bool pointsAt(const tessaly2::Point& tip, const tessaly2::Sprite& sprite)
+    {
+        for (const tessaly2::GameNode* node = &sprite; node; node = node->getParent()) {
+            const auto* shown = tessaly2::kindCast<tessaly2::Sprite>(node);
+            if (!node->isVisible() || (shown && shown->getAlpha() != 255))
+                return false;
+        }
+        const tessaly2::Point centre = HintManager::centreOf(sprite);
+        const tessaly2::Rect* cell = sprite.getFrameRect();
+        const int32_t w = cell ? cell->w : sprite.getWidth();
+        const int32_t h = cell ? cell->h : sprite.getHeight();
+        return std::abs(tip.x - centre.x) < w / 2 && std::abs(tip.y - centre.y) < h / 2;
+    }
+    static bool isOnScreen(const DialogHint& bubble)
+    {
+        return bubble.getAbsoluteX() >= 0 && bubble.getAbsoluteY() >= 0 &&
+               bubble.getAbsoluteX() + bubble.getWidth() <= 800 && bubble.getAbsoluteY() + bubble.getHeight() <= 600;
+    }
+
     // The hints of the game's own file, each a node of its keys.
     static std::vector<Ref<tessaly2::Node>> gameHints()
     {
@@ -273,6 +312,33 @@ TEST_F(DialogHintPlayTest, EveryHintsHelpButtonOpensTheHelpAtItsPageOverTheBubbl
     EXPECT_GT(withHelp, 0) << "the welcome has its help page";
 }
 
+// The die's hint opens once the first turn has brought the die in, its
+// arrow on the idle die; the hint of the roll's squares once the flags have
+// come up, its arrow on the first flag's banner, the bubble on the screen.
+TEST_F(DialogHintPlayTest, TheDiesAndTheFlagsHintsWaitUntilTheyAreOnTheScreenAndPointAtThem)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    UIRoll& die = *scene->getDie();
+    DialogHint* bubble = openBubble(15000);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getTextId(), "HINT_ROLL");
+    EXPECT_TRUE(pointsAt(arrowTip(*bubble), *die.getAnimRollLoop()));
+    EXPECT_TRUE(isOnScreen(*bubble));
+    EXPECT_TRUE(screenshot("hint-roll.png"));
+    ASSERT_NO_FATAL_FAILURE(closeBubble());
+
+    ASSERT_NO_FATAL_FAILURE(throwDie());
+    bubble = openBubble(15000);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getTextId(), "HINT_MOVE");
+    const tessaly2::GameNode* flag = FlagPositioner::instance()->getFirstChild();
+    ASSERT_NE(flag, nullptr) << "the flags are up";
+    const auto* banner = tessaly2::kindCast<tessaly2::Sprite>(static_cast<const UIFlags*>(flag)->getFlagSprite());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(pointsAt(arrowTip(*bubble), *banner));
+    EXPECT_TRUE(isOnScreen(*bubble));
+    EXPECT_TRUE(screenshot("hint-move.png"));
+}
 
 // The restart key while the die rolls asks whether to start again; the
 // roll's hint, due meanwhile, waits behind the question, whose answers take
