@@ -491,7 +491,9 @@ tessaly2::Point HintManager::arrowPoint(const Sprite& target, int32_t arrow)
     const tessaly2::Point centre = centreOf(target);
     const bool arrowOnLeft = arrow == HintArrow::TopLeft || arrow == HintArrow::BottomLeft;
     const bool arrowOnTop = arrow == HintArrow::TopLeft || arrow == HintArrow::TopRight;
-    return {centre.x + (arrowOnLeft ? size.w / 4 : -(size.w / 4)), centre.y + (arrowOnTop ? size.h / 4 : -(size.h / 4))};
+    const int32_t dx = size.w / 4;
+    const int32_t dy = size.h / 4;
+    return {centre.x + (arrowOnLeft ? dx : -dx), centre.y + (arrowOnTop ? dy : -dy)};
 }
 
 int32_t HintManager::arrowThatFits(int32_t arrow, const Sprite& target, const Sprite& dialog, const Scene& scene)
@@ -507,7 +509,9 @@ int32_t HintManager::arrowThatFits(int32_t arrow, const Sprite& target, const Sp
     const bool fitsDown = onTop ? point.y + dialog.getHeight() <= scene.getHeight() : point.y - dialog.getHeight() >= 0;
     const bool left = fitsAcross ? onLeft : !onLeft;
     const bool top = fitsDown ? onTop : !onTop;
-    return top ? (left ? HintArrow::TopLeft : HintArrow::TopRight) : (left ? HintArrow::BottomLeft : HintArrow::BottomRight);
+    if (top)
+        return left ? HintArrow::TopLeft : HintArrow::TopRight;
+    return left ? HintArrow::BottomLeft : HintArrow::BottomRight;
 }
 
 void HintManager::placeDialog(GameNode& dialog, const Node& hint, const Sprite* target, int32_t arrow,
