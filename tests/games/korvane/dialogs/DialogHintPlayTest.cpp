@@ -4,7 +4,8 @@
 // button of every hint that has a help page, the hints that wait for a
 // question asked over the board, and the hints that wait for what they
 // point at. What a player sees is written into the build tree
-// (hint-help-*.png, hint-roll.png, hint-move.png, hint-after-question.png).
+// (hint-help-*.png, hint-roll.png, hint-menu.png, hint-move.png,
+// hint-after-question.png).
 
 #include "dialogs/DialogHelp.h"
 #include "dialogs/DialogHint.h"
@@ -313,9 +314,10 @@ TEST_F(DialogHintPlayTest, EveryHintsHelpButtonOpensTheHelpAtItsPageOverTheBubbl
 }
 
 // The die's hint opens once the first turn has brought the die in, its
-// arrow on the idle die; the hint of the roll's squares once the flags have
-// come up, its arrow on the first flag's banner, the bubble on the screen.
-TEST_F(DialogHintPlayTest, TheDiesAndTheFlagsHintsWaitUntilTheyAreOnTheScreenAndPointAtThem)
+// arrow on the idle die; the menu's hint on the round menu button, not
+// beside it; the hint of the roll's squares once the flags have come up,
+// its arrow on the first flag's banner. Each bubble is on the screen.
+TEST_F(DialogHintPlayTest, TheHintsThatPointWaitUntilTheirTargetIsOnTheScreenAndPointInsideIt)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
     UIRoll& die = *scene->getDie();
@@ -325,6 +327,30 @@ TEST_F(DialogHintPlayTest, TheDiesAndTheFlagsHintsWaitUntilTheyAreOnTheScreenAnd
     EXPECT_TRUE(pointsAt(arrowTip(*bubble), *die.getAnimRollLoop()));
     EXPECT_TRUE(isOnScreen(*bubble));
     EXPECT_TRUE(screenshot("hint-roll.png"));
+    ASSERT_NO_FATAL_FAILURE(closeBubble());
+
+    // The menu's hint, due after the third turn, queued here as its event would.
+    const std::vector<Ref<tessaly2::Node>> definitions = gameHints();
+    int32_t menuHint = -1;
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        if (definitions[i]->getValue("textid")->toString() == "HINT_MENU")
+            menuHint = static_cast<int32_t>(i);
+    }
+    ASSERT_GE(menuHint, 0);
+    HintManager::instance()->queueHint(menuHint);
+    bubble = openBubble();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getTextId(), "HINT_MENU");
+    const auto* menu = tessaly2::kindCast<tessaly2::Sprite>(scene->findComponent("BUTTON_MENU"));
+    ASSERT_NE(menu, nullptr);
+    const tessaly2::Point tip = arrowTip(*bubble);
+    EXPECT_TRUE(pointsAt(tip, *menu));
+    // Inside the round button's face too, which its corners are not.
+    const tessaly2::Point centre = HintManager::centreOf(*menu);
+    const int32_t radius = menu->getWidth() / 2;
+    EXPECT_LT((tip.x - centre.x) * (tip.x - centre.x) + (tip.y - centre.y) * (tip.y - centre.y), radius * radius);
+    EXPECT_TRUE(isOnScreen(*bubble));
+    EXPECT_TRUE(screenshot("hint-menu.png"));
     ASSERT_NO_FATAL_FAILURE(closeBubble());
 
     ASSERT_NO_FATAL_FAILURE(throwDie());
