@@ -140,8 +140,35 @@ TEST(MediaCheck, EveryResourceOfTheDescriptionIsThereAndDecodes)
     EXPECT_GT(fonts, 0);
 }
 
+// The node of that id in the tree, depth first; null when there is none.
+const Node* findDefinition(const Abstract& tree, const std::string& id)
+{
+    if (!tree.isVector() && !tree.isNode())
+        return nullptr;
+    for (const Ref<Abstract>& child : static_cast<const Vector&>(tree).children()) {
+        if (child->isNode() && child->getId() == id)
+            return static_cast<const Node*>(child.get());
+        if (const Node* found = findDefinition(*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every "textid" of the definition's components, at any depth.
+void collectTextIds(const Abstract& tree, std::set<std::string>& ids)
+{
+    if (!tree.isVector() && !tree.isNode())
+        return;
+    for (const Ref<Abstract>& child : static_cast<const Vector&>(tree).children()) {
+        if (child->isNode() && static_cast<const Node&>(*child).hasChild("textid"))
+            ids.insert(static_cast<const Node&>(*child).getValue("textid")->toString());
+        collectTextIds(*child, ids);
+    }
+}
+
 TEST(MediaCheck, EveryHintHasItsTextsAndACornerAndTheSceneHintsComeFirst)
 {
+    Ref<DataFile> dialogs = readData(kSources / "properties/dialogs.xml");
     Ref<DataFile> hints = readData(kSources / "properties/hints.xml");
     Ref<DataFile> texts = readData(kSources / "properties/text.xml");
     Abstract* list = hints->getChild("hints");
@@ -155,12 +182,27 @@ TEST(MediaCheck, EveryHintHasItsTextsAndACornerAndTheSceneHintsComeFirst)
         const std::string id = hint.getValue("textid")->toString();
         for (const std::string& text : {id, id + "_HDR"})
             EXPECT_FALSE(texts->getValue(text)->getText().empty()) << text;
+        // A bubble over a dialog has a title of its own, not one of the
+        // dialog's: the two would read as the same thing said twice.
+        if (hint.hasChild("dialog")) {
+            const std::string dialog = hint.getValue("dialog")->toString();
+            const Node* definition = findDefinition(*dialogs, dialog);
+            ASSERT_NE(definition, nullptr) << dialog;
+            std::set<std::string> shown;
+            collectTextIds(*definition, shown);
+            const std::wstring header = texts->getValue(id + "_HDR")->getText();
+            for (const std::string& text : shown)
+                EXPECT_NE(texts->getValue(text)->getText(), header) << id << "_HDR and " << text << " of " << dialog;
+        }
         if (hint.hasChild("arrow")) {
             EXPECT_TRUE(corners.count(hint.getValue("arrow")->toString()));
             EXPECT_TRUE(hint.hasChild("sprite")) << "an arrow points at a sprite";
         }
         if (hint.hasChild("sprite")) {
             EXPECT_TRUE(hint.hasChild("scene") || hint.hasChild("dialog")) << "a sprite is found in one of them";
+        }
+        if (hint.hasChild("part")) {
+            EXPECT_TRUE(hint.hasChild("sprite")) << "a part is looked for below a sprite";
         }
         // Entering a scene looks no further than the first event hint.
         if (hint.hasChild("scene") && !hint.hasChild("eventshowid")) {

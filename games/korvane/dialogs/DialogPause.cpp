@@ -2,6 +2,7 @@
 
 #include "rules/GameConstants.h"
 #include "screens/GameUtilities.h"
+#include "screens/SceneKorvane.h"
 
 #include "core/ObjectFactory.h"
 #include "gui/WidgetSound.h"
@@ -88,6 +89,7 @@ void DialogPause::show()
     getInputGroup().setExclusive(true);
     setEnabled(false);
     getInputGroup().setMembersActive(false);
+    getInputGroup().setSingleListener(&m_pauseKeyWhileShowing);
     fadeScreen(0, 255, kInputDelayMs, [this] { onShown(); });
 }
 
@@ -124,6 +126,17 @@ bool DialogPause::onLeftButtonUp(int32_t, int32_t, uint32_t)
     return true;
 }
 
+bool DialogPause::onChar(int32_t code)
+{
+    if (!SceneKorvane::isPauseKey(code))
+        return false;
+    if (auto* scene = dynamic_cast<SceneKorvane*>(getOwner()))
+        scene->togglePause();
+    else
+        resume();
+    return true;
+}
+
 void DialogPause::resume()
 {
     if (m_resuming)
@@ -142,6 +155,7 @@ void DialogPause::resume()
     clearModifiers();
     setEnabled(false);
     getInputGroup().setMembersActive(false);
+    getInputGroup().setSingleListener(this);
     fadeScreen(std::nullopt, 0, 0, [this] { dispose(this); });
 }
 

@@ -44,6 +44,11 @@ public:
 
     // Any release of the left button, wherever, ends the pause.
     bool onLeftButtonUp(int32_t x, int32_t y, uint32_t keyFlags) override;
+    // The screen takes every event before the scene beneath it, so it hands
+    // the pause key to its scene's toggle (or, without such a scene, plays
+    // on itself); from its opening on, before it takes clicks too. Other
+    // characters go nowhere while the game is paused.
+    bool onChar(int32_t code) override;
     // The music back to its level and the mute as it was, then the screen
     // fades out and the dialog is disposed, which lets the game go on. A
     // second call while that runs does nothing.
@@ -59,6 +64,18 @@ private:
     // Fades every sprite of the screen from `from` (each its own alpha
     // without) to `to`; after that and a wait of `waitMs`, `then`.
     void fadeScreen(std::optional<int32_t> from, int32_t to, int32_t waitMs, std::function<void()> then);
+
+    // Offered the events while the screen fades in and takes no clicks:
+    // only the pause key counts then.
+    class PauseKeyWhileShowing : public tessaly2::InputListener {
+    public:
+        explicit PauseKeyWhileShowing(DialogPause& owner) : m_owner(owner) {}
+        bool onChar(int32_t code) override { return m_owner.onChar(code); }
+
+    private:
+        DialogPause& m_owner;
+    };
+    PauseKeyWhileShowing m_pauseKeyWhileShowing{*this};
 
     tessaly2::Sprite* m_background = nullptr; // a component, owned by the dialog
     bool m_resuming = false;

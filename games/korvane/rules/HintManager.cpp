@@ -12,6 +12,7 @@
 #include "core/Vector.h"
 #include "scene/Callback.h"
 #include "scene/Dialog.h"
+#include "scene/Modifier.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
@@ -124,14 +125,61 @@ GameNode* findTopLevelNode(const Scene& scene, const std::string& name)
     return nullptr;
 }
 
-// Shown or hidden, and taking input or not, as one.
+// The first node of that name in the subtree, depth first in list order,
+// leaving out what is marked removed (a flag fading away).
+GameNode* findPart(GameNode* node, const std::string& name)
+{
+    for (GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getNextSibling()) {
+        if (child->isRemoved())
+            continue;
+        if (child->getName() == name)
+            return child;
+        if (GameNode* found = findPart(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether a player sees the node whole and in its place: it and every node
+// above it shown, none marked removed, every sprite among them opaque, and
+// none in the middle of a staged appearance (a blocking step still to run,
+// as a flag's banner growing out of its connector). An endless animation
+// (the idle die turning) is no appearance.
+bool isInView(const GameNode& node)
+{
+    for (const GameNode* at = &node; at; at = at->getParent()) {
+        if (!at->isVisible() || at->isRemoved())
+            return false;
+        if (const auto* sprite = kindCast<Sprite>(at); sprite && sprite->getAlpha() < 255)
+            return false;
+        const auto& steps = at->getModifiers();
+        if (std::any_of(steps.begin(), steps.end(),
+                        [](const Ref<Modifier>& step) { return (step->getOptions() & Modifier::blocking) != 0; }))
+            return false;
+    }
+    return true;
+}
+
+// The size a sprite shows: one frame of a picture of several.
+tessaly2::Size shownSize(const Sprite& sprite)
+{
+    if (const tessaly2::Rect* frame = sprite.getFrameRect())
+        return {frame->w, frame->h};
+    return sprite.getSize();
+}
+
+// Shown or hidden, and taking input or not, as one: the look of the
+// control and its input part's own flag, which is what the dispatch reads
+// (a button keeps the two apart).
 void offerControl(GameNode* node, bool offered)
 {
     if (!node)
         return;
     node->setVisible(offered);
-    if (Callback* control = Callback::of(node))
+    if (Callback* control = Callback::of(node)) {
         control->getInputListener().setEnabled(offered);
+        control->getInputListener().setListenerEnabled(offered);
+    }
 }
 
 } // namespace
@@ -282,7 +330,16 @@ bool HintManager::canShowHint() const
             return false;
     }
     const Scene* scene = currentScene();
-    return !(scene && scene->isDialogOpen(kHintDialog));
+    if (!scene)
+        return true;
+    if (scene->isDialogOpen(kHintDialog))
+        return false;
+    // A modal dialog (the restart question, the pause) takes every event:
+    // a bubble over it would cover it and hold its answer until the
+    // bubble's OK. The hints wait until it has gone.
+    const auto& open = scene->getOpenDialogs();
+    return std::none_of(open.begin(), open.end(),
+                        [](const Ref<Dialog>& dialog) { return dialog->getInputGroup().isExclusive(); });
 }
 
 void HintManager::update(int32_t elapsedMs)
@@ -345,19 +402,38 @@ void HintManager::showHint(int32_t index)
         return;
     }
 
-    const GameNode* target = nullptr;
+    const Sprite* target = nullptr;
     if (definition.hasChild("sprite")) {
         const std::string name = textOf(definition, "sprite");
+        GameNode* found = nullptr;
         if (!name.empty() && hasScene)
-            target = findTopLevelNode(*scene, name);
+            found = findTopLevelNode(*scene, name);
         if (!name.empty() && hasDialog) {
             const Dialog* dialog = scene->findCachedDialog(dialogName);
-            target = dialog ? dialog->findComponent(name) : nullptr;
+            found = dialog ? dialog->findComponent(name) : nullptr;
         }
+        if (!found)
+            return;
+        // A part of the node, which may come and go (the flags of a roll):
+        // the hint waits until there is one.
+        if (definition.hasChild("part")) {
+            found = findPart(found, textOf(definition, "part"));
+            if (!found) {
+                queueHint(index);
+                return;
+            }
+        }
+        target = kindCast<Sprite>(found);
         // The arrow is placed by a sprite's size and anchor: any other node
         // gives no place to point at, and the hint goes.
-        if (!kindCast<Sprite>(target))
+        if (!target)
             return;
+        // A hint explains what the player sees: it waits until that is
+        // on the screen (the die once its turn has brought it in).
+        if (!isInView(*target)) {
+            queueHint(index);
+            return;
+        }
     }
 
     const bool blocking = boolOf(definition, "blocking", true);
@@ -377,7 +453,9 @@ void HintManager::showHint(int32_t index)
     offerControl(dialog->findComponent("BUTTON_HELP"), hasHelp);
     if (definition.hasChild("textwidth"))
         bubble->setTextWidth(intOf(definition, "textwidth"));
-    const int32_t arrow = arrowOf(definition);
+    const bool fixedPlace = definition.hasChild("x") && definition.hasChild("y");
+    const int32_t arrow =
+        fixedPlace || !target ? arrowOf(definition) : arrowThatFits(arrowOf(definition), *target, *dialog, *scene);
     if (arrow != HintArrow::None)
         bubble->setArrow(arrow);
     placeDialog(*dialog, definition, target, arrow, *scene);
@@ -386,37 +464,69 @@ void HintManager::showHint(int32_t index)
     scene->openDialog(dialog);
 }
 
-void HintManager::placeDialog(GameNode& dialog, const Node& hint, const GameNode* target, int32_t arrow,
-                              const Scene& scene)
+tessaly2::Point HintManager::centreOf(const Sprite& sprite)
 {
-    if (hint.hasChild("x") && hint.hasChild("y")) {
-        dialog.setPosition(intOf(hint, "x"), intOf(hint, "y"));
-        return;
-    }
-    const Sprite* sprite = kindCast<Sprite>(target);
-    if (!sprite || arrow == HintArrow::None) {
-        dialog.setPosition(scene.getWidth() / 2, scene.getHeight() / 2);
-        return;
-    }
-    const int32_t halfWidth = sprite->getWidth() / 2;
-    const int32_t halfHeight = sprite->getHeight() / 2;
-    int32_t x = sprite->getAbsoluteX();
-    int32_t y = sprite->getAbsoluteY();
+    const tessaly2::Size size = shownSize(sprite);
+    const int32_t halfWidth = size.w / 2;
+    const int32_t halfHeight = size.h / 2;
+    int32_t x = sprite.getAbsoluteX();
+    int32_t y = sprite.getAbsoluteY();
     // From the anchor to the sprite's centre; an explicit point counts as
     // the centre.
-    const int32_t anchor = sprite->getAnchor();
+    const int32_t anchor = sprite.getAnchor();
     if (anchor >= SpriteAnchor::TopLeft && anchor <= SpriteAnchor::BottomRight) {
         const int32_t column = anchor % 3;
         const int32_t row = anchor / 3;
         x += column == 0 ? halfWidth : column == 2 ? -halfWidth : 0;
         y += row == 0 ? halfHeight : row == 2 ? -halfHeight : 0;
     }
-    // Then to the sprite's corner opposite the bubble's arrow corner.
+    return {x, y};
+}
+
+tessaly2::Point HintManager::arrowPoint(const Sprite& target, int32_t arrow)
+{
+    // Half-way from the centre to the corner that faces the bubble: inside
+    // the target whatever its shape (a round button's corner is beside it).
+    const tessaly2::Size size = shownSize(target);
+    const tessaly2::Point centre = centreOf(target);
     const bool arrowOnLeft = arrow == HintArrow::TopLeft || arrow == HintArrow::BottomLeft;
     const bool arrowOnTop = arrow == HintArrow::TopLeft || arrow == HintArrow::TopRight;
-    x += arrowOnLeft ? halfWidth : -halfWidth;
-    y += arrowOnTop ? halfHeight : -halfHeight;
-    dialog.setPosition(x, y);
+    const int32_t dx = size.w / 4;
+    const int32_t dy = size.h / 4;
+    return {centre.x + (arrowOnLeft ? dx : -dx), centre.y + (arrowOnTop ? dy : -dy)};
+}
+
+int32_t HintManager::arrowThatFits(int32_t arrow, const Sprite& target, const Sprite& dialog, const Scene& scene)
+{
+    if (arrow == HintArrow::None)
+        return arrow;
+    // The bubble's height comes with its text; the height it has now (its
+    // definition's) stands in for it.
+    const tessaly2::Point point = arrowPoint(target, arrow);
+    const bool onLeft = arrow == HintArrow::TopLeft || arrow == HintArrow::BottomLeft;
+    const bool onTop = arrow == HintArrow::TopLeft || arrow == HintArrow::TopRight;
+    const bool fitsAcross = onLeft ? point.x + dialog.getWidth() <= scene.getWidth() : point.x - dialog.getWidth() >= 0;
+    const bool fitsDown = onTop ? point.y + dialog.getHeight() <= scene.getHeight() : point.y - dialog.getHeight() >= 0;
+    const bool left = fitsAcross ? onLeft : !onLeft;
+    const bool top = fitsDown ? onTop : !onTop;
+    if (top)
+        return left ? HintArrow::TopLeft : HintArrow::TopRight;
+    return left ? HintArrow::BottomLeft : HintArrow::BottomRight;
+}
+
+void HintManager::placeDialog(GameNode& dialog, const Node& hint, const Sprite* target, int32_t arrow,
+                              const Scene& scene)
+{
+    if (hint.hasChild("x") && hint.hasChild("y")) {
+        dialog.setPosition(intOf(hint, "x"), intOf(hint, "y"));
+        return;
+    }
+    if (!target || arrow == HintArrow::None) {
+        dialog.setPosition(scene.getWidth() / 2, scene.getHeight() / 2);
+        return;
+    }
+    const tessaly2::Point point = arrowPoint(*target, arrow);
+    dialog.setPosition(point.x, point.y);
 }
 
 void HintManager::onGameStarted(const GameEvent& event)

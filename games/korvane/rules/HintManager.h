@@ -13,6 +13,7 @@
 #include "core/Node.h"
 #include "core/Ref.h"
 #include "core/Service.h"
+#include "graphics/Geometry.h"
 #include "scene/GameNode.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 namespace tessaly2 {
 class Dialog;
 class Scene;
+class Sprite;
 } // namespace tessaly2
 
 namespace korvane {
@@ -123,16 +125,27 @@ public:
     void onQuestionAnswered(const PlayerEventData& event) override;
     void onPlayerEvent(const PlayerEvent& event) { countEvent(event.id); }
 
+    // The centre of the sprite's shown frame on the screen.
+    static tessaly2::Point centreOf(const tessaly2::Sprite& sprite);
+    // Where the arrow of that corner touches the target: a quarter of its
+    // size in from its centre toward the bubble, so inside it.
+    static tessaly2::Point arrowPoint(const tessaly2::Sprite& target, int32_t arrow);
+    // The arrow corner asked for, or, where a bubble of the dialog's size
+    // would leave the scene on that side of the target, the corner that puts
+    // it on the other side (across, down or both).
+    static int32_t arrowThatFits(int32_t arrow, const tessaly2::Sprite& target, const tessaly2::Sprite& dialog,
+                                 const tessaly2::Scene& scene);
+
 private:
     // The definition of the hint; the shared empty node out of range.
     const tessaly2::Node& hint(int32_t index) const;
     // Hides and suspends a timed dialog behind an open hint, and brings it
     // back once the hint has gone.
     void holdTimedDialogs(tessaly2::Scene& scene);
-    // Where the dialog goes for the hint: its own position, the corner of
+    // Where the dialog goes for the hint: its own position, the point of
     // its target that its arrow touches, or else the centre of the scene,
     // whose area the dialogs share.
-    static void placeDialog(tessaly2::GameNode& dialog, const tessaly2::Node& hint, const tessaly2::GameNode* target,
+    static void placeDialog(tessaly2::GameNode& dialog, const tessaly2::Node& hint, const tessaly2::Sprite* target,
                             int32_t arrow, const tessaly2::Scene& scene);
 
     tessaly2::Ref<tessaly2::Node> m_definitions;

@@ -137,6 +137,11 @@ bool SceneKorvane::isHotKey(int32_t code, const std::string& constant)
     return isAsciiLetter(code) && isAsciiLetter(key) && asciiLower(code) == asciiLower(key);
 }
 
+bool SceneKorvane::isPauseKey(int32_t code)
+{
+    return isHotKey(code, constantText("GAME_KEY_PAUSE"));
+}
+
 bool SceneKorvane::onChar(int32_t code)
 {
     if (isHotKey(code, constantText("GAME_KEY_RESTART")) && s_restartQuestion) {
@@ -144,7 +149,7 @@ bool SceneKorvane::onChar(int32_t code)
         if (Scene* game = manager ? manager->getScene("SCENE_GAME") : nullptr)
             s_restartQuestion(*game);
     }
-    if (isHotKey(code, constantText("GAME_KEY_PAUSE")))
+    if (isPauseKey(code))
         togglePause();
     if (isHotKey(code, constantText("GAME_KEY_SOUND"))) {
         const SoundManager* sound = SoundManager::instance();

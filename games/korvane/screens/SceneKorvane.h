@@ -70,6 +70,12 @@ public:
     // its first character, and for an ASCII letter either case of it. An
     // empty constant names no key.
     static bool isHotKey(int32_t code, const std::string& constant);
+    // The hot key of "GAME_KEY_PAUSE".
+    static bool isPauseKey(int32_t code);
+
+    // Opens the pause dialog, or ends the pause when it is open. The pause
+    // dialog takes every event while open, so it hands the pause key here.
+    void togglePause();
 
     // What the restart key opens: the question whether to end the game,
     // asked over the board screen. The yes/no dialog supplies it once it
@@ -84,8 +90,6 @@ public:
     static void setPauseEnd(PauseEnd end) { s_pauseEnd = end; }
 
 private:
-    void togglePause();
-
     tessaly2::Ref<ButtonResetter> m_buttonResetter;
     tessaly2::Ref<tessaly2::Sprite> m_speaker;
     bool m_listening = false;

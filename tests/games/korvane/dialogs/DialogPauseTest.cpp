@@ -68,6 +68,9 @@ protected:
         return tessaly2::kindCast<DialogPause>(stage.game->findCachedDialog("DIALOG_PAUSE"));
     }
     bool isOpen() const { return stage.game->isDialogOpen("DIALOG_PAUSE"); }
+    // Typed on the keyboard: through the board screen's input, where the
+    // open screen is offered it first.
+    void type(char code) { stage.game->getInputManager()->dispatchChar(static_cast<unsigned char>(code)); }
     // Long enough for the screen's fade, the wait and the music's fade.
     void settle() { frames((DialogStage::kFadeTime + DialogPause::kInputDelayMs + DialogPause::kMusicFadeMs) / 16 + 2); }
 
@@ -117,7 +120,7 @@ TEST_F(DialogPauseTest, TheMuteAndTheMusicLevelComeBackAsTheyWereWhetherAClickOr
         EXPECT_FLOAT_EQ(music->fade, 0.0f);
         EXPECT_EQ(GameFlow::current()->getPauseCount(), 1);
         if (c.byKey)
-            stage.game->onChar('p');
+            type('p');
         else
             stage.click(400, 300);
         settle();
@@ -125,6 +128,37 @@ TEST_F(DialogPauseTest, TheMuteAndTheMusicLevelComeBackAsTheyWereWhetherAClickOr
         EXPECT_EQ(sound().isMuted(), c.mutedBefore);
         EXPECT_FLOAT_EQ(music->target, kGameMusicLevel);
         EXPECT_FLOAT_EQ(music->fade, kGameMusicLevel);
+        EXPECT_EQ(GameFlow::current()->getPauseCount(), 0);
+    }
+}
+
+TEST_F(DialogPauseTest, ThePauseKeyTogglesThePauseThroughTheOpenScreenInEitherCaseEvenWhileItFadesIn)
+{
+    struct Case {
+        const char* name;
+        char first;
+        char second;
+        int32_t waitMs; // from the first key to the second
+    };
+    const Case cases[] = {{"p then P once shown", 'p', 'P', 1000},
+                          {"P then p once shown", 'P', 'p', 1000},
+                          {"the second while fading in", 'p', 'p', 2 * static_cast<int32_t>(kFrameMs)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.first);
+        frames(1);
+        ASSERT_TRUE(isOpen());
+        const Ref<DialogPause> dialog(tessaly2::kindCast<DialogPause>(stage.game->findCachedDialog("DIALOG_PAUSE")));
+        ASSERT_NE(dialog, nullptr);
+        frames(c.waitMs / static_cast<int32_t>(kFrameMs));
+        type(c.second);
+        EXPECT_TRUE(dialog->isResuming());
+        // A key that is no hot key stays with the screen and changes nothing.
+        type('x');
+        settle();
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(stage.game->findCachedDialog("DIALOG_PAUSE"), nullptr);
+        EXPECT_FALSE(sound().isMuted());
         EXPECT_EQ(GameFlow::current()->getPauseCount(), 0);
     }
 }

@@ -16,6 +16,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneClasses.h"
 #include "scene/SceneManager.h"
+#include "scene/ModifierFrame.h"
+#include "scene/ModifierWait.h"
 #include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +71,7 @@ TESSALY2_DEFINE_CLASS_INFO(TestControl, &Sprite::kClassInfo, &tessaly2::InputLis
                            &tessaly2::Callback::kClassInfo);
 
 const char* const kDialogs = R"(<Definitions><Node id="dialogs">
-  <TestHintDialog id="DIALOG_HINT"><Vector id="components">
+  <TestHintDialog id="DIALOG_HINT" width="100" height="60"><Vector id="components">
     <TestControl name="SWITCH"/><TestControl name="BUTTON_HELP"/>
   </Vector></TestHintDialog>
   <Dialog id="DIALOG_SETUP"><Vector id="components">
@@ -321,11 +323,20 @@ TEST_F(HintManagerTest, ScenesQueueTheirHintsBeforeTheFirstEventHintAndDialogsQu
     EXPECT_EQ(hints.getQueue().size(), 5u) << "the hint bubble queues nothing";
 }
 
-TEST_F(HintManagerTest, NoHintOpensWhileAGameIsSetUpOrPausedOrAHintIsOpen)
+TEST_F(HintManagerTest, NoHintOpensWhileAGameIsSetUpOrPausedOrAHintOrAModalDialogIsOpen)
 {
     HintManager& hints = start({"", "blocking=\"false\""});
     Scene& scene = enter("SCENE_GAME");
     EXPECT_TRUE(hints.canShowHint()) << "no game";
+    // A question that takes every event (the restart question) is answered
+    // before any bubble covers it; a dialog that lets events through is no
+    // such question.
+    Dialog& setup = open(scene, "DIALOG_SETUP");
+    EXPECT_TRUE(hints.canShowHint()) << "a dialog that is not modal";
+    setup.getInputGroup().setExclusive(true);
+    EXPECT_FALSE(hints.canShowHint()) << "a modal dialog";
+    scene.closeDialog(&setup);
+    EXPECT_TRUE(hints.canShowHint()) << "the modal dialog closed";
     GameFlow& flow = game(GameMode::TIME_ATTACK);
     EXPECT_FALSE(hints.canShowHint()) << "setting up";
     hints.queueHint(0);
@@ -362,7 +373,16 @@ TEST_F(HintManagerTest, AHintWaitsForItsSceneAndDialogAndIsDroppedWithoutATarget
         bool switchedOff;
         // Opened, kept in the queue for a later frame, or neither (dropped).
         const char* outcome;
+        // What else is so in the scene: its sprite and the group's part
+        // exist from the start, shown and opaque.
+        std::function<void(Scene&, Sprite& part)> change = {};
     };
+    const auto blockingStep = [] {
+        Ref<tessaly2::Modifier> step = new tessaly2::ModifierWait(1000);
+        step->setOptions(tessaly2::Modifier::blocking);
+        return step;
+    };
+    const std::string inGroup = "scene=\"SCENE_GAME\" sprite=\"SCENE_GROUP\" ";
     const Case cases[] = {
         {"shown in any scene", "", false, false, "opened"},
         {"its scene", "scene=\"SCENE_GAME\"", false, false, "opened"},
@@ -380,6 +400,24 @@ TEST_F(HintManagerTest, AHintWaitsForItsSceneAndDialogAndIsDroppedWithoutATarget
          "dropped"},
         {"a node that is no sprite, in the dialog", "dialog=\"DIALOG_SETUP\" sprite=\"DIALOG_NODE\"", true, false,
          "dropped"},
+        // A hint explains what is on the screen: it waits until its target is
+        // shown, opaque and done appearing, and until its part is there.
+        {"a hidden sprite", "scene=\"SCENE_GAME\" sprite=\"SCENE_SPRITE\"", false, false, "waits",
+         [](Scene& scene, Sprite&) { scene.findComponent("SCENE_SPRITE")->setVisible(false); }},
+        {"a sprite fading in", "scene=\"SCENE_GAME\" sprite=\"SCENE_SPRITE\"", false, false, "waits",
+         [](Scene& scene, Sprite&) { static_cast<Sprite*>(scene.findComponent("SCENE_SPRITE"))->setAlpha(254); }},
+        {"a part of the sprite, two levels down", inGroup + "part=\"PART\"", false, false, "opened"},
+        {"a part not there yet", inGroup + "part=\"LATER\"", false, false, "waits"},
+        {"a part on its way out", inGroup + "part=\"PART\"", false, false, "waits",
+         [](Scene&, Sprite& part) { part.setRemoved(true); }},
+        {"a part under a hidden node", inGroup + "part=\"PART\"", false, false, "waits",
+         [](Scene&, Sprite& part) { part.getParent()->setVisible(false); }},
+        {"a part still appearing", inGroup + "part=\"PART\"", false, false, "waits",
+         [blockingStep](Scene&, Sprite& part) { part.addModifier(blockingStep().get()); }},
+        {"a part under a node still appearing", inGroup + "part=\"PART\"", false, false, "waits",
+         [blockingStep](Scene&, Sprite& part) { part.getParent()->addModifier(blockingStep().get()); }},
+        {"a part with an endless animation", inGroup + "part=\"PART\"", false, false, "opened",
+         [](Scene&, Sprite& part) { part.addModifier(new tessaly2::ModifierFrame(-1, 50)); }},
     };
     tessaly2::PlayerProfiles::create("1", true)->addPlayer(new KorvanePlayer("Ann"));
     auto* player = static_cast<KorvanePlayer*>(tessaly2::PlayerProfiles::instance()->getCurrentPlayer());
@@ -392,6 +430,17 @@ TEST_F(HintManagerTest, AHintWaitsForItsSceneAndDialogAndIsDroppedWithoutATarget
         Ref<GameNode> node = new GameNode();
         node->setName("SCENE_NODE");
         scene.getRootLayer()->addChild(node.get());
+        // A group on the root layer, a node in it, and the sprite "PART" in that.
+        Ref<GameNode> group = new GameNode();
+        group->setName("SCENE_GROUP");
+        scene.getRootLayer()->addChild(group.get());
+        Ref<GameNode> middle = new Sprite({0, 0}, tessaly2::Size{10, 10});
+        group->addChild(middle.get());
+        Ref<Sprite> inner = new Sprite({200, 200}, tessaly2::Size{40, 20});
+        inner->setName("PART");
+        middle->addChild(inner.get());
+        if (c.change)
+            c.change(scene, *inner);
         if (c.dialogOpen)
             open(scene, "DIALOG_SETUP");
         player->preferredShowHints = {{1, !c.switchedOff}};
@@ -437,22 +486,37 @@ TEST_F(HintManagerTest, TheBubbleIsFilledFromTheHintAndPlacedAtItsTarget)
         {"x without y is no position", "textid=\"T\" x=\"7\"", 0, {400, 300}, plain},
         {"a target without an arrow: the scene's centre", "textid=\"T\" " + target, 0, {400, 300}, plain},
         {"an unknown corner is no arrow", "textid=\"T\" " + target + "arrow=\"left\"", 0, {400, 300}, plain},
-        // Top-left anchor: the centre is (170, 140); the arrow's corner of the
-        // bubble meets the target's opposite corner.
+        // Top-left anchor: the centre is (170, 140); the arrow touches the
+        // target half-way from there to the corner that faces the bubble,
+        // inside the target (a round button's corner lies beside it).
         {"top-left anchor, arrow bottom left", target + "arrow=\"bottomleft\"", tessaly2::SpriteAnchor::TopLeft,
-         {190, 130}},
+         {180, 135}},
         {"top-left anchor, arrow bottom right", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::TopLeft,
-         {150, 130}},
-        {"top-left anchor, arrow top left", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::TopLeft, {190, 150}},
+         {160, 135}},
+        {"top-left anchor, arrow top left", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::TopLeft, {180, 145}},
         {"top-left anchor, arrow top right", target + "arrow=\"topright\"", tessaly2::SpriteAnchor::TopLeft,
-         {150, 150}},
+         {160, 145}},
         // Centred, (150, 130) is the centre already; so is an explicit point.
-        {"centre anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::Center, {170, 140}},
-        {"explicit anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::Explicit, {170, 140}},
+        {"centre anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::Center, {160, 135}},
+        {"explicit anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::Explicit, {160, 135}},
         // The centres (130, 120), (130, 130) and (150, 120).
-        {"bottom-right anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::BottomRight, {150, 130}},
-        {"right anchor", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::Right, {110, 120}},
-        {"bottom anchor", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::Bottom, {130, 110}},
+        {"bottom-right anchor", target + "arrow=\"topleft\"", tessaly2::SpriteAnchor::BottomRight, {140, 125}},
+        {"right anchor", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::Right, {120, 125}},
+        {"bottom anchor", target + "arrow=\"bottomright\"", tessaly2::SpriteAnchor::Bottom, {140, 115}},
+        // A bubble (100 x 60) that would leave the scene on the side asked
+        // for goes to the other side of the target, its arrow with it.
+        {"no room on the right: the bubble to the left", "textid=\"T\" " + target + "arrow=\"bottomleft\"",
+         tessaly2::SpriteAnchor::TopLeft, {160, 135},
+         {"blocking 1", "showonce 0", "defaulton 1", "helpid -1", "arrow 8", "text T", "index 0"}, true, true, false,
+         {250, 600}},
+        {"no room below: the bubble above", "textid=\"T\" " + target + "arrow=\"topright\"",
+         tessaly2::SpriteAnchor::TopLeft, {160, 135},
+         {"blocking 1", "showonce 0", "defaulton 1", "helpid -1", "arrow 8", "text T", "index 0"}, true, true, false,
+         {800, 180}},
+        {"room on neither side asked for: across and up", "textid=\"T\" " + target + "arrow=\"topleft\"",
+         tessaly2::SpriteAnchor::TopLeft, {160, 135},
+         {"blocking 1", "showonce 0", "defaulton 1", "helpid -1", "arrow 8", "text T", "index 0"}, true, true, false,
+         {250, 180}},
         {"every key",
          "textid=\"HINT_X\" blocking=\"false\" showonce=\"true\" defaulton=\"false\" helpid=\"3\" textwidth=\"180\"", 0,
          {400, 300}, {"blocking 0", "showonce 1", "defaulton 0", "helpid 3", "textwidth 180", "text HINT_X", "index 0"},
