@@ -167,6 +167,16 @@ struct OpaqueKernel {
     static uint32_t pixel(uint32_t d, uint32_t s) { return keepAlpha32(d, s); }
 };
 
+// The source's pixels, alpha included: the target is only written. The
+// blocks' loads of the target go unused and are left out by the compiler.
+struct CopyKernel {
+    static __m128i block4(__m128i, const uint32_t* s) { return load4(s); }
+    static void write4(uint32_t* d, const uint32_t* s) { store4(d, load4(s)); }
+    TESSALY2_AVX2 static __m256i block8(__m256i, const uint32_t* s) { return load8(s); }
+    TESSALY2_AVX2 static void write8(uint32_t* d, const uint32_t* s) { store8(d, load8(s)); }
+    static uint32_t pixel(uint32_t, uint32_t s) { return s; }
+};
+
 // Rows of fewer pixels than a block, pixel by pixel.
 template <typename Kernel, typename Source>
 inline void shortRow(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
@@ -438,6 +448,15 @@ struct OpaqueAvx2 {
         pureRowAvx2(d, s, n, OpaqueKernel{});
     }
 };
+struct CopySse2 {
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pureRowSse2(d, s, n, CopyKernel{}); }
+};
+struct CopyAvx2 {
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        pureRowAvx2(d, s, n, CopyKernel{});
+    }
+};
 struct GlobalAlphaInPlace {
     int32_t alpha;
     void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaSse2(d, s, n, alpha); }
@@ -481,6 +500,13 @@ void raw(uint32_t* d, const uint32_t* s, int32_t count)
 void opaque(const Block<uint32_t>& block)
 {
     eachRow(block, OpaqueAvx2{}, OpaqueSse2{}, OpaqueInPlace{});
+}
+
+void opaqueCopy(const Block<uint32_t>& block)
+{
+    // A row that reads pixels it has written takes the opaque row's loop,
+    // so that its colours are those of opaque() in every form.
+    eachRow(block, CopyAvx2{}, CopySse2{}, OpaqueInPlace{});
 }
 
 void globalAlpha(const Block<uint32_t>& block, int32_t alpha)
