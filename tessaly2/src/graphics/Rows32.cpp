@@ -383,6 +383,15 @@ inline bool readsWritten(const uint32_t* d, const uint32_t* s, int32_t count)
     return target > source && target < source + static_cast<uintptr_t>(count) * 4;
 }
 
+// Whether the two rows share any pixel: a copy that writes some pixels
+// twice must not read any of them.
+inline bool overlaps(const uint32_t* d, const uint32_t* s, int32_t count)
+{
+    const auto target = reinterpret_cast<uintptr_t>(d), source = reinterpret_cast<uintptr_t>(s);
+    const auto bytes = static_cast<uintptr_t>(count) * 4;
+    return target < source + bytes && source < target + bytes;
+}
+
 inline bool readsWritten(const uint32_t*, const uint8_t*, int32_t)
 {
     return false;
@@ -449,12 +458,34 @@ struct OpaqueAvx2 {
     }
 };
 struct CopySse2 {
-    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { pureRowSse2(d, s, n, CopyKernel{}); }
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        if (n < 8 || overlaps(d, s, n)) {
+            pureRowSse2(d, s, n, CopyKernel{});
+            return;
+        }
+        // The first block as it falls, then blocks on the target's 16-byte
+        // boundaries, which never straddle a cache line; the last ends the row.
+        store4(d, load4(s));
+        const int32_t last = n - 4;
+        for (int32_t i = 4 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(d) & 15) / 4); i < last; i += 4)
+            store4(d + i, load4(s + i));
+        store4(d + last, load4(s + last));
+    }
 };
 struct CopyAvx2 {
     TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
     {
-        pureRowAvx2(d, s, n, CopyKernel{});
+        if (n < 16 || overlaps(d, s, n)) {
+            pureRowAvx2(d, s, n, CopyKernel{});
+            return;
+        }
+        // As CopySse2, on 32-byte boundaries.
+        store8(d, load8(s));
+        const int32_t last = n - 8;
+        for (int32_t i = 8 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(d) & 31) / 4); i < last; i += 8)
+            store8(d + i, load8(s + i));
+        store8(d + last, load8(s + last));
     }
 };
 struct GlobalAlphaInPlace {

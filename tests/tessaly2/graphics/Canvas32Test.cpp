@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tessaly2;
 using korvane::testing::makeSurface32;
 using korvane::testing::pixel32;
@@ -233,6 +235,16 @@ TEST(Canvas32, VectorLoopsMatchThePerPixelRulesInEachForm)
             rows32::opaque(got.data(), s.data(), n);
             for (int32_t i = 0; i < n; ++i)
                 ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
+
+            // Copied whole from any start in the target, so that the blocks
+            // on its boundaries fall at every offset.
+            const int32_t start = random.range(0, 7);
+            std::vector<uint32_t> copied(d.size() + 8, 0x5A5A5A5Au);
+            rows32::opaqueCopy(copied.data() + start, s.data(), n);
+            ASSERT_TRUE(std::equal(s.begin(), s.end(), copied.begin() + start)) << "copy, width " << n;
+            const auto untouched = [](uint32_t p) { return p == 0x5A5A5A5Au; };
+            ASSERT_TRUE(std::all_of(copied.begin(), copied.begin() + start, untouched));
+            ASSERT_TRUE(std::all_of(copied.begin() + start + n, copied.end(), untouched));
         }
     }
     platform::allowAvx2(true);
