@@ -10,6 +10,7 @@
 #include "platform/CpuFeatures.h"
 #include "platform/DisplayDevice.h"
 #include "platform/MemoryWindow.h"
+#include "platform/Process.h"
 #include "platform/SdlBlitter.h"
 
 #include "SpriteGrid.h"
@@ -20,7 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -185,6 +189,14 @@ void BM_BackgroundCopy_Sdl(benchmark::State& state)
     reportPixels(state, int64_t{kScreenW} * kScreenH);
 }
 
+// Our sprites' target is marked as the display marks its back buffer:
+// nothing reads its alpha byte, so opaque rows write the source's pixels
+// whole; the other rows are the same either way.
+void markAsBackBuffer(Surface& screen)
+{
+    screen.setAlphaUnused(true);
+}
+
 // Sprites blended by their own alpha (canvas alpha 255), at a global
 // alpha, and copied.
 void spritesOurs(benchmark::State& state, Work work)
@@ -192,6 +204,7 @@ void spritesOurs(benchmark::State& state, Work work)
     Ref<MemorySurface32> sprite = makeSprite(kSprite);
     sprite->setPerPixelAlpha(work == Work::PixelAlpha);
     Ref<MemorySurface32> screen = makeScreen();
+    markAsBackBuffer(*screen);
     Ref<Canvas> canvas(screen->createCanvas());
     canvas->setAlpha(canvasAlpha(work));
     int64_t pixels = 0;
@@ -340,6 +353,7 @@ void BM_OddSprites_Ours(benchmark::State& state, Work work)
     const auto sprites = makeOddSprites(work == Work::PixelAlpha);
     const auto places = oddPlaces();
     Ref<MemorySurface32> screen = makeScreen();
+    markAsBackBuffer(*screen);
     Ref<Canvas> canvas(screen->createCanvas());
     canvas->setAlpha(canvasAlpha(work));
     for (auto _ : state) {
@@ -639,10 +653,47 @@ BENCHMARK(BM_TextMaskFill_Pixman);
 BENCHMARK(BM_TextMaskFill_Sdl);
 BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 
-// --sse2 holds every loop to its baseline form, as on a processor without
-// AVX2; the other arguments are the benchmark library's.
+// --sse2 runs everything as on an x86-64 processor without AVX2 and newer:
+// our loops in their baseline form, and, for the anchors, the C library's
+// string functions (SDL's row copy, our memcpy row) and pixman's paths held
+// to SSE2. Both are chosen as the libraries load, so the benchmark first
+// runs itself again with the environment that hides the rest. The other
+// arguments are the benchmark library's.
+namespace {
+
+// glibc 2.36's names. Its memcpy goes by AVX_Fast_Unaligned_Load, which
+// hiding AVX leaves set. ERMS stays: it is how fast the processor copies,
+// not an instruction set.
+constexpr const char* kBaselineTunables =
+    "glibc.cpu.hwcaps=-AVX,-AVX2,-AVX512F,-FMA,-FMA4,-F16C,-SSSE3,-SSE4_1,-SSE4_2,-POPCNT,-BMI1,-BMI2,-LZCNT,-MOVBE,"
+    "-AVX_Fast_Unaligned_Load";
+constexpr const char* kBaselineMark = "KORVANE_BENCH_BASELINE";
+
+// True when the process already runs so; false when it could not run again.
+bool runAsBaseline(char** argv)
+{
+    if (std::getenv(kBaselineMark))
+        return true;
+    const char* earlier = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = earlier && *earlier ? std::string(earlier) + ":" + kBaselineTunables
+                                                      : std::string(kBaselineTunables);
+    if (!platform::setEnvironmentVariable("GLIBC_TUNABLES", tunables) ||
+        !platform::setEnvironmentVariable("PIXMAN_DISABLE", "ssse3") ||
+        !platform::setEnvironmentVariable(kBaselineMark, "1"))
+        return false;
+    platform::restartSelf(argv);
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--sse2") == 0 && !runAsBaseline(argv)) {
+            std::fprintf(stderr, "korvane-bench-renderer: could not run again as a baseline processor\n");
+            return 1;
+        }
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sse2") == 0)

@@ -211,6 +211,9 @@ DisplayResult DisplayWindow::createBackBuffer()
     Surface* wrapped = wrapSurface(surface.get());
     if (!wrapped)
         return DDERR_GENERIC;
+    // The window makes every presented pixel opaque, and nothing else reads
+    // the back buffer's alpha byte.
+    wrapped->setAlphaUnused(true);
     setSurfaces(getPrimarySurface(), wrapped);
     return DD_OK;
 }

@@ -105,8 +105,11 @@ void Canvas32::doDrawImage(Surface* source, Point to, Rect from)
     const int32_t alpha = getAlpha();
     if (clipBlit(*this, {source->getWidth(), source->getHeight()}, to, from) || alpha == 0)
         return;
+    const bool alphaUnused = getSurface()->isAlphaUnused();
     withBlock(*source, from, *getSurface(), to, [&](const rows32::Block<uint32_t>& block) {
-        if (alpha == 255 && !source->hasPerPixelAlpha())
+        if (alpha == 255 && !source->hasPerPixelAlpha() && alphaUnused)
+            rows32::opaqueCopy(block);
+        else if (alpha == 255 && !source->hasPerPixelAlpha())
             rows32::opaque(block);
         else if (source->hasPerPixelAlpha())
             rows32::pixelAlpha(block, alpha);

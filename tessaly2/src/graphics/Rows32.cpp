@@ -167,6 +167,16 @@ struct OpaqueKernel {
     static uint32_t pixel(uint32_t d, uint32_t s) { return keepAlpha32(d, s); }
 };
 
+// The source's pixels, alpha included: the target is only written. The
+// blocks' loads of the target go unused and are left out by the compiler.
+struct CopyKernel {
+    static __m128i block4(__m128i, const uint32_t* s) { return load4(s); }
+    static void write4(uint32_t* d, const uint32_t* s) { store4(d, load4(s)); }
+    TESSALY2_AVX2 static __m256i block8(__m256i, const uint32_t* s) { return load8(s); }
+    TESSALY2_AVX2 static void write8(uint32_t* d, const uint32_t* s) { store8(d, load8(s)); }
+    static uint32_t pixel(uint32_t, uint32_t s) { return s; }
+};
+
 // Rows of fewer pixels than a block, pixel by pixel.
 template <typename Kernel, typename Source>
 inline void shortRow(uint32_t* d, const Source* s, int32_t count, const Kernel& k)
@@ -373,6 +383,15 @@ inline bool readsWritten(const uint32_t* d, const uint32_t* s, int32_t count)
     return target > source && target < source + static_cast<uintptr_t>(count) * 4;
 }
 
+// Whether the two rows share any pixel: a copy that writes some pixels
+// twice must not read any of them.
+inline bool overlaps(const uint32_t* d, const uint32_t* s, int32_t count)
+{
+    const auto target = reinterpret_cast<uintptr_t>(d), source = reinterpret_cast<uintptr_t>(s);
+    const auto bytes = static_cast<uintptr_t>(count) * 4;
+    return target < source + bytes && source < target + bytes;
+}
+
 inline bool readsWritten(const uint32_t*, const uint8_t*, int32_t)
 {
     return false;
@@ -438,6 +457,37 @@ struct OpaqueAvx2 {
         pureRowAvx2(d, s, n, OpaqueKernel{});
     }
 };
+struct CopySse2 {
+    void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        if (n < 8 || overlaps(d, s, n)) {
+            pureRowSse2(d, s, n, CopyKernel{});
+            return;
+        }
+        // The first block as it falls, then blocks on the target's 16-byte
+        // boundaries, which never straddle a cache line; the last ends the row.
+        store4(d, load4(s));
+        const int32_t last = n - 4;
+        for (int32_t i = 4 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(d) & 15) / 4); i < last; i += 4)
+            store4(d + i, load4(s + i));
+        store4(d + last, load4(s + last));
+    }
+};
+struct CopyAvx2 {
+    TESSALY2_AVX2 void operator()(uint32_t* d, const uint32_t* s, int32_t n) const
+    {
+        if (n < 16 || overlaps(d, s, n)) {
+            pureRowAvx2(d, s, n, CopyKernel{});
+            return;
+        }
+        // As CopySse2, on 32-byte boundaries.
+        store8(d, load8(s));
+        const int32_t last = n - 8;
+        for (int32_t i = 8 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(d) & 31) / 4); i < last; i += 8)
+            store8(d + i, load8(s + i));
+        store8(d + last, load8(s + last));
+    }
+};
 struct GlobalAlphaInPlace {
     int32_t alpha;
     void operator()(uint32_t* d, const uint32_t* s, int32_t n) const { globalAlphaSse2(d, s, n, alpha); }
@@ -481,6 +531,13 @@ void raw(uint32_t* d, const uint32_t* s, int32_t count)
 void opaque(const Block<uint32_t>& block)
 {
     eachRow(block, OpaqueAvx2{}, OpaqueSse2{}, OpaqueInPlace{});
+}
+
+void opaqueCopy(const Block<uint32_t>& block)
+{
+    // A row that reads pixels it has written takes the opaque row's loop,
+    // so that its colours are those of opaque() in every form.
+    eachRow(block, CopyAvx2{}, CopySse2{}, OpaqueInPlace{});
 }
 
 void globalAlpha(const Block<uint32_t>& block, int32_t alpha)

@@ -29,6 +29,9 @@ struct Block {
 void raw(uint32_t* d, const uint32_t* s, int32_t count);
 // The target keeps its alpha byte.
 void opaque(const Block<uint32_t>& block);
+// The source's pixels, alpha byte included, for a target whose alpha byte
+// nothing reads: the same colours as opaque() without reading the target.
+void opaqueCopy(const Block<uint32_t>& block);
 // Every channel, alpha included: d + (s x alpha >> 8) - (d x alpha >> 8), at most 255.
 void globalAlpha(const Block<uint32_t>& block, int32_t alpha);
 // Colour blended at (source alpha x alpha) >> 8, by the pair rules.
@@ -40,6 +43,10 @@ void mask(const Block<uint8_t>& block, uint32_t color, int32_t alpha);
 inline void opaque(uint32_t* d, const uint32_t* s, int32_t count)
 {
     opaque({d, 0, s, 0, count, 1});
+}
+inline void opaqueCopy(uint32_t* d, const uint32_t* s, int32_t count)
+{
+    opaqueCopy({d, 0, s, 0, count, 1});
 }
 inline void globalAlpha(uint32_t* d, const uint32_t* s, int32_t count, int32_t alpha)
 {

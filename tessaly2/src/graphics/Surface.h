@@ -79,6 +79,11 @@ public:
     void setModified(bool modified) { m_modified = modified; }
     bool hasPerPixelAlpha() const { return m_perPixelAlpha; }
     void setPerPixelAlpha(bool perPixelAlpha) { m_perPixelAlpha = perPixelAlpha; }
+    // Nothing reads the alpha byte of a surface marked so (the display's back
+    // buffer, whose presented pixels are made opaque): opaque blits onto it
+    // may write the source's alpha byte instead of keeping its own.
+    bool isAlphaUnused() const { return m_alphaUnused; }
+    void setAlphaUnused(bool unused) { m_alphaUnused = unused; }
     int32_t getFrameCount() const { return m_frameCount; }
     void setFrameCount(int32_t frameCount) { m_frameCount = frameCount; }
 
@@ -97,6 +102,7 @@ private:
     int32_t m_pitch = 0;
     bool m_modified = false;
     bool m_perPixelAlpha = true;
+    bool m_alphaUnused = false;
     int32_t m_frameCount = 1;
     void* m_pixels = nullptr;
 };

@@ -96,6 +96,11 @@ bool setEnvironmentVariable(const std::string& name, const std::string& value)
     return setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
+void restartSelf(char** argv)
+{
+    execv("/proc/self/exe", argv);
+}
+
 bool openUrl(const std::string& url)
 {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)

@@ -14,6 +14,10 @@ std::string currentFolder();
 // Sets a variable of the process's environment, replacing any earlier value.
 // Call it before other threads start.
 bool setEnvironmentVariable(const std::string& name, const std::string& value);
+// Runs this executable again in place of the process, with `argv` and the
+// environment as it is now: for settings the C library and shared libraries
+// read only as they load. Returns only when that failed.
+void restartSelf(char** argv);
 
 // Ctrl-C (SIGINT) and SIGTERM ask the program to stop instead of ending it
 // at once: the first one is kept for stopSignal(), and any later one ends the

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tessaly2;
 using korvane::testing::makeSurface32;
 using korvane::testing::pixel32;
@@ -233,6 +235,16 @@ TEST(Canvas32, VectorLoopsMatchThePerPixelRulesInEachForm)
             rows32::opaque(got.data(), s.data(), n);
             for (int32_t i = 0; i < n; ++i)
                 ASSERT_EQ(got[i], keepAlpha32(d[i], s[i]));
+
+            // Copied whole from any start in the target, so that the blocks
+            // on its boundaries fall at every offset.
+            const int32_t start = random.range(0, 7);
+            std::vector<uint32_t> copied(d.size() + 8, 0x5A5A5A5Au);
+            rows32::opaqueCopy(copied.data() + start, s.data(), n);
+            ASSERT_TRUE(std::equal(s.begin(), s.end(), copied.begin() + start)) << "copy, width " << n;
+            const auto untouched = [](uint32_t p) { return p == 0x5A5A5A5Au; };
+            ASSERT_TRUE(std::all_of(copied.begin(), copied.begin() + start, untouched));
+            ASSERT_TRUE(std::all_of(copied.begin() + start + n, copied.end(), untouched));
         }
     }
     platform::allowAvx2(true);
@@ -264,4 +276,50 @@ TEST(Canvas32, ARowBlitAFewPixelsAsideWithinOneRowGivesTheSameInEachForm)
             platform::allowAvx2(true);
             ASSERT_EQ(results[0], results[1]) << "shift " << shift;
         }
+}
+
+TEST(Canvas32, AnOpaqueBlitOntoAnAlphaUnusedTargetGivesTheSameColoursInEachForm)
+{
+    // Such a target takes the source's alpha byte; its colours must be
+    // those of a normal target, in every form, cut by the edges or not,
+    // and for a blit a few pixels aside within the target itself.
+    struct Case {
+        int32_t w, h, x, y;
+        bool withinTarget;
+    };
+    const Case cases[] = {
+        {1, 1, 5, 5, false},    {3, 5, 0, 0, false},     {7, 3, 44, 2, false},  {13, 17, -6, -4, false},
+        {37, 9, 20, 35, false}, {93, 31, -20, 3, false}, {61, 47, -5, -3, false}, {45, 6, 3, 0, true},
+        {45, 6, -3, 0, true},   {9, 40, 1, 0, true},     {45, 6, 3, 4, true},
+    };
+    TestRandom random(13);
+    for (const Case& c : cases)
+        for (const bool avx2 : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " at " << c.x << ", " << c.y
+                                              << (avx2 ? ", AVX2 where the processor has it" : ", SSE2"));
+            platform::allowAvx2(avx2);
+            Ref<MemorySurface32> source = makeSurface32(c.w, c.h);
+            korvane::testing::fillRandom32(*source, random);
+            source->setPerPixelAlpha(false);
+            Ref<MemorySurface32> normal = makeSurface32(50, 40);
+            korvane::testing::fillRandom32(*normal, random);
+            Ref<MemorySurface32> unused = makeSurface32(50, 40);
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < 50; ++x)
+                    setPixel32(*unused, x, y, pixel32(*normal, x, y));
+            unused->setAlphaUnused(true);
+            for (MemorySurface32* target : {normal.get(), unused.get()}) {
+                target->setPerPixelAlpha(false);
+                Ref<Canvas> canvas(target->createCanvas());
+                if (c.withinTarget)
+                    canvas->drawImage(target, c.x, c.y, {0, 0, c.w, c.h});
+                else
+                    canvas->drawImage(source.get(), c.x, c.y);
+            }
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < 50; ++x)
+                    ASSERT_EQ(pixel32(*unused, x, y) & 0xFFFFFFu, pixel32(*normal, x, y) & 0xFFFFFFu)
+                        << "at " << x << ", " << y;
+        }
+    platform::allowAvx2(true);
 }
