@@ -596,25 +596,49 @@ void BM_TextMaskFill_Sdl(benchmark::State& state)
 }
 
 
-// The present path of one frame: the display device's blit of the back
-// buffer into the primary surface, and the window keeping it as opaque
-// pixels. The SDL window keeps its frame the same way and then wakes its
-// thread. Time per frame.
+// The present path of one frame: the display device hands the back buffer
+// straight to the window, which keeps it as opaque pixels in one pass that
+// compares it with the frame before and writes only what differs. The SDL
+// window keeps its frame the same way and then, only when something
+// changed, wakes its thread to draw the changed tiles. Time per frame, for
+// a frame like the one before (a still screen: the pass only reads) and for
+// one whose every pixel changed (a cross-fade), two back buffers taking turns.
 void BM_Present(benchmark::State& state)
 {
+    const bool changing = state.range(0) != 0;
     platform::DeviceRef<platform::DisplayDevice> device(new platform::MemoryDisplayDevice());
     platform::MemoryWindow window(kScreenW, kScreenH);
-    platform::DeviceRef<platform::DisplaySurface> primary, back;
+    platform::DeviceRef<platform::DisplaySurface> primary, back[2];
     if (!platform::displaySucceeded(device->createPrimarySurface(platform::DDSCAPS_PRIMARYSURFACE, primary)) ||
         !platform::displaySucceeded(device->setClipper(*primary, &window)) ||
         !platform::displaySucceeded(
-            device->createOffscreenSurface(kScreenW, kScreenH, PixelFormat::Argb8888, back))) {
+            device->createOffscreenSurface(kScreenW, kScreenH, PixelFormat::Argb8888, back[0])) ||
+        !platform::displaySucceeded(
+            device->createOffscreenSurface(kScreenW, kScreenH, PixelFormat::Argb8888, back[1]))) {
         state.SkipWithError("no display surfaces");
         return;
     }
+    for (int32_t i = 0; i < 2; ++i) {
+        platform::SurfaceDescription d;
+        if (!platform::displaySucceeded(back[i]->lock(d))) {
+            state.SkipWithError("no lock");
+            return;
+        }
+        for (int32_t y = 0; y < d.height; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.pixels) + static_cast<ptrdiff_t>(y) * d.pitch);
+            for (int32_t x = 0; x < d.width; ++x)
+                row[x] = 0xFF000000u | static_cast<uint32_t>((x * 7 + y * 13 + i * 101) * 2654435761u >> 8);
+        }
+        back[i]->unlock();
+    }
     const platform::DisplayRect whole{0, 0, kScreenW, kScreenH};
+    device->blt(*primary, whole, *back[0], whole, 0);
+    size_t turn = 0;
     for (auto _ : state) {
-        device->blt(*primary, whole, *back, whole, 0);
+        if (changing)
+            turn ^= 1;
+        device->blt(*primary, whole, *back[turn], whole, 0);
         benchmark::ClobberMemory();
     }
 }
@@ -651,7 +675,7 @@ BENCHMARK(BM_SpriteRotated_Pixman)->ArgName("smooth")->Arg(0)->Arg(1);
 BENCHMARK(BM_TextMaskFill_Ours);
 BENCHMARK(BM_TextMaskFill_Pixman);
 BENCHMARK(BM_TextMaskFill_Sdl);
-BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // --sse2 runs everything as on an x86-64 processor without AVX2 and newer:
 // our loops in their baseline form, and, for the anchors, the C library's

@@ -10,6 +10,7 @@
 #include "platform/PngWriter.h"
 #include "platform/Process.h"
 #include "platform/SdlWindow.h"
+#include "platform/WindowMessages.h"
 #include "tessaly2/GameExports.h"
 
 #include <cstdio>
@@ -55,11 +56,10 @@ struct GameLibrary {
     // printed and nothing left running, when either step fails. What
     // `beforeStart` delivers is read by the first frame.
     template <typename BeforeStart>
-    bool begin(tessaly2::GameHost& host, tessaly2::HostWindow& window, const HostOptions& options,
-               const BeforeStart& beforeStart) const
+    bool begin(tessaly2::GameHost& host, tessaly2::HostWindow& window, const BeforeStart& beforeStart) const
     {
         const std::string text;
-        if (!create(&host, &window, &text, options.width, options.height)) {
+        if (!create(&host, &window, &text, kPictureWidth, kPictureHeight)) {
             std::fprintf(stderr, "korvane: the game did not start\n");
             return false;
         }
@@ -99,6 +99,18 @@ private:
     size_t m_next = 0;
     uint32_t m_start = 0;
 };
+
+// A script's mouse positions are the window's, as a player's are: they
+// reach the game in the picture's coordinates.
+template <typename Window>
+intptr_t inPicture(const Window& window, uint32_t message, intptr_t lParam)
+{
+    if (message < platform::WM_MOUSEMOVE || message > platform::WM_MBUTTONDBLCLK)
+        return lParam;
+    int32_t x = platform::xFromLParam(lParam), y = platform::yFromLParam(lParam);
+    window.fit().toPicture(x, y);
+    return platform::makeLParam(x, y);
+}
 
 bool saveScreenshot(const std::string& path, std::vector<uint32_t> pixels, int32_t width, int32_t height,
                     int32_t fallbackWidth, int32_t fallbackHeight)
@@ -154,14 +166,14 @@ bool waitForFrame(platform::MemoryWindow& window, uint32_t frame)
 // Frame by frame on the game's virtual clock: while a frame waits at its
 // end, the host hands over the messages due before the next one, so the
 // game reads each message in the same frame on every run.
-template <typename Deliver>
-void runStepped(platform::MemoryWindow& window, const HostOptions& options, ScriptPlayer& script,
+template <typename Play, typename Deliver>
+void runStepped(platform::MemoryWindow& window, const HostOptions& options, ScriptPlayer& script, const Play& play,
                 const Deliver& deliver, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
     for (uint32_t frame = 1; waitForFrame(window, frame); ++frame) {
         if (frame >= options.frames)
             break;
-        script.playUntil(frame * kVirtualFrameMs, deliver);
+        script.playUntil(frame * kVirtualFrameMs, play);
         platform::PostedMessage posted;
         while (window.takePosted(posted))
             deliver(posted.message, posted.wParam, posted.lParam);
@@ -178,23 +190,25 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     // No sound card: the game's mixer plays into SDL's silent driver.
     platform::setEnvironmentVariable("SDL_AUDIODRIVER", "dummy");
     platform::MemoryWindow window(options.width, options.height);
+    window.setPictureSize(kPictureWidth, kPictureHeight);
     std::map<std::string, std::string> parameters = options.parameters;
     if (options.virtualClock)
         parameters["virtualClock"] = "on";
     ConsoleHost host(parameters, false);
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    auto play = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, inPicture(window, m, l)); };
     window.setStepping(options.virtualClock);
     const auto beforeStart = [&] {
         if (options.virtualClock)
-            script.playUntil(0, deliver);
+            script.playUntil(0, play);
     };
-    if (!game.begin(host, window, options, beforeStart))
+    if (!game.begin(host, window, beforeStart))
         return 1;
     announceRunning();
     if (options.virtualClock) {
         std::vector<uint32_t> pixels;
         int32_t width = 0, height = 0;
-        runStepped(window, options, script, deliver, pixels, width, height);
+        runStepped(window, options, script, play, deliver, pixels, width, height);
         game.release();
         for (const std::string& box : window.messageBoxes())
             std::printf("message box: %s\n", box.c_str());
@@ -211,7 +225,7 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
     uint32_t before = platform::timeGetTime();
     while (!platform::stopSignal() && !window.isClosed() && window.framesPresented() < options.frames &&
            elapsed < limit) {
-        script.play(deliver);
+        script.play(play);
         platform::PostedMessage posted;
         while (window.takePosted(posted))
             deliver(posted.message, posted.wParam, posted.lParam);
@@ -228,20 +242,23 @@ int runHeadless(GameLibrary& game, const HostOptions& options, ScriptPlayer& scr
 
 int runWindowed(GameLibrary& game, const HostOptions& options, ScriptPlayer& script)
 {
-    platform::SdlWindow window("Korvane", options.width, options.height);
+    platform::SdlWindow window("Korvane", options.width, options.height, kPictureWidth, kPictureHeight);
     if (!window.isOpen()) {
         std::fprintf(stderr, "korvane: cannot open a window: %s (try --headless)\n", window.error().c_str());
         return 1;
     }
     ConsoleHost host(options.parameters, true);
-    if (!game.begin(host, window, options, [] {}))
+    if (!game.begin(host, window, [] {}))
         return 1;
     announceRunning();
     auto deliver = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, l); };
+    auto play = [&](uint32_t m, uintptr_t w, intptr_t l) { game.deliver(m, w, inPicture(window, m, l)); };
     script.start();
     // A stop signal ends the run as a closed window does, without asking the game.
-    while (!platform::stopSignal() && window.pump(deliver, 5))
-        script.play(deliver);
+    // The wait ends early for every event, frame and request; its bound
+    // only sets how often a script and the stop signal are looked at.
+    while (!platform::stopSignal() && window.pump(deliver, kVirtualFrameMs))
+        script.play(play);
     window.stopServing();
     game.release();
     return writeScreenshotIfAsked(window, options) ? 0 : 1;

@@ -127,7 +127,8 @@ const char* usage()
            "  --screenshot FILE    write the last frame as PNG on exit\n"
            "  --script FILE        timed window messages to send (TIME MESSAGE [WPARAM [LPARAM]])\n"
            "  --param NAME=VALUE   a host parameter for the game (repeatable)\n"
-           "  --size WxH           size of the drawing area (default 800x600)\n"
+           "  --size WxH           size of the window's client area (default 800x600), which the game's\n"
+           "                       800x600 picture fills as far as its shape allows\n"
            "  --data DIR           folder with media.dat (default: the program's folder)\n"
            "  --library FILE       the game library (default: libkorvane.so beside the program)\n";
 }

@@ -23,6 +23,7 @@ struct HostOptions {
     // host steps the game frame by frame, so that a script replays exactly.
     bool virtualClock = false;
     uint32_t frames = 120;
+    // The window's client area; the game's picture is fitted to it.
     int32_t width = 800;
     int32_t height = 600;
     std::string screenshot;
@@ -39,6 +40,10 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
 // or a number; WPARAM a number, a VK_ or MK_ name, or such names joined by
 // '|'; LPARAM a number or "x,y". '#' starts a comment. Sorted by time.
 bool parseScript(const std::string& text, std::vector<ScriptedMessage>& out, std::string& error);
+
+// The size the game draws its screens at, whatever the window's size.
+constexpr int32_t kPictureWidth = 800;
+constexpr int32_t kPictureHeight = 600;
 
 // The frame time of the game's 60 frames a second, as its frame timer
 // rounds it: on the virtual clock a script's times fall on the frames it

@@ -1,12 +1,16 @@
 // Under a virtual X server: opens the host's SDL window, draws a known
-// pattern through the display (80 x 60, shown stretched in a 160 x 120
-// window) and waits for a click to reach an input listener. The driving
-// script (window-frames.sh) takes a screenshot of the window with xwd before
-// it clicks; this program then compares the screenshot with the pattern.
+// pattern through the display (80 x 60, shown twice as large in a 160 x 120
+// window) and waits for a click to reach an input listener, in the
+// display's coordinates. The driving script (window-frames.sh) takes a
+// screenshot of the window with xwd before it clicks, then widens the
+// window to 240 x 120 (the picture, as high as before, between black bands
+// 40 pixels wide), takes a second one and clicks on the same point of the
+// picture; this program then compares the screenshots with the pattern.
 // The game thread first centres the window on the 640 x 480 screen; the
 // script checks where it went.
 //   WindowFramesCheck FOLDER    writes FOLDER/ready once the frame is on screen
-//                               and reads FOLDER/window.xwd after the click
+//                               and reads FOLDER/window.xwd and
+//                               FOLDER/widened.xwd after the clicks
 
 #include "core/Color.h"
 #include "core/InputManager.h"
@@ -21,8 +25,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace tessaly2;
@@ -34,9 +41,14 @@ constexpr int32_t kDisplayHeight = 60;
 constexpr int32_t kWindowWidth = 160;
 constexpr int32_t kWindowHeight = 120;
 constexpr int32_t kBlock = 8; // pattern blocks, in display pixels
-// Where the script clicks, in window coordinates.
+// Where the script clicks, in window coordinates, and where that is on the display.
 constexpr int32_t kClickX = 30;
 constexpr int32_t kClickY = 20;
+constexpr int32_t kClickOnDisplayX = kClickX * kDisplayWidth / kWindowWidth;
+constexpr int32_t kClickOnDisplayY = kClickY * kDisplayHeight / kWindowHeight;
+// The widened window, and the band left of the picture.
+constexpr int32_t kWideWidth = 240;
+constexpr int32_t kBand = (kWideWidth - kWindowWidth) / 2;
 // The window centred on the virtual screen the script starts.
 constexpr int32_t CENTRED_X = (640 - kWindowWidth) / 2;
 constexpr int32_t CENTRED_Y = (480 - kWindowHeight) / 2;
@@ -49,25 +61,23 @@ uint32_t blockColor(int32_t bx, int32_t by)
     return red << 16 | green << 8 | blue;
 }
 
-class FirstClick : public InputListener {
+class Clicks : public InputListener {
 public:
     bool onLeftButtonDown(int32_t x, int32_t y, uint32_t, bool) override
     {
-        if (!m_seen.load()) {
-            m_x = x;
-            m_y = y;
-            m_seen.store(true);
-        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_seen.push_back({x, y});
         return true;
     }
-    bool seen() const { return m_seen.load(); }
-    int32_t x() const { return m_x; }
-    int32_t y() const { return m_y; }
+    std::vector<std::pair<int32_t, int32_t>> seen() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_seen;
+    }
 
 private:
-    std::atomic<bool> m_seen{false};
-    int32_t m_x = -1; // written before m_seen
-    int32_t m_y = -1;
+    mutable std::mutex m_lock;
+    std::vector<std::pair<int32_t, int32_t>> m_seen;
 };
 
 // An XWD screenshot as 0xRRGGBB rows.
@@ -148,20 +158,28 @@ int channelDistance(uint32_t a, uint32_t b)
     return worst;
 }
 
-// Each block of the pattern, twice as large on screen, sampled at its centre.
-bool matchesPattern(const Screenshot& shot)
+// Each block of the pattern, twice as large on screen, sampled at its
+// centre, `band` pixels to the right; the bands beside it black.
+bool matchesPattern(const Screenshot& shot, int32_t width, int32_t band)
 {
-    if (shot.width != kWindowWidth || shot.height != kWindowHeight) {
-        std::fprintf(stderr, "screenshot is %d x %d, the window %d x %d\n", shot.width, shot.height, kWindowWidth,
+    if (shot.width != width || shot.height != kWindowHeight) {
+        std::fprintf(stderr, "screenshot is %d x %d, the window %d x %d\n", shot.width, shot.height, width,
                      kWindowHeight);
         return false;
     }
+    for (int32_t y = 0; y < shot.height; ++y)
+        for (int32_t x = 0; x < band; ++x)
+            if (shot.pixels[static_cast<size_t>(y * shot.width + x)] != 0 ||
+                shot.pixels[static_cast<size_t>(y * shot.width + width - 1 - x)] != 0) {
+                std::fprintf(stderr, "the band at %d,%d is not black\n", x, y);
+                return false;
+            }
     const int32_t scaleX = kWindowWidth / kDisplayWidth, scaleY = kWindowHeight / kDisplayHeight;
     int mismatches = 0;
     for (int32_t by = 0; by * kBlock < kDisplayHeight; ++by) {
         for (int32_t bx = 0; bx * kBlock < kDisplayWidth; ++bx) {
             const int32_t blockHeight = std::min(kBlock, kDisplayHeight - by * kBlock);
-            const int32_t x = (bx * kBlock + kBlock / 2) * scaleX;
+            const int32_t x = band + (bx * kBlock + kBlock / 2) * scaleX;
             const int32_t y = (by * kBlock + blockHeight / 2) * scaleY;
             const uint32_t seen = shot.pixels[static_cast<size_t>(y * shot.width + x)];
             if (channelDistance(seen, blockColor(bx, by)) > 2) {
@@ -183,7 +201,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    platform::SdlWindow window("korvane-frames-check", kWindowWidth, kWindowHeight);
+    platform::SdlWindow window("korvane-frames-check", kWindowWidth, kWindowHeight, kDisplayWidth, kDisplayHeight);
     if (!window.isOpen()) {
         std::fprintf(stderr, "cannot open a window: %s\n", window.error().c_str());
         return 2;
@@ -201,7 +219,7 @@ int main(int argc, char** argv)
         }
 
     Ref<InputManager> input = new InputManager();
-    FirstClick click;
+    Clicks click;
     InputHandlerGroup group;
     group.add(&click, false);
     input->addHandlerGroup(&group);
@@ -225,7 +243,7 @@ int main(int argc, char** argv)
     const uint32_t started = platform::timeGetTime();
     uint32_t firstFrame = 0;
     bool ready = false;
-    while (!click.seen() && platform::timeGetTime() - started < 30000 && window.pump(deliver, 10)) {
+    while (click.seen().size() < 2 && platform::timeGetTime() - started < 30000 && window.pump(deliver, 10)) {
         int32_t width = 0, height = 0;
         if (!firstFrame && !window.lastFrame(width, height).empty())
             firstFrame = platform::timeGetTime();
@@ -247,20 +265,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "centred at %d,%d, not at %d,%d\n", x, y, CENTRED_X, CENTRED_Y);
         passed = false;
     }
-    if (!click.seen()) {
-        std::fprintf(stderr, "no click reached the input listener\n");
-        passed = false;
-    } else if (click.x() != kClickX || click.y() != kClickY) {
-        std::fprintf(stderr, "the click arrived at %d,%d, not at %d,%d\n", click.x(), click.y(), kClickX, kClickY);
+    const std::vector<std::pair<int32_t, int32_t>> clicks = click.seen();
+    if (clicks.size() != 2) {
+        std::fprintf(stderr, "%zu clicks reached the input listener, not 2\n", clicks.size());
         passed = false;
     }
-    Screenshot shot;
-    std::string error;
-    if (!readXwd(folder + "/window.xwd", shot, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        passed = false;
-    } else if (!matchesPattern(shot)) {
-        passed = false;
+    for (const auto& [x, y] : clicks) {
+        if (x != kClickOnDisplayX || y != kClickOnDisplayY) {
+            std::fprintf(stderr, "a click arrived at %d,%d, not at %d,%d\n", x, y, kClickOnDisplayX,
+                         kClickOnDisplayY);
+            passed = false;
+        }
+    }
+    for (const auto& [name, width, band] : {std::tuple{"window", kWindowWidth, 0}, {"widened", kWideWidth, kBand}}) {
+        Screenshot shot;
+        std::string error;
+        if (!readXwd(folder + "/" + name + ".xwd", shot, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            passed = false;
+        } else if (!matchesPattern(shot, width, band)) {
+            std::fprintf(stderr, "in the %s window\n", name);
+            passed = false;
+        }
     }
     std::printf("%s\n", passed ? "the window showed the frame and took the click" : "FAILED");
     return passed ? 0 : 1;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs under xvfb-run: starts WindowFramesCheck, screenshots its window with
-# xwd once the frame is up, then clicks into it with xdotool.
+# xwd once the frame is up, then clicks into it with xdotool; then again in
+# the window made wider.
 #   window-frames.sh CHECK_PROGRAM FOLDER
 set -u
 check=$1
@@ -37,4 +38,9 @@ if [ "$position" != "240,180" ]; then
 fi
 xwd -silent -id "$id" -out "$folder/window.xwd"
 xdotool windowfocus "$id" mousemove --window "$id" 30 20 click 1
+# Wider: the picture keeps its shape between bands 40 pixels wide.
+xdotool windowsize "$id" 240 120
+sleep 1
+xwd -silent -id "$id" -out "$folder/widened.xwd"
+xdotool mousemove --window "$id" 70 20 click 1
 wait $pid

@@ -28,7 +28,8 @@ enum : int32_t {
 class HostWindow {
 public:
     // May be called from any thread: the host copies the pixels before it
-    // returns and shows them on its own thread, stretched to the client area.
+    // returns and shows them on its own thread, as large as its client area
+    // holds them with their shape kept, centred between black bands.
     virtual void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch,
                               PixelFormat format) = 0;
     virtual void setCursorShape(int32_t shape) = 0;
@@ -54,7 +55,8 @@ public:
     virtual void getClientSize(int32_t& width, int32_t& height) = 0;
     // The mouse pointer, also when it lies outside the window; false when it
     // is not known. Like the mouse messages the host sends, it is in the
-    // drawing area's coordinates: a host whose window is stretched scales it.
+    // drawing area's coordinates: a host whose window shows the frames
+    // larger or smaller maps it back to them.
     virtual bool getCursorPosition(int32_t& x, int32_t& y) = 0;
     // Game thread, once a frame, after its picture went out and outside every
     // lock of the game's: a host that steps the game frame by frame holds the

@@ -296,13 +296,13 @@ void DisplayWindow::present()
     DisplaySurface* backBuffer = deviceSurfaceOf(m_backBuffer.get());
     if (!m_directDraw || !m_window || !primary || !backBuffer)
         return;
-    int32_t clientWidth = 0, clientHeight = 0;
-    m_window->getClientSize(clientWidth, clientHeight);
     if (getWaitForVBlank())
         m_directDraw->waitForVerticalBlank();
+    // The picture goes at its own size: the host's window fits it to its
+    // client area, keeping its shape.
     const DisplayRect source{0, 0, m_backBuffer->getWidth(), m_backBuffer->getHeight()};
-    const DisplayResult result = m_directDraw->blt(*primary, {0, 0, clientWidth, clientHeight}, *backBuffer, source,
-                                                   isFullScreen() ? DDBLT_WAIT : 0);
+    const DisplayResult result =
+        m_directDraw->blt(*primary, source, *backBuffer, source, isFullScreen() ? DDBLT_WAIT : 0);
     if (result == DDERR_SURFACELOST && !displaySucceeded(m_directDraw->restore(*primary)))
         setInactive(true);
 }

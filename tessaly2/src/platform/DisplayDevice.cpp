@@ -244,9 +244,19 @@ DisplayResult MemoryDisplayDevice::blt(DisplaySurface& targetSurface, const Disp
     if (target.m_description.format != from.format)
         return DDERR_INVALIDPARAMS;
     if (target.isPrimary()) {
-        // The primary surface is the window's client area, whatever its size now.
         if (!target.m_window)
             return DDERR_INVALIDPARAMS;
+        if (targetRect.x == 0 && targetRect.y == 0 && targetRect.width == sourceRect.width &&
+            targetRect.height == sourceRect.height) {
+            // A picture at its own size: the window keeps it and fits it to
+            // its client area, so it goes there straight, with no copy here.
+            target.m_hasPicture = false;
+            const uint8_t* first = source.bytes() + static_cast<ptrdiff_t>(sourceRect.y) * from.pitch +
+                                   static_cast<ptrdiff_t>(sourceRect.x) * bytesPerPixel(from.format);
+            target.m_window->presentFrame(first, sourceRect.width, sourceRect.height, from.pitch, from.format);
+            return DD_OK;
+        }
+        // Otherwise the primary surface is the window's client area, whatever its size now.
         int32_t width = 0, height = 0;
         target.m_window->getClientSize(width, height);
         if (width <= 0 || height <= 0)

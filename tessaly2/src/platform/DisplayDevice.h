@@ -2,10 +2,12 @@
 // The display device: our stand-in for the system's drawing surfaces. It
 // hands out surfaces in exactly ARGB8888 or RGB565, each with a pitch, that
 // are locked for direct pixel access and unlocked again, and a primary
-// surface that stands for a window's client area: a blit into it is
-// stretched to that area and handed to the window (HostWindow::presentFrame).
-// That blit is the one place where frames are stretched. Results are the
-// device's numbered codes below, negative on failure.
+// surface that stands for a window: a blit into it is handed to the window
+// (HostWindow::presentFrame), which keeps the picture and fits it to its
+// client area. A blit of the source's own size at 0, 0 goes to the window
+// straight from the source's pixels; any other is first stretched to the
+// client area in the primary surface's own memory. Results are the device's
+// numbered codes below, negative on failure.
 
 #include "platform/DeviceRef.h"
 #include "tessaly2/HostWindow.h"
@@ -124,7 +126,7 @@ public:
     // the desktop's format; it is empty until something is blitted into it.
     virtual DisplayResult createPrimarySurface(uint32_t capabilities, DeviceRef<DisplaySurface>& out) = 0;
     // Binds a primary surface to the window it shows: blits into it are
-    // clipped to the window's client area and handed to the window.
+    // handed to the window.
     virtual DisplayResult setClipper(DisplaySurface& primary, HostWindow* window) = 0;
     // Copies `source` rectangle onto `target` rectangle, stretching by
     // nearest pixel (the pixel whose centre is nearest the target pixel's).
@@ -132,8 +134,9 @@ public:
     // repaint of one primary surface exclude each other.
     virtual DisplayResult blt(DisplaySurface& target, const DisplayRect& targetRect, DisplaySurface& source,
                               const DisplayRect& sourceRect, uint32_t flags) = 0;
-    // Hands the primary surface's last picture to its window again; nothing
-    // when it has none. Any thread.
+    // Hands the primary surface's last stretched picture to its window
+    // again; nothing when it has none (a picture handed over straight stays
+    // with the window, which shows it again itself). Any thread.
     virtual DisplayResult repaint(DisplaySurface& primary) = 0;
     virtual DisplayResult waitForVerticalBlank() = 0;
     virtual DisplayResult restore(DisplaySurface& surface) = 0;

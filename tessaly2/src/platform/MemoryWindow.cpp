@@ -11,8 +11,12 @@ MemoryWindow::MemoryWindow(int32_t width, int32_t height)
 
 void MemoryWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
-    if (m_frame.store(pixels, width, height, pitch, format))
-        m_frames.fetch_add(1);
+    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format);
+    if (stored == PresentedFrame::Stored::Empty)
+        return;
+    m_frames.fetch_add(1);
+    if (stored == PresentedFrame::Stored::Changed)
+        m_changes.fetch_add(1);
 }
 
 void MemoryWindow::setCursorShape(int32_t shape)
@@ -154,10 +158,33 @@ void MemoryWindow::setClientSize(int32_t width, int32_t height)
 
 bool MemoryWindow::getCursorPosition(int32_t& x, int32_t& y)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    x = m_cursorX;
-    y = m_cursorY;
+    const WindowFit shown = fit();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        x = m_cursorX;
+        y = m_cursorY;
+    }
+    shown.toPicture(x, y);
     return true;
+}
+
+void MemoryWindow::setPictureSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+}
+
+WindowFit MemoryWindow::fit() const
+{
+    int32_t width = 0, height = 0;
+    m_frame.size(width, height);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (width <= 0) {
+        width = m_pictureWidth;
+        height = m_pictureHeight;
+    }
+    return WindowFit(width, height, m_clientWidth, m_clientHeight);
 }
 
 void MemoryWindow::setCursorPosition(int32_t x, int32_t y)
@@ -168,6 +195,17 @@ void MemoryWindow::setCursorPosition(int32_t x, int32_t y)
 }
 
 std::vector<uint32_t> MemoryWindow::lastFrame(int32_t& width, int32_t& height) const
+{
+    int32_t clientWidth = 0, clientHeight = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        clientWidth = m_clientWidth;
+        clientHeight = m_clientHeight;
+    }
+    return m_frame.shownIn(clientWidth, clientHeight, width, height);
+}
+
+std::vector<uint32_t> MemoryWindow::presentedFrame(int32_t& width, int32_t& height) const
 {
     return m_frame.copy(width, height);
 }

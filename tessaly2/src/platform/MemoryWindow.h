@@ -1,7 +1,9 @@
 #pragma once
 // A window with no screen: it keeps the last presented frame as ARGB8888 and
 // records what the game asked of it. For the headless host and tests.
-// The screen it claims to be on is 1920 x 1080 until set.
+// The screen it claims to be on is 1920 x 1080 until set. Like the real
+// window it shows a frame of another size than its client area fitted to it
+// (WindowFit), and its pointer is read in the frame's coordinates.
 
 #include "platform/PresentedFrame.h"
 #include "tessaly2/HostWindow.h"
@@ -48,12 +50,22 @@ public:
 
     // All below are thread-safe.
     void setClientSize(int32_t width, int32_t height);
-    // Where the pointer rests; the middle of the window until set.
+    // Where the pointer rests, in the client area; the middle of the window until set.
     void setCursorPosition(int32_t x, int32_t y);
+    // The size of the frames to come, for the fit before the first arrives.
+    void setPictureSize(int32_t width, int32_t height);
+    // How the last frame (or the picture size) fits the client area now.
+    WindowFit fit() const;
     void setScreenSize(int32_t width, int32_t height);
     uint32_t framesPresented() const { return m_frames.load(); }
-    // The last frame as 0xAARRGGBB rows of the frame's width.
+    // Those of them that differed from the frame before.
+    uint32_t framesChanged() const { return m_changes.load(); }
+    // The picture as the window shows it, 0xAARRGGBB rows of the client
+    // area's width: the last frame, fitted to the client area when their
+    // sizes differ.
     std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
+    // The last frame as it was handed over, rows of its own width.
+    std::vector<uint32_t> presentedFrame(int32_t& width, int32_t& height) const;
     int32_t cursorShape() const { return m_cursor.load(); }
     bool isClosed() const { return m_closed.load(); }
     bool isMinimized() const { return m_minimized.load(); }
@@ -86,11 +98,14 @@ private:
     std::deque<PostedMessage> m_posted; // guarded by m_lock
     int32_t m_cursorX;             // guarded by m_lock
     int32_t m_cursorY;             // guarded by m_lock
+    int32_t m_pictureWidth = 0;    // guarded by m_lock
+    int32_t m_pictureHeight = 0;   // guarded by m_lock
     int32_t m_screenWidth = 1920;  // guarded by m_lock
     int32_t m_screenHeight = 1080; // guarded by m_lock
     int32_t m_x = 0;               // guarded by m_lock
     int32_t m_y = 0;               // guarded by m_lock
     std::atomic<uint32_t> m_frames{0};
+    std::atomic<uint32_t> m_changes{0};
     mutable std::mutex m_stepLock;
     std::condition_variable m_stepChanged;
     bool m_stepping = false;  // guarded by m_stepLock

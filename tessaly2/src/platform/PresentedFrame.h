@@ -1,7 +1,9 @@
 #pragma once
 // The last frame handed to a host window, kept as opaque 0xAARRGGBB rows of
-// its width: what both host windows do with HostWindow::presentFrame.
+// its width, and which parts of it changed since the window last drew it:
+// what both host windows do with HostWindow::presentFrame.
 
+#include "platform/WindowFit.h"
 #include "tessaly2/HostWindow.h"
 
 #include <cstdint>
@@ -19,34 +21,61 @@ void convertFrame(const void* pixels, int32_t width, int32_t height, int32_t pit
 // Thread-safe.
 class PresentedFrame {
 public:
-    // Converts and keeps the frame; false, keeping the previous one, when it is empty.
-    bool store(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format);
+    // Changes are tracked in tiles of this many pixels a side, columns by rows.
+    static constexpr int32_t kTileWidth = 32;
+    static constexpr int32_t kTileHeight = 16;
+
+    enum class Stored {
+        Empty,   // a frame without size: the kept one stays
+        Same,    // every pixel as kept
+        Changed, // another size, or some pixels differ
+    };
+
+    // Keeps the frame in one pass that sets the alpha byte, compares with
+    // the kept frame and writes only what differs.
+    Stored store(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format);
     // A copy of the frame; width and height are 0 before the first.
     std::vector<uint32_t> copy(int32_t& width, int32_t& height) const;
-    // Calls use(pixels, width, height) when a frame arrived since the last
-    // call; under the frame's lock, so `use` must not store a frame.
+    // The frame as a client area of that size shows it (WindowFit): rows of
+    // the client's width, or the frame itself when the sizes agree.
+    std::vector<uint32_t> shownIn(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) const;
+    void size(int32_t& width, int32_t& height) const;
+    // When anything changed since the last call, calls use(pixels, width,
+    // height, changed): the parts that changed as rectangles in tiles (the
+    // whole frame after a change of size or markAllChanged). Under the
+    // frame's lock, so `use` must not store a frame.
     template <typename Use>
-    bool takeNew(Use&& use)
+    bool takeChanged(Use&& use)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_new)
+        if (!m_changed || m_width <= 0)
             return false;
-        m_new = false;
-        use(m_pixels.data(), m_width, m_height);
+        collectChanges();
+        use(static_cast<const uint32_t*>(m_pixels.data()), m_width, m_height,
+            static_cast<const std::vector<FrameRect>&>(m_rects));
         return true;
     }
+    // The next takeChanged hands over the whole frame, also when nothing changed.
+    void markAllChanged();
 
 private:
-    // A frame is converted into the spare buffer, outside m_lock so that a
-    // reader waits only for the swap; the two buffers are kept between
-    // frames, so a frame of the same size allocates nothing.
-    std::mutex m_storeLock;
-    std::vector<uint32_t> m_spare; // guarded by m_storeLock
+    // Fills m_rects from the tiles and clears them; guarded by m_lock.
+    void collectChanges();
+
     mutable std::mutex m_lock;
     std::vector<uint32_t> m_pixels; // guarded by m_lock
     int32_t m_width = 0;            // guarded by m_lock
     int32_t m_height = 0;           // guarded by m_lock
-    bool m_new = false;             // guarded by m_lock
+    // One byte a tile, rows of m_tileColumns: set when the tile changed
+    // since the last takeChanged.
+    std::vector<uint8_t> m_tiles; // guarded by m_lock
+    int32_t m_tileColumns = 0;    // guarded by m_lock
+    bool m_changed = false;       // guarded by m_lock
+    bool m_allChanged = false;    // guarded by m_lock
+    std::vector<FrameRect> m_rects; // guarded by m_lock
+    std::vector<size_t> m_open;     // guarded by m_lock: collectChanges' rectangles of a row of tiles
+    std::vector<size_t> m_next;     // guarded by m_lock
+    std::vector<uint32_t> m_row;    // guarded by m_lock: a 16-bit row widened
 };
 
 } // namespace tessaly2::platform

@@ -16,6 +16,36 @@ SDL_Window* asWindow(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* asRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Texture* asTexture(void* p) { return static_cast<SDL_Texture*>(p); }
 
+// True for a renderer that rasterises on the processor: a software OpenGL
+// (what a virtual X server has) redraws and sends the whole window for every
+// frame, which costs many times what the window's own pixels cost.
+bool rendersOnTheProcessor(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED) ||
+        std::strcmp(info.name, "software") == 0)
+        return true;
+    if (!SDL_GL_GetCurrentContext())
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name)
+        return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, software))
+            return true;
+    return false;
+}
+
+// The window's pixels take our 0xAARRGGBB words as they are.
+bool takesOurPixels(const SDL_PixelFormat* format)
+{
+    return format->BytesPerPixel == 4 && format->Rmask == 0xFF0000u && format->Gmask == 0xFF00u &&
+           format->Bmask == 0xFFu;
+}
+
 uintptr_t mouseFlags(uint32_t buttons, uint16_t modifiers)
 {
     uintptr_t flags = 0;
@@ -178,9 +208,10 @@ struct SdlWindow::Request {
     bool waited = false;
 };
 
-SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
-    : m_owner(std::this_thread::get_id()), m_clientWidth(width), m_clientHeight(height), m_drawWidth(width),
-      m_drawHeight(height)
+SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height, int32_t pictureWidth,
+                     int32_t pictureHeight)
+    : m_owner(std::this_thread::get_id()), m_clientWidth(width), m_clientHeight(height), m_pictureWidth(pictureWidth),
+      m_pictureHeight(pictureHeight)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         m_error = SDL_GetError();
@@ -202,20 +233,30 @@ SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        m_error = SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer || rendersOnTheProcessor(renderer)) {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // The window's own pixels, handed to the display as they are rather
+        // than through a texture of the same software renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window)) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+            if (!renderer) {
+                m_error = SDL_GetError();
+                SDL_DestroyWindow(window);
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return;
+            }
+        }
+    }
     m_window = window;
     m_renderer = renderer;
     SDL_StartTextInput();
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    clearToBlack();
 }
 
 SdlWindow::~SdlWindow()
@@ -275,13 +316,24 @@ bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
 
 void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
 {
-    if (m_frame.store(pixels, width, height, pitch, format))
+    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format);
+    if (stored == PresentedFrame::Stored::Empty)
+        return;
+    m_pictureWidth.store(width);
+    m_pictureHeight.store(height);
+    // A frame like the last one is not drawn again.
+    if (stored == PresentedFrame::Stored::Changed)
         wake();
 }
 
 std::vector<uint32_t> SdlWindow::lastFrame(int32_t& width, int32_t& height) const
 {
-    return m_frame.copy(width, height);
+    return m_frame.shownIn(m_clientWidth.load(), m_clientHeight.load(), width, height);
+}
+
+WindowFit SdlWindow::fit() const
+{
+    return WindowFit(m_pictureWidth.load(), m_pictureHeight.load(), m_clientWidth.load(), m_clientHeight.load());
 }
 
 void SdlWindow::setCursorShape(int32_t shape)
@@ -386,18 +438,9 @@ void SdlWindow::getClientSize(int32_t& width, int32_t& height)
     height = m_clientHeight.load();
 }
 
-void SdlWindow::toDrawing(int32_t& x, int32_t& y) const
-{
-    const int32_t clientWidth = m_clientWidth.load(), clientHeight = m_clientHeight.load();
-    if (clientWidth > 0 && clientWidth != m_drawWidth)
-        x = static_cast<int32_t>(static_cast<int64_t>(x) * m_drawWidth / clientWidth);
-    if (clientHeight > 0 && clientHeight != m_drawHeight)
-        y = static_cast<int32_t>(static_cast<int64_t>(y) * m_drawHeight / clientHeight);
-}
-
 intptr_t SdlWindow::drawingLParam(int32_t x, int32_t y) const
 {
-    toDrawing(x, y);
+    fit().toPicture(x, y);
     return makeLParam(x, y);
 }
 
@@ -405,7 +448,7 @@ bool SdlWindow::getCursorPosition(int32_t& x, int32_t& y)
 {
     x = m_cursorX.load();
     y = m_cursorY.load();
-    toDrawing(x, y);
+    fit().toPicture(x, y);
     return m_cursorKnown.load();
 }
 
@@ -509,26 +552,145 @@ void SdlWindow::serveRequests(const Deliver& deliver)
     m_answered.notify_all();
 }
 
-void SdlWindow::showFrame()
+void SdlWindow::clearToBlack()
 {
-    m_frame.takeNew([&](const uint32_t* pixels, int32_t width, int32_t height) {
-        if (width != m_textureWidth || height != m_textureHeight) {
-            if (m_texture)
-                SDL_DestroyTexture(asTexture(m_texture));
-            m_texture = SDL_CreateTexture(asRenderer(m_renderer), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, width, height);
-            m_textureWidth = m_texture ? width : 0;
-            m_textureHeight = m_texture ? height : 0;
-        }
+    if (m_renderer) {
+        SDL_SetRenderDrawColor(asRenderer(m_renderer), 0, 0, 0, 255);
+        SDL_RenderClear(asRenderer(m_renderer));
+        SDL_RenderPresent(asRenderer(m_renderer));
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(asWindow(m_window))) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(asWindow(m_window));
+    }
+}
+
+void SdlWindow::drawWithRenderer(const uint32_t* pixels, int32_t width, int32_t height,
+                                 const std::vector<FrameRect>& changed)
+{
+    SDL_Renderer* renderer = asRenderer(m_renderer);
+    bool whole = false;
+    if (width != m_textureWidth || height != m_textureHeight) {
         if (m_texture)
-            SDL_UpdateTexture(asTexture(m_texture), nullptr, pixels, width * 4);
-    });
-    SDL_SetRenderDrawColor(asRenderer(m_renderer), 0, 0, 0, 255);
-    SDL_RenderClear(asRenderer(m_renderer));
-    // Stretched to the whole client area.
-    if (m_texture)
-        SDL_RenderCopy(asRenderer(m_renderer), asTexture(m_texture), nullptr, nullptr);
-    SDL_RenderPresent(asRenderer(m_renderer));
+            SDL_DestroyTexture(asTexture(m_texture));
+        m_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        m_textureWidth = m_texture ? width : 0;
+        m_textureHeight = m_texture ? height : 0;
+        whole = true;
+    }
+    if (!m_texture)
+        return;
+    const FrameRect all{0, 0, width, height};
+    const FrameRect* rects = whole ? &all : changed.data();
+    const size_t count = whole ? 1 : changed.size();
+    // Straight into the texture's memory: the renderer sends on only the rows locked.
+    for (size_t i = 0; i < count; ++i) {
+        const FrameRect& r = rects[i];
+        const SDL_Rect rect{r.x, r.y, r.width, r.height};
+        void* memory = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(asTexture(m_texture), &rect, &memory, &pitch) != 0)
+            continue;
+        for (int32_t y = 0; y < r.height; ++y) {
+            const uint32_t* from = pixels + static_cast<size_t>(r.y + y) * static_cast<size_t>(width) + r.x;
+            std::memcpy(static_cast<uint8_t*>(memory) + static_cast<ptrdiff_t>(y) * pitch, from,
+                        static_cast<size_t>(r.width) * 4);
+        }
+        SDL_UnlockTexture(asTexture(m_texture));
+    }
+}
+
+void SdlWindow::presentWithRenderer()
+{
+    SDL_Renderer* renderer = asRenderer(m_renderer);
+    if (!m_texture)
+        return;
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const FrameRect shown = WindowFit(m_textureWidth, m_textureHeight, outputWidth, outputHeight).shown();
+    const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, asTexture(m_texture), nullptr, &target);
+    // Waits for the vertical blank where the driver can.
+    SDL_RenderPresent(renderer);
+}
+
+void SdlWindow::drawIntoWindow(const uint32_t* pixels, int32_t width, int32_t height,
+                               const std::vector<FrameRect>& changed, bool whole)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(asWindow(m_window));
+    if (!surface)
+        return;
+    const WindowFit fit(width, height, surface->w, surface->h);
+    const bool direct = takesOurPixels(surface->format);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    uint32_t* target = static_cast<uint32_t*>(surface->pixels);
+    int32_t pitch = surface->pitch;
+    if (!direct) {
+        m_staging.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+        target = m_staging.data();
+        pitch = surface->w * 4;
+    }
+    m_updateRects.clear();
+    const auto draw = [&](const FrameRect& area) {
+        if (area.empty())
+            return;
+        fit.scale(pixels, target, pitch, area);
+        if (!direct) {
+            const size_t first = static_cast<size_t>(area.y) * static_cast<size_t>(surface->w) + area.x;
+            SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, m_staging.data() + first, pitch,
+                              surface->format->format,
+                              static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(area.y) * surface->pitch +
+                                  static_cast<ptrdiff_t>(area.x) * surface->format->BytesPerPixel,
+                              surface->pitch);
+        }
+        m_updateRects.insert(m_updateRects.end(), {area.x, area.y, area.width, area.height});
+    };
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        draw(fit.shown());
+    } else {
+        for (const FrameRect& r : changed)
+            draw(fit.toClient(r));
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+}
+
+void SdlWindow::presentWindowPixels(bool whole)
+{
+    if (whole) {
+        SDL_UpdateWindowSurface(asWindow(m_window));
+    } else if (!m_updateRects.empty()) {
+        static_assert(sizeof(SDL_Rect) == 4 * sizeof(int32_t));
+        SDL_UpdateWindowSurfaceRects(asWindow(m_window), reinterpret_cast<const SDL_Rect*>(m_updateRects.data()),
+                                     static_cast<int>(m_updateRects.size() / 4));
+    }
+}
+
+void SdlWindow::showFrame(bool whole)
+{
+    if (whole)
+        m_frame.markAllChanged();
+    // Only the copy out of the frame holds its lock, so the game thread never
+    // waits for the display (or for its vertical blank).
+    const bool drawn = m_frame.takeChanged(
+        [&](const uint32_t* pixels, int32_t width, int32_t height, const std::vector<FrameRect>& changed) {
+            if (m_renderer)
+                drawWithRenderer(pixels, width, height, changed);
+            else
+                drawIntoWindow(pixels, width, height, changed, whole);
+        });
+    if (!drawn) {
+        if (whole)
+            clearToBlack();
+        return;
+    }
+    if (m_renderer)
+        presentWithRenderer();
+    else
+        presentWindowPixels(whole);
 }
 
 bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
@@ -537,6 +699,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
         return false;
     SDL_Event event;
     bool redraw = false;
+    bool whole = false;
     int32_t wait = timeoutMs;
     while (SDL_WaitEventTimeout(&event, wait)) {
         wait = 0;
@@ -563,7 +726,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
                 m_clientWidth.store(event.window.data1);
                 m_clientHeight.store(event.window.data2);
                 deliver(WM_SIZE, SIZE_RESTORED, makeLParam(event.window.data1, event.window.data2));
-                redraw = true;
+                whole = true;
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 deliver(WM_SIZE, SIZE_MINIMIZED, 0);
@@ -573,7 +736,7 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 deliver(WM_PAINT, 0, 0);
-                redraw = true;
+                whole = true;
                 break;
             default:
                 break;
@@ -641,13 +804,26 @@ bool SdlWindow::pump(const Deliver& deliver, int32_t timeoutMs)
         }
     }
     serveRequests(deliver);
-    if (redraw || std::exchange(m_invalidated, false))
-        showFrame();
-    int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
-    SDL_GetGlobalMouseState(&globalX, &globalY);
-    SDL_GetWindowPosition(asWindow(m_window), &windowX, &windowY);
-    m_cursorX.store(globalX - windowX);
-    m_cursorY.store(globalY - windowY);
+    whole |= std::exchange(m_invalidated, false);
+    if (redraw || whole)
+        showFrame(whole);
+    // Over the window SDL knows the pointer from its events; elsewhere the
+    // display is asked, which is a round trip, so at most once a frame.
+    int x = 0, y = 0;
+    if (SDL_GetMouseFocus() == asWindow(m_window)) {
+        SDL_GetMouseState(&x, &y);
+    } else if (const uint32_t now = SDL_GetTicks(); now - m_cursorAskedAt >= 16 || !m_cursorKnown.load()) {
+        m_cursorAskedAt = now;
+        int windowX = 0, windowY = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(asWindow(m_window), &windowX, &windowY);
+        x -= windowX;
+        y -= windowY;
+    } else {
+        return !m_closed.load();
+    }
+    m_cursorX.store(x);
+    m_cursorY.store(y);
     m_cursorKnown.store(true);
     return !m_closed.load();
 }

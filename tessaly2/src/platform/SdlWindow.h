@@ -1,6 +1,15 @@
 #pragma once
 // The real window of the host: an SDL2 window that shows the frames the game
-// hands over and turns SDL's events into window messages.
+// hands over, fitted to its client area (WindowFit), and turns SDL's events
+// into window messages, with the mouse in the frame's coordinates.
+//
+// It draws only what changed since it last drew, and nothing at all for a
+// frame like the one before. Where the graphics driver renders in hardware,
+// through SDL's renderer with the vertical blank waited for, the changed
+// parts written straight into the locked texture, which the renderer scales;
+// where it would render on the processor (a virtual X server, a machine with
+// no graphics driver), into the window's own pixels, which SDL hands to the
+// display one changed rectangle at a time, scaled here.
 //
 // Only the thread that made it (the host's) may call pump(); every
 // HostWindow operation may be called from any thread and is marshalled to
@@ -26,9 +35,10 @@ class SdlWindow : public HostWindow {
 public:
     using Deliver = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
-    // Opens the window; check isOpen(), and error() for why it failed. SDL's
-    // offscreen and dummy video drivers count as no display.
-    SdlWindow(const std::string& title, int32_t width, int32_t height);
+    // Opens a window with a client area of width x height for frames of
+    // pictureWidth x pictureHeight; check isOpen(), and error() for why it
+    // failed. SDL's offscreen and dummy video drivers count as no display.
+    SdlWindow(const std::string& title, int32_t width, int32_t height, int32_t pictureWidth, int32_t pictureHeight);
     ~SdlWindow();
 
     bool isOpen() const { return m_window != nullptr; }
@@ -58,8 +68,14 @@ public:
     void getClientSize(int32_t& width, int32_t& height) override;
     bool getCursorPosition(int32_t& x, int32_t& y) override;
 
-    // The last frame shown, as 0xAARRGGBB, for screenshots.
+    // The picture shown, as 0xAARRGGBB rows of the client area's width, for
+    // screenshots: the last frame fitted to the client area.
     std::vector<uint32_t> lastFrame(int32_t& width, int32_t& height) const;
+    // How the last frame (or the picture size) fits the client area now.
+    WindowFit fit() const;
+    // True when frames go through SDL's renderer, false when into the
+    // window's own pixels.
+    bool usesRenderer() const { return m_renderer != nullptr; }
 
 private:
     struct Request;
@@ -67,7 +83,17 @@ private:
     void serveRequests(const Deliver& deliver);
     // Host thread; a posted message needs `deliver`.
     void serveRequest(Request& request, const Deliver* deliver);
-    void showFrame();
+    // Draws what changed of the frame; everything, bands too, when `whole`.
+    void showFrame(bool whole);
+    // Under the frame's lock: the changed parts into the texture or the window's pixels.
+    void drawWithRenderer(const uint32_t* pixels, int32_t width, int32_t height,
+                          const std::vector<FrameRect>& changed);
+    void drawIntoWindow(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<FrameRect>& changed,
+                        bool whole);
+    // Then, outside it, onto the display.
+    void presentWithRenderer();
+    void presentWindowPixels(bool whole);
+    void clearToBlack();
     void applyCursor(int32_t shape);
     bool runRequest(const std::shared_ptr<Request>& request);
 
@@ -76,9 +102,12 @@ private:
     void* m_texture = nullptr;  // SDL_Texture
     int32_t m_textureWidth = 0;
     int32_t m_textureHeight = 0;
+    std::vector<uint32_t> m_staging; // host thread: for a window whose pixels are not 32-bit RGB
+    std::vector<int32_t> m_updateRects; // host thread: SDL_Rects, four numbers each
     void* m_cursor = nullptr; // SDL_Cursor
     int32_t m_appliedCursor = -1; // host thread
     bool m_invalidated = false;   // host thread: an invalidation waits for the redraw
+    uint32_t m_cursorAskedAt = 0; // host thread: when the display was last asked for the pointer
     const std::thread::id m_owner;
     uint32_t m_wakeEvent = 0;
     std::string m_error;
@@ -90,12 +119,12 @@ private:
     bool m_serving = true;          // guarded by m_lock
     std::atomic<int32_t> m_clientWidth;
     std::atomic<int32_t> m_clientHeight;
-    // The drawing area the game was made for. Mouse positions are handed on
-    // in its coordinates, so clicks land where the stretched picture shows them.
-    const int32_t m_drawWidth;
-    const int32_t m_drawHeight;
+    // The size of the last frame, or of the pictures to come before the
+    // first. Mouse positions are handed on in its coordinates, so clicks
+    // land where the fitted picture shows them.
+    std::atomic<int32_t> m_pictureWidth;
+    std::atomic<int32_t> m_pictureHeight;
     intptr_t drawingLParam(int32_t x, int32_t y) const;
-    void toDrawing(int32_t& x, int32_t& y) const;
     std::atomic<bool> m_closed{false};
     // Read on the host's thread at every pump, so other threads need not call SDL.
     std::atomic<int32_t> m_cursorX{0};

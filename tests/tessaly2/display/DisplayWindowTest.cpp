@@ -8,12 +8,12 @@
 #include "graphics/Surface.h"
 #include "platform/DisplayDevice.h"
 #include "platform/MessageQueue.h"
+#include "platform/WindowFit.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +100,7 @@ protected:
     NotificationLog notifications;
 };
 
-struct StretchCase {
+struct FitCase {
     const char* name;
     int32_t desktopBits;
     int32_t clientWidth;
@@ -109,14 +109,14 @@ struct StretchCase {
 
 } // namespace
 
-TEST_F(DisplayTest, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
+TEST_F(DisplayTest, TheBackBufferGoesToTheWindowAtItsOwnSizeAndTheWindowFitsIt)
 {
-    const StretchCase cases[] = {
+    const FitCase cases[] = {
         {"same size", 32, 40, 30},       {"twice the size", 32, 80, 60},
         {"odd sizes", 32, 57, 23},       {"16-bit desktop, same size", 16, 40, 30},
         {"16-bit desktop, smaller", 16, 13, 29},
     };
-    for (const StretchCase& c : cases) {
+    for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         device->setDesktopBits(c.desktopBits);
         window.setClientSize(c.clientWidth, c.clientHeight);
@@ -131,24 +131,17 @@ TEST_F(DisplayTest, ThePresentedFrameIsTheBackBufferStretchedToTheClientArea)
 
         const std::vector<uint32_t> source = HeadlessDisplayDevice::capture(*deviceSurface(back));
         int32_t width = 0, height = 0;
-        const std::vector<uint32_t> shown = frame(width, height);
-        ASSERT_EQ(width, c.clientWidth);
-        ASSERT_EQ(height, c.clientHeight);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                // The source pixel under the centre of the shown pixel.
-                const auto sx = static_cast<int32_t>(std::floor((x + 0.5) * 40 / width));
-                const auto sy = static_cast<int32_t>(std::floor((y + 0.5) * 30 / height));
-                ASSERT_EQ(shown[static_cast<size_t>(y * width + x)], source[static_cast<size_t>(sy * 40 + sx)])
-                    << x << "," << y;
-            }
-        if (c.clientWidth == 80) {
-            EXPECT_EQ(shown[0], shown[1]);
-            EXPECT_EQ(shown[81], source[0]);
-            EXPECT_EQ(shown[2], source[1]);
-        }
-        auto* primary = static_cast<HeadlessDisplaySurface*>(deviceSurface(display->getPrimarySurface()));
-        EXPECT_TRUE(primary->paddingIntact());
+        EXPECT_EQ(window.presentedFrame(width, height), source);
+        EXPECT_EQ(width, 40);
+        EXPECT_EQ(height, 30);
+
+        const WindowFit fit(40, 30, c.clientWidth, c.clientHeight);
+        std::vector<uint32_t> expected(static_cast<size_t>(c.clientWidth * c.clientHeight));
+        fit.fillBands(expected.data(), c.clientWidth * 4);
+        fit.scale(source.data(), expected.data(), c.clientWidth * 4, fit.shown());
+        EXPECT_EQ(frame(width, height), expected);
+        EXPECT_EQ(width, c.clientWidth);
+        EXPECT_EQ(height, c.clientHeight);
         EXPECT_TRUE(static_cast<HeadlessDisplaySurface*>(deviceSurface(back))->paddingIntact());
         DisplayWindow::destroy();
     }
@@ -198,7 +191,8 @@ TEST_F(DisplayTest, APaintShowsTheLastFinishedFrameAgainNotTheBackBuffer)
 
     drawPattern(*display->getBackBuffer(), 99); // a frame being drawn
     display->windowProc(&window, WM_PAINT, 0, 0);
-    EXPECT_EQ(window.framesPresented(), 2u);
+    // The window keeps the finished frame and shows it again itself.
+    EXPECT_EQ(window.framesPresented(), 1u);
     EXPECT_EQ(frame(width, height), finished);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,7 +56,8 @@ TEST_P(PresentedFrameTest, KeepsEachFrameOpaqueWhateverItsWidthPitchAndTheSizeBe
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " pad " << c.padBytes);
         const int32_t pitch = c.width * 4 + c.padBytes;
         const std::vector<uint8_t> source = randomFrame(c.height, pitch, seed++);
-        ASSERT_TRUE(frame.store(source.data(), c.width, c.height, pitch, PixelFormat::Argb8888));
+        ASSERT_EQ(frame.store(source.data(), c.width, c.height, pitch, PixelFormat::Argb8888),
+                  PresentedFrame::Stored::Changed);
         int32_t width = 0, height = 0;
         const std::vector<uint32_t> kept = frame.copy(width, height);
         ASSERT_EQ(width, c.width);
@@ -72,18 +74,124 @@ TEST(PresentedFrame, WidensRgb565AndIgnoresAnEmptyFrame)
 {
     const uint16_t source[] = {0xF800, 0x07E0, 0x001F, 0x8410, 0x0000, 0xFFFF};
     PresentedFrame frame;
-    ASSERT_TRUE(frame.store(source, 3, 2, 6, PixelFormat::Rgb565));
-    EXPECT_FALSE(frame.store(source, 0, 2, 6, PixelFormat::Rgb565));
+    ASSERT_EQ(frame.store(source, 3, 2, 6, PixelFormat::Rgb565), PresentedFrame::Stored::Changed);
+    EXPECT_EQ(frame.store(source, 0, 2, 6, PixelFormat::Rgb565), PresentedFrame::Stored::Empty);
+    EXPECT_EQ(frame.store(source, 3, 2, 6, PixelFormat::Rgb565), PresentedFrame::Stored::Same);
     int taken = 0;
-    EXPECT_TRUE(frame.takeNew([&](const uint32_t* pixels, int32_t width, int32_t height) {
+    EXPECT_TRUE(frame.takeChanged([&](const uint32_t* pixels, int32_t width, int32_t height,
+                                      const std::vector<FrameRect>& changed) {
         ++taken;
         EXPECT_EQ(width, 3);
         EXPECT_EQ(height, 2);
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0].width, 3);
+        EXPECT_EQ(changed[0].height, 2);
         EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 6),
                   (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF848284u, 0xFF000000u, 0xFFFFFFFFu}));
     }));
-    EXPECT_FALSE(frame.takeNew([&](const uint32_t*, int32_t, int32_t) { ++taken; }));
+    EXPECT_FALSE(frame.takeChanged([&](const uint32_t*, int32_t, int32_t, const std::vector<FrameRect>&) { ++taken; }));
     EXPECT_EQ(taken, 1);
+}
+
+namespace {
+
+struct Spot {
+    int32_t x, y, width, height;
+};
+
+// The rectangles' pixels, one bit each, in a frame of width x height.
+std::vector<bool> covered(const std::vector<FrameRect>& rects, int32_t width, int32_t height)
+{
+    std::vector<bool> out(static_cast<size_t>(width * height));
+    for (const FrameRect& r : rects)
+        for (int32_t y = r.y; y < r.y + r.height; ++y)
+            for (int32_t x = r.x; x < r.x + r.width; ++x)
+                out[static_cast<size_t>(y * width + x)] = true;
+    return out;
+}
+
+} // namespace
+
+// What a window draws again is what changed: every changed pixel lies in a
+// rectangle handed over, the rectangles keep to the changed tiles and do not
+// overlap, changes of two frames between draws add up, and a frame like the
+// one kept changes nothing.
+TEST_P(PresentedFrameTest, HandsOverTheTilesThatChangedSinceTheLastDraw)
+{
+    constexpr int32_t kWidth = 203, kHeight = 71, kPitch = kWidth * 4 + 12;
+    struct Case {
+        const char* name;
+        std::vector<Spot> firstFrame;  // changed in the frame before the draw ...
+        std::vector<Spot> secondFrame; // ... and in the one after it
+        size_t rects;                  // handed over, at most
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, 0},
+        {"one pixel", {{100, 40, 1, 1}}, {}, 1},
+        {"the last pixel of a row in a partial tile", {{202, 70, 1, 1}}, {}, 1},
+        {"a pulse across tiles", {{60, 10, 40, 30}}, {}, 1},
+        {"two far apart", {{0, 0, 3, 3}, {190, 60, 5, 5}}, {}, 2},
+        {"two frames between draws", {{5, 5, 2, 2}}, {{150, 50, 2, 2}}, 2},
+        {"the whole frame", {{0, 0, kWidth, kHeight}}, {}, 1},
+        {"an L of tiles", {{0, 0, 64, 16}, {0, 16, 32, 16}}, {}, 2},
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresentedFrame frame;
+        std::vector<uint8_t> source = randomFrame(kHeight, kPitch, seed++);
+        ASSERT_EQ(frame.store(source.data(), kWidth, kHeight, kPitch, PixelFormat::Argb8888),
+                  PresentedFrame::Stored::Changed);
+        ASSERT_TRUE(frame.takeChanged([](const uint32_t*, int32_t, int32_t, const std::vector<FrameRect>&) {}));
+        std::vector<bool> changed(static_cast<size_t>(kWidth * kHeight));
+        for (const auto* spots : {&c.firstFrame, &c.secondFrame}) {
+            for (const Spot& s : *spots)
+                for (int32_t y = s.y; y < s.y + s.height; ++y)
+                    for (int32_t x = s.x; x < s.x + s.width; ++x) {
+                        // Only the alpha byte stays as it was: the kept pixel is opaque anyway.
+                        source[static_cast<size_t>(y * kPitch + x * 4)] ^= 0x5A;
+                        changed[static_cast<size_t>(y * kWidth + x)] = true;
+                    }
+            const PresentedFrame::Stored stored =
+                frame.store(source.data(), kWidth, kHeight, kPitch, PixelFormat::Argb8888);
+            EXPECT_EQ(stored, spots->empty() ? PresentedFrame::Stored::Same : PresentedFrame::Stored::Changed);
+        }
+        bool taken = false;
+        frame.takeChanged([&](const uint32_t* pixels, int32_t, int32_t, const std::vector<FrameRect>& rects) {
+            taken = true;
+            EXPECT_LE(rects.size(), c.rects);
+            const std::vector<bool> handed = covered(rects, kWidth, kHeight);
+            size_t area = 0;
+            for (const FrameRect& r : rects)
+                area += static_cast<size_t>(r.width * r.height);
+            EXPECT_EQ(area, static_cast<size_t>(std::count(handed.begin(), handed.end(), true))) << "overlap";
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const size_t i = static_cast<size_t>(y * kWidth + x);
+                    ASSERT_EQ(pixels[i], pixelAt(source, kPitch, x, y) | 0xFF000000u) << x << ", " << y;
+                    if (changed[i]) {
+                        ASSERT_TRUE(handed[i]) << x << ", " << y;
+                    }
+                    // Nothing handed over lies outside a changed tile.
+                    bool tileChanged = false;
+                    const int32_t tx = x / PresentedFrame::kTileWidth * PresentedFrame::kTileWidth;
+                    const int32_t ty = y / PresentedFrame::kTileHeight * PresentedFrame::kTileHeight;
+                    for (int32_t v = ty; v < std::min(ty + PresentedFrame::kTileHeight, kHeight); ++v)
+                        for (int32_t u = tx; u < std::min(tx + PresentedFrame::kTileWidth, kWidth); ++u)
+                            tileChanged = tileChanged || changed[static_cast<size_t>(v * kWidth + u)];
+                    if (handed[i]) {
+                        ASSERT_TRUE(tileChanged) << x << ", " << y;
+                    }
+                }
+        });
+        EXPECT_EQ(taken, c.rects > 0);
+        frame.markAllChanged();
+        EXPECT_TRUE(frame.takeChanged([&](const uint32_t*, int32_t, int32_t, const std::vector<FrameRect>& rects) {
+            ASSERT_EQ(rects.size(), 1u);
+            EXPECT_EQ(rects[0].width, kWidth);
+            EXPECT_EQ(rects[0].height, kHeight);
+        }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BaselineAndWidest, PresentedFrameTest, ::testing::Bool(),
