@@ -5,13 +5,21 @@
 // work, so the waits in between count nothing and the other threads (the
 // mixer's, the loader's) do not count. It prints the distribution (median,
 // p99, p99.9, max) and the worst frames with what happened in them.
-//   korvane-bench-replay-frames [--script FILE] [--seed N] [--worst N] [--all FILE]
-// `--all` writes every frame's figure, one a line, for a closer look.
+//   korvane-bench-replay-frames [--script FILE] [--seed N] [--runs N] [--worst N] [--all FILE]
+//                               [--hashes FILE] [--pictures DIR --at N,N,...]
+// The replay draws the same frames in the same order every time, so with
+// `--runs` above 1 each frame's figure is its least over the runs: what the
+// frame costs, without the moments where other work on the machine slowed
+// it down. `--all` writes every frame's figure, one a line, for a closer look.
+// To hold a change of the drawing to the same pixels, `--hashes` writes a
+// hash of every frame's picture (compare the files of two builds) and
+// `--pictures` writes the frames numbered by `--at` as PNG.
 
 #include "HostOptions.h"
 
 #include "platform/Clock.h"
 #include "platform/MemoryWindow.h"
+#include "platform/PngWriter.h"
 #include "platform/Process.h"
 #include "platform/WindowMessages.h"
 #include "scene/Dialog.h"
@@ -58,6 +66,8 @@ private:
 
 struct FrameRecord {
     uint64_t cpuNs = 0;
+    // Of the frame's pixels, when asked for.
+    uint64_t hash = 0;
     // How many script messages had gone in before the frame began.
     int32_t messagesIn = 0;
     std::string scene;
@@ -71,6 +81,11 @@ class TimedWindow : public platform::MemoryWindow {
 public:
     TimedWindow(int32_t width, int32_t height) : MemoryWindow(width, height) {}
 
+    // What is done with the pixels of each frame, outside its figure.
+    bool hashing = false;
+    std::string pictures;
+    std::vector<uint32_t> picturesAt;
+
     void frameEnded() override
     {
         const uint64_t ended = platform::threadCpuTimeNs();
@@ -79,6 +94,7 @@ public:
         record.cpuNs = ended - m_resumed;
         record.messagesIn = messagesIn.load();
         describeScene(record);
+        keepPixels(record, static_cast<uint32_t>(frames.size() + 1));
         frames.push_back(std::move(record));
         MemoryWindow::frameEnded();
         m_resumed = platform::threadCpuTimeNs();
@@ -90,6 +106,25 @@ public:
     std::vector<FrameRecord> frames;
 
 private:
+    void keepPixels(FrameRecord& record, uint32_t frame) const
+    {
+        const bool picture = std::find(picturesAt.begin(), picturesAt.end(), frame) != picturesAt.end();
+        if (!hashing && !picture)
+            return;
+        int32_t width = 0;
+        int32_t height = 0;
+        const std::vector<uint32_t> pixels = lastFrame(width, height);
+        uint64_t hash = 0xcbf29ce484222325u;
+        for (const uint32_t pixel : pixels)
+            hash = (hash ^ pixel) * 0x100000001b3u;
+        record.hash = hash;
+        if (picture && !pixels.empty()) {
+            const std::string path = pictures + "/frame-" + std::to_string(frame) + ".png";
+            if (!platform::writePng(path.c_str(), pixels.data(), width, height, width * 4))
+                std::fprintf(stderr, "korvane-bench-replay-frames: cannot write %s\n", path.c_str());
+        }
+    }
+
     static void describeScene(FrameRecord& record)
     {
         tessaly2::SceneManager* scenes = tessaly2::SceneManager::instance();
@@ -153,7 +188,11 @@ struct Options {
     std::string script = KORVANE_WHOLE_GAME_SCRIPT;
     std::string seed = "7";
     size_t worst = 5;
+    int32_t runs = 1;
     std::string all;
+    std::string hashes;
+    std::string pictures;
+    std::vector<uint32_t> picturesAt;
 };
 
 bool parseArguments(int argc, char** argv, Options& options)
@@ -169,30 +208,32 @@ bool parseArguments(int argc, char** argv, Options& options)
             options.seed = value;
         else if (word == "--worst")
             options.worst = static_cast<size_t>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (word == "--runs")
+            options.runs = std::max(1, std::atoi(value.c_str()));
         else if (word == "--all")
             options.all = fs::absolute(value).string();
+        else if (word == "--hashes")
+            options.hashes = fs::absolute(value).string();
+        else if (word == "--pictures")
+            options.pictures = fs::absolute(value).string();
+        else if (word == "--at") {
+            for (size_t at = 0; at < value.size();) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                options.picturesAt.push_back(static_cast<uint32_t>(std::strtoul(value.substr(at, comma - at).c_str(), nullptr, 10)));
+                at = comma + 1;
+            }
+        }
         else
             return false;
     }
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One replay in a data folder of its own; false when the game did not
+// start. `messagesIn` is how many of the script's messages went in.
+bool replay(const std::vector<ScriptedMessage>& messages, const Options& options, std::vector<FrameRecord>& frames,
+            size_t& messagesIn)
 {
-    Options options;
-    if (!parseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: korvane-bench-replay-frames [--script FILE] [--seed N] [--worst N] [--all FILE]\n");
-        return 2;
-    }
-    std::vector<ScriptedMessage> messages;
-    std::string error;
-    if (!korvane::host::readScript(options.script, messages, error)) {
-        std::fprintf(stderr, "korvane-bench-replay-frames: %s\n", error.c_str());
-        return 2;
-    }
-
     // As the headless host runs: no sound card, a data folder of its own.
     platform::setEnvironmentVariable("SDL_AUDIODRIVER", "dummy");
     const fs::path dataHome = fs::temp_directory_path() /
@@ -203,6 +244,9 @@ int main(int argc, char** argv)
     fs::current_path(KORVANE_RUN_DIR);
 
     TimedWindow window(800, 600);
+    window.hashing = !options.hashes.empty();
+    window.pictures = options.pictures;
+    window.picturesAt = options.picturesAt;
     ReplayHost host({{"virtualClock", "on"}, {"seed", options.seed}});
     window.setStepping(true);
     const std::string parameters;
@@ -215,16 +259,15 @@ int main(int argc, char** argv)
         }
         window.messagesIn.store(static_cast<int32_t>(next));
     };
-    int status = 0;
+    bool started = false;
     if (!CreateVantuGame(&host, &window, &parameters, 800, 600)) {
         std::fprintf(stderr, "korvane-bench-replay-frames: the game did not start\n");
-        status = 1;
     } else {
         deliverUntil(0);
         if (!StartVantuGame()) {
             std::fprintf(stderr, "korvane-bench-replay-frames: the game thread did not start\n");
-            status = 1;
         } else {
+            started = true;
             for (uint32_t frame = 1; waitForFrame(window, frame); ++frame) {
                 deliverUntil(frame * korvane::host::kVirtualFrameMs);
                 platform::PostedMessage posted;
@@ -241,20 +284,87 @@ int main(int argc, char** argv)
     fs::current_path(previous);
     std::error_code ignored;
     fs::remove_all(dataHome, ignored);
-    if (status != 0)
-        return status;
+    frames = std::move(window.frames);
+    messagesIn = next;
+    return started;
+}
 
-    const std::vector<FrameRecord>& frames = window.frames;
+// The figures that `--all` wrote, in nanoseconds.
+bool readFigures(const fs::path& path, std::vector<uint64_t>& figures)
+{
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (!in)
+        return false;
+    size_t frame = 0;
+    double milliseconds = 0.0;
+    while (std::fscanf(in, "%zu %lf", &frame, &milliseconds) == 2)
+        figures.push_back(static_cast<uint64_t>(milliseconds * 1e6 + 0.5));
+    std::fclose(in);
+    return !figures.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path self = fs::absolute(argv[0]);
+    Options options;
+    if (!parseArguments(argc, argv, options)) {
+        std::fprintf(stderr, "usage: korvane-bench-replay-frames [--script FILE] [--seed N] [--runs N] [--worst N] "
+                             "[--all FILE] [--hashes FILE] [--pictures DIR --at N,N,...]\n");
+        return 2;
+    }
+    std::vector<ScriptedMessage> messages;
+    std::string error;
+    if (!korvane::host::readScript(options.script, messages, error)) {
+        std::fprintf(stderr, "korvane-bench-replay-frames: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<FrameRecord> frames;
+    size_t next = 0;
+    if (!replay(messages, options, frames, next))
+        return 1;
+    if (next < messages.size())
+        std::fprintf(stderr, "korvane-bench-replay-frames: the window closed before the script's end\n");
+    // Each further run is a process of its own: a second game in this one
+    // would find memory that the first touched and freed, and the first
+    // frames of a game that a player sees are those of a fresh process.
+    for (int32_t run = 1; run < options.runs; ++run) {
+        const fs::path figures = fs::temp_directory_path() /
+            ("korvane-replay-run-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const std::string command = "'" + self.string() + "' --script '" + options.script + "' --seed '" +
+                                    options.seed + "' --worst 0 --all '" + figures.string() + "' >/dev/null";
+        std::vector<uint64_t> played;
+        if (std::system(command.c_str()) != 0 || !readFigures(figures, played)) {
+            std::fprintf(stderr, "korvane-bench-replay-frames: run %d failed\n", run + 1);
+            return 1;
+        }
+        std::error_code ignored;
+        fs::remove(figures, ignored);
+        if (played.size() != frames.size()) {
+            std::fprintf(stderr, "korvane-bench-replay-frames: run %d drew %zu frames, the first %zu\n", run + 1,
+                         played.size(), frames.size());
+            return 1;
+        }
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i].cpuNs = std::min(frames[i].cpuNs, played[i]);
+    }
     if (frames.size() < 2) {
         std::fprintf(stderr, "korvane-bench-replay-frames: the game drew %zu frames\n", frames.size());
         return 1;
     }
-    if (next < messages.size())
-        std::fprintf(stderr, "korvane-bench-replay-frames: the window closed before the script's end\n");
+    if (!options.hashes.empty()) {
+        if (FILE* out = std::fopen(options.hashes.c_str(), "w")) {
+            for (size_t i = 0; i < frames.size(); ++i)
+                std::fprintf(out, "%zu %016llx\n", i + 1, static_cast<unsigned long long>(frames[i].hash));
+            std::fclose(out);
+        }
+    }
     if (!options.all.empty()) {
         if (FILE* out = std::fopen(options.all.c_str(), "w")) {
             for (size_t i = 0; i < frames.size(); ++i)
-                std::fprintf(out, "%zu %.3f\n", i + 1, ms(frames[i].cpuNs));
+                std::fprintf(out, "%zu %.6f\n", i + 1, ms(frames[i].cpuNs));
             std::fclose(out);
         }
     }
@@ -268,7 +378,7 @@ int main(int argc, char** argv)
     uint64_t total = 0;
     for (const uint64_t ns : sorted)
         total += ns;
-    std::printf("frames: %zu (the first, %.3f ms, apart)\n", frames.size(), ms(frames[0].cpuNs));
+    std::printf("frames: %zu, runs: %d (the first frame, %.3f ms, apart)\n", frames.size(), options.runs, ms(frames[0].cpuNs));
     std::printf("game thread CPU ms a frame: median %.3f  mean %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n",
                 ms(percentile(sorted, 0.5)), ms(total) / static_cast<double>(sorted.size()),
                 ms(percentile(sorted, 0.99)), ms(percentile(sorted, 0.999)), ms(sorted.back()));
