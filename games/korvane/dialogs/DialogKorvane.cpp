@@ -230,7 +230,8 @@ void DialogKorvane::darkenBackground()
     if (m_darkened)
         return;
     // Made first: without memory for it the dialog stays as it was.
-    const Ref<tessaly2::Surface> veil = tessaly2::createScreenSurface32(kAreaWidth, kAreaHeight);
+    // Not cleared here: renderDarkenedBackground clears it first.
+    const Ref<tessaly2::Surface> veil = tessaly2::createScreenSurface32(kAreaWidth, kAreaHeight, false);
     if (!veil)
         return;
     m_darkened = true;

@@ -309,7 +309,7 @@ void SceneGame::show()
         reportLoadFailure();
         return;
     }
-    m_gameFlow = GameFlow::create();
+    m_gameFlow = GameFlow::create(&boardPieces().getGraph());
     m_gameFlow->release(); // the holder keeps the caller's reference
     // Updated every frame with the scene's tree.
     getRootLayer()->addChild(m_gameFlow.get());
@@ -332,6 +332,24 @@ void SceneGame::show()
         board->showNormalBoard();
 }
 
+BoardPieces& SceneGame::boardPieces()
+{
+    if (!m_boardPieces)
+        m_boardPieces = new BoardPieces();
+    return *m_boardPieces;
+}
+
+bool SceneGame::prepareAhead()
+{
+    // The components, which the first entry would otherwise make.
+    if (getState() == SceneState::NeverShown) {
+        load();
+        setState(SceneState::Loaded);
+        return true;
+    }
+    return boardPieces().prepareStep();
+}
+
 void SceneGame::startGame()
 {
     if (m_eventHub) {
@@ -345,7 +363,7 @@ void SceneGame::startGame()
     if (HintManager* hints = HintManager::instance())
         hints->registerListeners();
 
-    attachView(m_boardView, UIBoard::create(), m_boardNode);
+    attachView(m_boardView, UIBoard::create(boardPieces()), m_boardNode);
     // A landing on the hub with the wedges needed runs the board's wheel,
     // which then hands the choice back here.
     if (auto* board = kindCast<UIBoard>(m_boardView.get()))

@@ -9,6 +9,7 @@
 
 #include "core/Ref.h"
 #include "rules/GameEventHub.h"
+#include "screens/BoardPieces.h"
 #include "screens/SceneKorvane.h"
 
 #include <atomic>
@@ -56,6 +57,11 @@ public:
     void update(int32_t elapsedMs) override;
     // Host thread: a lost focus only marks itself for the next frame.
     void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // One piece more of what the first entry would otherwise build in its
+    // frame (the scene's components, then the board file and the squares'
+    // cut-outs, which every game of the run shares): false once nothing is
+    // left. For the title's frames.
+    bool prepareAhead();
 
     // The game's events.
     void onGameSetup(const GameEvent& event) override;
@@ -211,6 +217,8 @@ public:
     static void setRankingHandOver(RankingHandOver handOver) { s_rankingHandOver = handOver; }
 
 private:
+    // Made at the first call.
+    BoardPieces& boardPieces();
     bool findNamedNodes();
     GamePlayer* currentPlayer() const;
     // The category the current player is asked about; -1 when none.
@@ -254,6 +262,8 @@ private:
     // One game's objects, from an entry to the next exit.
     tessaly2::Ref<GameFlow> m_gameFlow;
     tessaly2::Ref<tessaly2::GameNode> m_boardView;
+    // Kept from the first game to the last.
+    tessaly2::Ref<BoardPieces> m_boardPieces;
     tessaly2::Ref<tessaly2::GameNode> m_tokenRenderer;
     tessaly2::Ref<tessaly2::GameNode> m_flagPositioner;
 

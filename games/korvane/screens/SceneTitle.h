@@ -60,6 +60,9 @@ public:
 
 private:
     void showLoaded();
+    // Once loading is done, a frame's piece of what the board screen's first
+    // frame would otherwise build: the pooled screen surfaces, then the board.
+    void prepareAhead();
 
     // Components of the scene, which owns them; null until load.
     tessaly2::GameNode* m_startButton = nullptr;
@@ -68,6 +71,7 @@ private:
     tessaly2::Label* m_linkLabel = nullptr;
     bool m_loaded = false;
     bool m_startRequested = false;
+    bool m_preparedAhead = false;
 };
 
 } // namespace korvane
