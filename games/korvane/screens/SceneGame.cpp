@@ -332,6 +332,13 @@ void SceneGame::show()
         board->showNormalBoard();
 }
 
+void SceneGame::draw(Canvas& canvas)
+{
+    if (!m_backdrop.draw(canvas, getBackground(), kindCast<UIBoard>(m_boardView.get()),
+                         [this](Canvas& own) { SceneKorvane::draw(own); }))
+        SceneKorvane::draw(canvas);
+}
+
 BoardPieces& SceneGame::boardPieces()
 {
     if (!m_boardPieces)
@@ -405,6 +412,7 @@ void SceneGame::hide()
         return;
     }
     endGame();
+    m_backdrop.clear();
     if (m_gameFlow) {
         m_gameFlow->setRemoved(true);
         m_gameFlow = nullptr;

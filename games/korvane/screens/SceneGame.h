@@ -9,6 +9,7 @@
 
 #include "core/Ref.h"
 #include "rules/GameEventHub.h"
+#include "screens/BoardBackdrop.h"
 #include "screens/BoardPieces.h"
 #include "screens/SceneKorvane.h"
 
@@ -48,6 +49,10 @@ public:
     // views, then the setup dialog, from which the game starts. With a
     // failed load the player is told and the window closes instead.
     void show() override;
+    // The scene's background, with the board's still layers over it as one
+    // copy while they stand still (BoardBackdrop).
+    void draw(tessaly2::Canvas& canvas) override;
+    const BoardBackdrop& getBackdrop() const { return m_backdrop; }
     // Every exit: the game ended and its flow let go, the base's exit, the
     // profiles saved.
     void hide() override;
@@ -264,6 +269,8 @@ private:
     tessaly2::Ref<tessaly2::GameNode> m_boardView;
     // Kept from the first game to the last.
     tessaly2::Ref<BoardPieces> m_boardPieces;
+    // The background and the board's still layers, from an entry to its exit.
+    BoardBackdrop m_backdrop;
     tessaly2::Ref<tessaly2::GameNode> m_tokenRenderer;
     tessaly2::Ref<tessaly2::GameNode> m_flagPositioner;
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -238,8 +239,29 @@ UIBoard::~UIBoard()
 
 void UIBoard::draw(tessaly2::Canvas& canvas)
 {
-    if (m_complete)
+    const StillLayers leftOut = std::exchange(m_leftOut, StillLayers::None);
+    if (!m_complete)
+        return;
+    if (leftOut == StillLayers::None) {
         Sprite::draw(canvas);
+        return;
+    }
+    // As the tree draws a node, without the layers on the screen already:
+    // the backdrop has seen that the board shows, clips nothing and has no
+    // image of its own.
+    drawSelf(canvas);
+    const int32_t originX = canvas.getOriginX();
+    const int32_t originY = canvas.getOriginY();
+    canvas.setOrigin(originX + getX(), originY + getY());
+    for (GameNode* child = getFirstChild(); child; child = child->getNextSibling()) {
+        const bool held = child == m_boardSprite.get() || child == m_emptyBoardSprite.get() ||
+                          (leftOut == StillLayers::WithEdges && child == m_edgesSprite.get());
+        if (!held)
+            child->draw(canvas);
+        else if (child->isVisible() && !child->isRemoved())
+            static_cast<Sprite*>(child)->setDirty(false); // as their drawing would
+    }
+    canvas.setOrigin(originX, originY);
 }
 
 UIBoardPosition* UIBoard::squareAt(int32_t x, int32_t y) const

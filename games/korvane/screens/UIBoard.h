@@ -70,6 +70,11 @@ public:
 
     // Nothing without all five board images.
     void draw(tessaly2::Canvas& canvas) override;
+    // Which of the still layers the next draw leaves out, since the board
+    // screen's backdrop (BoardBackdrop) has drawn them already: none, the
+    // two board pictures, or those and the edges.
+    enum class StillLayers { None, Pictures, WithEdges };
+    void leaveOutStillLayers(StillLayers layers) { m_leftOut = layers; }
 
     // The square under a point of the screen, tried in id order; null for
     // none. Hidden squares answer too.
@@ -162,6 +167,7 @@ private:
     int32_t m_chosenSquare = 0;
     tessaly2::Ref<tessaly2::DataFile> m_boardData;
     bool m_complete = false;
+    StillLayers m_leftOut = StillLayers::None;
     // The wheel's report and the landing's scene and handler.
     NodeCallback m_wheelDone;
     NodeCallback m_finalCategory;
