@@ -80,6 +80,7 @@ constexpr float kMusicLevel = 0.7f;
 constexpr int32_t kMusicFadeInMs = 100;
 constexpr int32_t kMusicDelayMs = 600;
 constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_NORMAL;
+constexpr const char* kSetupDialog = "DIALOG_GAMESETUPTIMEATTACK";
 // The banner shows once the board has mostly built up.
 constexpr int32_t kBannerDelayMs = 1500;
 constexpr int32_t kBannerFadeMs = 100;
@@ -326,7 +327,7 @@ void SceneGame::show()
     // The game is set up and started from the setup dialog, whose start
     // builds the board up. Without the dialog the board shows as it is, so
     // that the screen is not empty.
-    if (Dialog* setup = getDialog(false, "", "DIALOG_GAMESETUPTIMEATTACK"))
+    if (Dialog* setup = getDialog(false, "", kSetupDialog))
         openDialog(setup);
     else if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
         board->showNormalBoard();
@@ -352,6 +353,14 @@ bool SceneGame::prepareAhead()
     if (getState() == SceneState::NeverShown) {
         load();
         setState(SceneState::Loaded);
+        return true;
+    }
+    // The setup dialog that the entry opens, with its frame painted: the
+    // entry finds it in the dialog cache.
+    if (!m_setupPrepared) {
+        m_setupPrepared = true;
+        if (Dialog* setup = getDialog(false, "", kSetupDialog))
+            setup->paintBackground();
         return true;
     }
     return boardPieces().prepareStep();

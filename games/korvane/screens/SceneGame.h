@@ -63,9 +63,9 @@ public:
     // Host thread: a lost focus only marks itself for the next frame.
     void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     // One piece more of what the first entry would otherwise build in its
-    // frame (the scene's components, then the board file and the squares'
-    // cut-outs, which every game of the run shares): false once nothing is
-    // left. For the title's frames.
+    // frame (the scene's components, the setup dialog, then the board file
+    // and the squares' cut-outs, which every game of the run shares): false
+    // once nothing is left. For the title's frames.
     bool prepareAhead();
 
     // The game's events.
@@ -269,6 +269,7 @@ private:
     tessaly2::Ref<tessaly2::GameNode> m_boardView;
     // Kept from the first game to the last.
     tessaly2::Ref<BoardPieces> m_boardPieces;
+    bool m_setupPrepared = false;
     // The background and the board's still layers, from an entry to its exit.
     BoardBackdrop m_backdrop;
     tessaly2::Ref<tessaly2::GameNode> m_tokenRenderer;

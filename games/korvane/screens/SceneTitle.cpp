@@ -134,7 +134,10 @@ void SceneTitle::showLoaded()
 
 void SceneTitle::prepareAhead()
 {
-    if (m_preparedAhead || prepareScreenSurface())
+    // The first frames after loading are the first to present the title,
+    // which touches the display's and the window's buffers: the readying
+    // waits until they are past.
+    if (m_preparedAhead || ++m_framesLoaded <= kFramesBeforePreparing || prepareScreenSurface())
         return;
     SceneManager* manager = SceneManager::instance();
     auto* game = kindCast<SceneGame>(manager ? manager->getScene("SCENE_GAME") : nullptr);

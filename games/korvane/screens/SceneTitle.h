@@ -57,6 +57,8 @@ public:
     static constexpr const char* kDefaultLinkText = "www.vantu.example";
     // How long each frame sleeps while loading.
     static constexpr uint32_t kLoadingSleepMs = 100;
+    // Frames after loading before the readying for the board screen starts.
+    static constexpr int32_t kFramesBeforePreparing = 3;
 
 private:
     void showLoaded();
@@ -72,6 +74,7 @@ private:
     bool m_loaded = false;
     bool m_startRequested = false;
     bool m_preparedAhead = false;
+    int32_t m_framesLoaded = 0;
 };
 
 } // namespace korvane
