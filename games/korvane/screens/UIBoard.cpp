@@ -8,7 +8,6 @@
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "graphics/Canvas.h"
-#include "graphics/MemorySurface32.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <utility>
 
 namespace korvane {
