@@ -9,6 +9,7 @@
 #include "core/Color.h"
 #include "core/ObjectFactory.h"
 #include "core/Value.h"
+#include "display/ScreenSurfaces.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
 #include "graphics/Surface.h"
@@ -229,11 +230,13 @@ void DialogKorvane::darkenBackground()
     if (m_darkened)
         return;
     // Made first: without memory for it the dialog stays as it was.
-    const Ref<tessaly2::Surface> veil = tessaly2::createSurface32(kAreaWidth, kAreaHeight);
+    // Not cleared here: renderDarkenedBackground clears it first.
+    const Ref<tessaly2::Surface> veil = tessaly2::createScreenSurface32(kAreaWidth, kAreaHeight, false);
     if (!veil)
         return;
     m_darkened = true;
-    renderBuffer();
+    // Only the painted frame is wanted of it: the picture is made once, over the veil.
+    paintBackground();
     setMovable(false);
     // The painted frame or the background image, without the components:
     // they are drawn over the veil again, so nothing of them goes stale.

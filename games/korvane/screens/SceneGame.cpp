@@ -80,6 +80,7 @@ constexpr float kMusicLevel = 0.7f;
 constexpr int32_t kMusicFadeInMs = 100;
 constexpr int32_t kMusicDelayMs = 600;
 constexpr uint32_t kMusicMode = platform::FSOUND_NORMAL | platform::FSOUND_LOOP_NORMAL;
+constexpr const char* kSetupDialog = "DIALOG_GAMESETUPTIMEATTACK";
 // The banner shows once the board has mostly built up.
 constexpr int32_t kBannerDelayMs = 1500;
 constexpr int32_t kBannerFadeMs = 100;
@@ -309,7 +310,7 @@ void SceneGame::show()
         reportLoadFailure();
         return;
     }
-    m_gameFlow = GameFlow::create();
+    m_gameFlow = GameFlow::create(&boardPieces().getGraph());
     m_gameFlow->release(); // the holder keeps the caller's reference
     // Updated every frame with the scene's tree.
     getRootLayer()->addChild(m_gameFlow.get());
@@ -326,10 +327,43 @@ void SceneGame::show()
     // The game is set up and started from the setup dialog, whose start
     // builds the board up. Without the dialog the board shows as it is, so
     // that the screen is not empty.
-    if (Dialog* setup = getDialog(false, "", "DIALOG_GAMESETUPTIMEATTACK"))
+    if (Dialog* setup = getDialog(false, "", kSetupDialog))
         openDialog(setup);
     else if (UIBoard* board = kindCast<UIBoard>(m_boardView.get()))
         board->showNormalBoard();
+}
+
+void SceneGame::draw(Canvas& canvas)
+{
+    if (!m_backdrop.draw(canvas, getBackground(), kindCast<UIBoard>(m_boardView.get()),
+                         [this](Canvas& own) { SceneKorvane::draw(own); }))
+        SceneKorvane::draw(canvas);
+}
+
+BoardPieces& SceneGame::boardPieces()
+{
+    if (!m_boardPieces)
+        m_boardPieces = new BoardPieces();
+    return *m_boardPieces;
+}
+
+bool SceneGame::prepareAhead()
+{
+    // The components, which the first entry would otherwise make.
+    if (getState() == SceneState::NeverShown) {
+        load();
+        setState(SceneState::Loaded);
+        return true;
+    }
+    // The setup dialog that the entry opens, with its frame painted: the
+    // entry finds it in the dialog cache.
+    if (!m_setupPrepared) {
+        m_setupPrepared = true;
+        if (Dialog* setup = getDialog(false, "", kSetupDialog))
+            setup->paintBackground();
+        return true;
+    }
+    return boardPieces().prepareStep();
 }
 
 void SceneGame::startGame()
@@ -345,7 +379,7 @@ void SceneGame::startGame()
     if (HintManager* hints = HintManager::instance())
         hints->registerListeners();
 
-    attachView(m_boardView, UIBoard::create(), m_boardNode);
+    attachView(m_boardView, UIBoard::create(boardPieces()), m_boardNode);
     // A landing on the hub with the wedges needed runs the board's wheel,
     // which then hands the choice back here.
     if (auto* board = kindCast<UIBoard>(m_boardView.get()))
@@ -387,6 +421,7 @@ void SceneGame::hide()
         return;
     }
     endGame();
+    m_backdrop.clear();
     if (m_gameFlow) {
         m_gameFlow->setRemoved(true);
         m_gameFlow = nullptr;

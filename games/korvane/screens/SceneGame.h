@@ -9,6 +9,8 @@
 
 #include "core/Ref.h"
 #include "rules/GameEventHub.h"
+#include "screens/BoardBackdrop.h"
+#include "screens/BoardPieces.h"
 #include "screens/SceneKorvane.h"
 
 #include <atomic>
@@ -47,6 +49,10 @@ public:
     // views, then the setup dialog, from which the game starts. With a
     // failed load the player is told and the window closes instead.
     void show() override;
+    // The scene's background, with the board's still layers over it as one
+    // copy while they stand still (BoardBackdrop).
+    void draw(tessaly2::Canvas& canvas) override;
+    const BoardBackdrop& getBackdrop() const { return m_backdrop; }
     // Every exit: the game ended and its flow let go, the base's exit, the
     // profiles saved.
     void hide() override;
@@ -56,6 +62,11 @@ public:
     void update(int32_t elapsedMs) override;
     // Host thread: a lost focus only marks itself for the next frame.
     void onMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // One piece more of what the first entry would otherwise build in its
+    // frame (the scene's components, the setup dialog, then the board file
+    // and the squares' cut-outs, which every game of the run shares): false
+    // once nothing is left. For the title's frames.
+    bool prepareAhead();
 
     // The game's events.
     void onGameSetup(const GameEvent& event) override;
@@ -211,6 +222,8 @@ public:
     static void setRankingHandOver(RankingHandOver handOver) { s_rankingHandOver = handOver; }
 
 private:
+    // Made at the first call.
+    BoardPieces& boardPieces();
     bool findNamedNodes();
     GamePlayer* currentPlayer() const;
     // The category the current player is asked about; -1 when none.
@@ -254,6 +267,11 @@ private:
     // One game's objects, from an entry to the next exit.
     tessaly2::Ref<GameFlow> m_gameFlow;
     tessaly2::Ref<tessaly2::GameNode> m_boardView;
+    // Kept from the first game to the last.
+    tessaly2::Ref<BoardPieces> m_boardPieces;
+    bool m_setupPrepared = false;
+    // The background and the board's still layers, from an entry to its exit.
+    BoardBackdrop m_backdrop;
     tessaly2::Ref<tessaly2::GameNode> m_tokenRenderer;
     tessaly2::Ref<tessaly2::GameNode> m_flagPositioner;
 

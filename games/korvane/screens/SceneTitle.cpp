@@ -5,6 +5,7 @@
 #include "core/ResourceManager.h"
 #include "core/TextConvert.h"
 #include "display/DisplayWindow.h"
+#include "display/ScreenSurfaces.h"
 #include "gui/Label.h"
 #include "platform/Clock.h"
 #include "portal/PortalContext.h"
@@ -16,6 +17,7 @@
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
 #include "screens/GameUtilities.h"
+#include "screens/SceneGame.h"
 #include "sound/SoundSample.h"
 
 #include <cmath>
@@ -93,6 +95,8 @@ void SceneTitle::update(int32_t elapsedMs)
         if (m_startRequested) {
             goToGame();
             m_startRequested = false;
+        } else {
+            prepareAhead();
         }
         return;
     }
@@ -126,6 +130,18 @@ void SceneTitle::showLoaded()
     // Once a run: a later visit to the title finds loading done already.
     if (PortalContext* portal = PortalContext::instance())
         portal->getPlayTimer().markLoadingDone();
+}
+
+void SceneTitle::prepareAhead()
+{
+    // The first frames after loading are the first to present the title,
+    // which touches the display's and the window's buffers: the readying
+    // waits until they are past.
+    if (m_preparedAhead || ++m_framesLoaded <= kFramesBeforePreparing || prepareScreenSurface())
+        return;
+    SceneManager* manager = SceneManager::instance();
+    auto* game = kindCast<SceneGame>(manager ? manager->getScene("SCENE_GAME") : nullptr);
+    m_preparedAhead = !game || !game->prepareAhead();
 }
 
 bool SceneTitle::onLeftButtonUp(int32_t, int32_t, uint32_t)

@@ -57,9 +57,14 @@ public:
     static constexpr const char* kDefaultLinkText = "www.vantu.example";
     // How long each frame sleeps while loading.
     static constexpr uint32_t kLoadingSleepMs = 100;
+    // Frames after loading before the readying for the board screen starts.
+    static constexpr int32_t kFramesBeforePreparing = 3;
 
 private:
     void showLoaded();
+    // Once loading is done, a frame's piece of what the board screen's first
+    // frame would otherwise build: the pooled screen surfaces, then the board.
+    void prepareAhead();
 
     // Components of the scene, which owns them; null until load.
     tessaly2::GameNode* m_startButton = nullptr;
@@ -68,6 +73,8 @@ private:
     tessaly2::Label* m_linkLabel = nullptr;
     bool m_loaded = false;
     bool m_startRequested = false;
+    bool m_preparedAhead = false;
+    int32_t m_framesLoaded = 0;
 };
 
 } // namespace korvane

@@ -8,7 +8,6 @@
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "graphics/Canvas.h"
-#include "graphics/MemorySurface32.h"
 #include "rules/GameConstants.h"
 #include "rules/GameFlow.h"
 #include "rules/GamePlayer.h"
@@ -24,7 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -109,37 +108,6 @@ int32_t scaled(int32_t size, float factor)
     return static_cast<int32_t>(static_cast<float>(size) * factor);
 }
 
-// A copy of the rectangle `area` of `source`, its alpha replaced by the
-// mask's; black where the source is missing or does not reach, so that the
-// shape stays whatever picture is lacking.
-Ref<Surface> cutOut(Surface* source, Rect area, const Surface& mask)
-{
-    if (source && source->bytesPerPixel() != 4)
-        source = nullptr;
-    std::optional<tessaly2::SurfaceLock> lock;
-    if (source) {
-        lock.emplace(*source);
-        if (!*lock)
-            source = nullptr;
-    }
-    Ref<Surface> piece = tessaly2::createSurface32(area.w, area.h);
-    if (!piece)
-        return nullptr;
-    const Rect inside = source ? area.intersected(source->bounds()) : Rect{};
-    for (int32_t y = 0; y < area.h; ++y) {
-        uint32_t* to = piece->row32(y);
-        const uint32_t* alpha = mask.row32(y);
-        for (int32_t x = 0; x < area.w; ++x) {
-            const int32_t sx = area.x + x;
-            const int32_t sy = area.y + y;
-            const uint32_t color = inside.contains(sx, sy) ? source->row32(sy)[sx] : 0u;
-            to[x] = (alpha[x] & 0xFF000000u) | (color & 0x00FFFFFFu);
-        }
-    }
-    piece->setModified(true);
-    return piece;
-}
-
 } // namespace
 
 UIBoard* UIBoard::create(const std::string& boardFile)
@@ -147,7 +115,14 @@ UIBoard* UIBoard::create(const std::string& boardFile)
     return install(new UIBoard(boardFile));
 }
 
-UIBoard::UIBoard(const std::string& boardFile) : Sprite(Point{0, 0}, static_cast<Surface*>(nullptr))
+UIBoard* UIBoard::create(BoardPieces& pieces)
+{
+    return install(new UIBoard(pieces));
+}
+
+UIBoard::UIBoard(const std::string& boardFile) : UIBoard(*Ref<BoardPieces>(new BoardPieces(boardFile))) {}
+
+UIBoard::UIBoard(BoardPieces& pieces) : Sprite(Point{0, 0}, static_cast<Surface*>(nullptr))
 {
     if (GameEventHub* hub = GameEventHub::instance()) {
         const auto& players = hub->getPlayerListeners();
@@ -158,9 +133,7 @@ UIBoard::UIBoard(const std::string& boardFile) : Sprite(Point{0, 0}, static_cast
             hub->addGameListener(this);
     }
 
-    m_boardData = new tessaly2::DataFile();
-    m_boardData->fileList().push_back(boardFile);
-    m_boardData->load();
+    m_boardData = &pieces.getBoardData();
 
     const Ref<Surface> board = findImage("BOARD", kSection);
     const Ref<Surface> empty = findImage("BOARD_EMPTY", kSection);
@@ -195,7 +168,7 @@ UIBoard::UIBoard(const std::string& boardFile) : Sprite(Point{0, 0}, static_cast
         addChild(light.get());
     addChild(m_edgesSprite.get());
 
-    cutSquares(board.get(), map.get(), highlight.get());
+    placeSquares(pieces);
     readPositions();
     const int32_t originX = kBoardX - static_cast<int32_t>(s_gameConstants.boardAnchorX);
     for (const auto& square : m_squares) {
@@ -208,76 +181,20 @@ UIBoard::UIBoard(const std::string& boardFile) : Sprite(Point{0, 0}, static_cast
     }
 }
 
-void UIBoard::cutSquares(Surface* board, Surface* map, Surface* highlight)
+void UIBoard::placeSquares(BoardPieces& pieces)
 {
-    if (!map || map->bytesPerPixel() != 4)
-        return;
-    // The squares' shapes: the smallest rectangle around each one's pixels,
-    // and its marker points, which are no part of its shape.
-    struct Extent {
-        int32_t left = INT32_MAX;
-        int32_t top = INT32_MAX;
-        int32_t right = INT32_MIN;
-        int32_t bottom = INT32_MIN;
-    };
-    std::array<Extent, kSquareCount> extents;
-    {
-        tessaly2::SurfaceLock lock(*map);
-        if (!lock)
-            return;
-        for (int32_t y = 0; y < map->getHeight(); ++y) {
-            const uint32_t* row = map->row32(y);
-            for (int32_t x = 0; x < map->getWidth(); ++x) {
-                const uint32_t pixel = row[x];
-                const uint32_t id = (pixel >> 16) & 0xFFu;
-                if ((pixel >> 24) == 0 || id < 1 || id > kSquareCount)
-                    continue;
-                if ((pixel & 0xFFu) == 0xFFu) {
-                    m_squares[id - 1]->markerPoints().push_back({static_cast<float>(x), static_cast<float>(y)});
-                    continue;
-                }
-                Extent& e = extents[id - 1];
-                e.left = std::min(e.left, x);
-                e.top = std::min(e.top, y);
-                e.right = std::max(e.right, x);
-                e.bottom = std::max(e.bottom, y);
-            }
-        }
-    }
-
     const int32_t originX = kBoardX - static_cast<int32_t>(s_gameConstants.boardAnchorX);
     for (int32_t i = 0; i < kSquareCount; ++i) {
-        const Extent& e = extents[i];
-        if (e.right < e.left)
-            continue; // no shape: no pictures, never hit
-        const Rect area{e.left, e.top, e.right - e.left + 1, e.bottom - e.top + 1};
-        Ref<Surface> mask = tessaly2::createSurface32(area.w, area.h);
-        if (!mask)
+        const BoardPieces::Square& cut = pieces.getSquare(i);
+        m_squares[i]->markerPoints() = cut.markers;
+        if (!cut.mask)
             continue;
-        {
-            tessaly2::SurfaceLock lock(*map);
-            if (!lock)
-                continue;
-            const auto id = static_cast<uint32_t>(i + 1);
-            for (int32_t y = 0; y < area.h; ++y) {
-                const uint32_t* from = map->row32(area.y + y) + area.x;
-                uint32_t* to = mask->row32(y);
-                for (int32_t x = 0; x < area.w; ++x) {
-                    const uint32_t alpha = from[x] >> 24;
-                    const bool other = alpha != 0 && ((from[x] >> 16) & 0xFFu) != id;
-                    to[x] = (other ? 0u : alpha << 24) | 0x00FFFFFFu;
-                }
-            }
-        }
-        mask->setModified(true);
-        const Ref<Surface> light = cutOut(highlight, area, *mask);
-        const Ref<Surface> piece = cutOut(board, area, *mask);
-        m_glows[i]->setImage(mask.get());
-        m_highlights[i]->setImage(light.get());
-        m_squares[i]->setImage(piece.get());
+        m_glows[i]->setImage(cut.mask.get());
+        m_highlights[i]->setImage(cut.light.get());
+        m_squares[i]->setImage(cut.piece.get());
         for (Sprite* sprite : {static_cast<Sprite*>(m_squares[i].get()), static_cast<Sprite*>(m_glows[i].get()),
                                m_highlights[i].get()})
-            sprite->setPosition(area.x + originX, area.y);
+            sprite->setPosition(cut.area.x + originX, cut.area.y);
     }
 }
 
@@ -320,8 +237,29 @@ UIBoard::~UIBoard()
 
 void UIBoard::draw(tessaly2::Canvas& canvas)
 {
-    if (m_complete)
+    const StillLayers leftOut = std::exchange(m_leftOut, StillLayers::None);
+    if (!m_complete)
+        return;
+    if (leftOut == StillLayers::None) {
         Sprite::draw(canvas);
+        return;
+    }
+    // As the tree draws a node, without the layers on the screen already:
+    // the backdrop has seen that the board shows, clips nothing and has no
+    // image of its own.
+    drawSelf(canvas);
+    const int32_t originX = canvas.getOriginX();
+    const int32_t originY = canvas.getOriginY();
+    canvas.setOrigin(originX + getX(), originY + getY());
+    for (GameNode* child = getFirstChild(); child; child = child->getNextSibling()) {
+        const bool held = child == m_boardSprite.get() || child == m_emptyBoardSprite.get() ||
+                          (leftOut == StillLayers::WithEdges && child == m_edgesSprite.get());
+        if (!held)
+            child->draw(canvas);
+        else if (child->isVisible() && !child->isRemoved())
+            static_cast<Sprite*>(child)->setDirty(false); // as their drawing would
+    }
+    canvas.setOrigin(originX, originY);
 }
 
 UIBoardPosition* UIBoard::squareAt(int32_t x, int32_t y) const

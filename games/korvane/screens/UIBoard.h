@@ -13,6 +13,7 @@
 // the board file. Board-view coordinates are those of this node, which the
 // game scene places at (0, 0) of its board node. Game thread only.
 
+#include "screens/BoardPieces.h"
 #include "screens/NodeCallback.h"
 #include "screens/UIBoardPosition.h"
 
@@ -55,15 +56,25 @@ public:
     // reference; destroy() lets it go). The game scene attaches it under its
     // board node.
     static UIBoard* create(const std::string& boardFile = BoardGraph::kFileName);
+    // The same of pieces made before, which the board shares.
+    static UIBoard* create(BoardPieces& pieces);
     using Service::destroy;
 
     // Registers with the event hub, reads the board file, cuts the squares;
     // every board sprite starts hidden, the glows and highlights clear.
     explicit UIBoard(const std::string& boardFile = BoardGraph::kFileName);
+    // The same with the board file and squares of `pieces` (made now when
+    // they are not yet).
+    explicit UIBoard(BoardPieces& pieces);
     ~UIBoard() override;
 
     // Nothing without all five board images.
     void draw(tessaly2::Canvas& canvas) override;
+    // Which of the still layers the next draw leaves out, since the board
+    // screen's backdrop (BoardBackdrop) has drawn them already: none, the
+    // two board pictures, or those and the edges.
+    enum class StillLayers { None, Pictures, WithEdges };
+    void leaveOutStillLayers(StillLayers layers) { m_leftOut = layers; }
 
     // The square under a point of the screen, tried in id order; null for
     // none. Hidden squares answer too.
@@ -129,7 +140,8 @@ private:
     // A board-file list of steps, each a list of entries with "idPosition";
     // anything else counts as empty and bad ids are skipped.
     Steps readSteps(const std::string& key) const;
-    void cutSquares(tessaly2::Surface* board, tessaly2::Surface* map, tessaly2::Surface* highlight);
+    // The squares' cut-outs and marker points, at their places.
+    void placeSquares(BoardPieces& pieces);
     void readPositions();
     // Appends WaitFor(waitNode) and the callback to this node when set.
     void complete(tessaly2::GameNode* waitNode, const NodeCallback& done);
@@ -155,6 +167,7 @@ private:
     int32_t m_chosenSquare = 0;
     tessaly2::Ref<tessaly2::DataFile> m_boardData;
     bool m_complete = false;
+    StillLayers m_leftOut = StillLayers::None;
     // The wheel's report and the landing's scene and handler.
     NodeCallback m_wheelDone;
     NodeCallback m_finalCategory;

@@ -1,5 +1,6 @@
 #include "display/DisplayWindow.h"
 
+#include "display/ScreenSurfaces.h"
 #include "graphics/Canvas.h"
 #include "graphics/DirectDrawSurface.h"
 #include "platform/Clock.h"
@@ -59,6 +60,7 @@ DisplayWindow::~DisplayWindow()
     withdraw(this);
     m_canvas = nullptr;
     setSurfaces(nullptr, nullptr);
+    releaseScreenSurfaces();
 }
 
 bool DisplayWindow::getInputCursor(int32_t& x, int32_t& y) const

@@ -21,6 +21,11 @@ uint32_t timeGetTime();
 // Callable on any thread.
 void sleepMs(uint32_t milliseconds);
 
+// Nanoseconds of processor time the calling thread has used: for
+// benchmarks, which count one thread's work apart from its waits and from
+// the other threads. Not replaced by a test's source.
+uint64_t threadCpuTimeNs();
+
 // Installs a replacement source (null restores the real clock). Only for
 // tests: the caller keeps the source alive while it is installed.
 void setClockSource(ClockSource* source);

@@ -6,6 +6,7 @@
 #include "core/ResourceManager.h"
 #include "core/Value.h"
 #include "graphics/Canvas.h"
+#include "display/ScreenSurfaces.h"
 #include "graphics/MemorySurface32.h"
 #include "graphics/Surface.h"
 #include "scene/DialogLibrary.h"
@@ -13,6 +14,7 @@
 #include "scene/Painter.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace tessaly2 {
@@ -226,28 +228,11 @@ void Dialog::drawSelf(Canvas& canvas)
 
 void Dialog::renderBuffer()
 {
-    if (m_painter) {
-        const int32_t width = getWidth();
-        const int32_t height = getHeight();
-        if (!m_background || m_background->getWidth() != width || m_background->getHeight() != height) {
-            m_background = createSurface32(width, height);
-            m_painter->setPaintNeeded(true);
-        }
-        if (m_background && m_painter->isPaintNeeded()) {
-            Ref<Canvas> canvas = m_background->createCanvas();
-            m_painter->paint(*canvas);
-            m_redraw = true;
-        }
-    }
+    paintBackground();
     // Without a background the dialog has no image of its own.
     if (!m_background || !m_redraw)
         return;
-    Ref<Surface> image;
-    {
-        SurfaceLock lock(*m_background);
-        if (lock)
-            image = copySurface32(*m_background);
-    }
+    const Ref<Surface> image = copyBackground();
     if (!image)
         return;
     // Sprite::setImage takes the natural size from the copy and keeps the
@@ -262,6 +247,56 @@ void Dialog::renderBuffer()
     }
     image->setModified(true);
     m_redraw = false;
+}
+
+void Dialog::paintBackground()
+{
+    if (!m_painter)
+        return;
+    const int32_t width = getWidth();
+    const int32_t height = getHeight();
+    if (!m_background || m_background->getWidth() != width || m_background->getHeight() != height) {
+        m_background = createScreenSurface32(width, height);
+        m_painter->setPaintNeeded(true);
+    }
+    if (m_background && m_painter->isPaintNeeded()) {
+        Ref<Canvas> canvas = m_background->createCanvas();
+        m_painter->paint(*canvas);
+        m_redraw = true;
+    }
+}
+
+Ref<Surface> Dialog::copyBackground()
+{
+    Surface& background = *m_background;
+    SurfaceLock lock(background);
+    if (!lock || background.bytesPerPixel() != 4)
+        return nullptr;
+    // The picture the dialog shows is drawn again in place while it is
+    // still the one made here and nobody else holds it (this one, the
+    // sprite's image and the buffer's canvas are the dialog's own links):
+    // a new one a redraw would allocate and clear a whole picture, and a
+    // buffered dialog redraws whenever a component changes.
+    Ref<Surface> image = m_picture;
+    const int32_t ownLinks = 3 + (m_bufferCanvas && m_bufferCanvas->getSurface() == image.get() ? 1 : 0);
+    if (!image || image.get() != getImage() || image->refCount() != ownLinks ||
+        image->getWidth() != background.getWidth() || image->getHeight() != background.getHeight()) {
+        // Every pixel is copied over it, so it need not be cleared first.
+        image = createScreenSurface32(background.getWidth(), background.getHeight(), !background.getPixels());
+        if (!image)
+            return nullptr;
+        m_picture = image;
+    } else {
+        setDirty(true);
+    }
+    image->setFrameCount(background.getFrameCount());
+    image->setPerPixelAlpha(background.hasPerPixelAlpha());
+    if (background.getPixels()) {
+        const size_t rowBytes = static_cast<size_t>(background.getWidth()) * 4;
+        for (int32_t y = 0; y < background.getHeight(); ++y)
+            std::memcpy(image->row32(y), background.row32(y), rowBytes);
+    }
+    return image;
 }
 
 void Dialog::drawComponentsIntoBuffer()

@@ -119,6 +119,9 @@ public:
     // the painter is marked or the size changed) and, with usebuffer, draws
     // the components into it; clears the redraw request.
     void renderBuffer();
+    // Only the first half of that: the background painted when the painter
+    // is marked or the size changed, which then requests a redraw.
+    void paintBackground();
     // Sets the redraw request and, when it was clear, the dirty mark.
     void requestRedraw();
     bool isRedrawRequested() const { return m_redraw; }
@@ -171,11 +174,16 @@ private:
     static GameNode* bindCallback(GameNode* control, void* owner, Callback::Handler handler, InputHandlerGroup& group);
     void initInputGroup();
     void readKeys(const Node& data);
+    // The background's pixels in the picture the dialog shows; null when
+    // the background is not 32-bit or memory runs out.
+    Ref<Surface> copyBackground();
     void drawComponentsIntoBuffer();
     void clearComponentMarks();
 
     Ref<Canvas> m_bufferCanvas;
     Ref<Surface> m_background;
+    // The last picture copyBackground made, drawn into again while it is shown.
+    Ref<Surface> m_picture;
     Ref<Painter> m_painter;
     bool m_useBuffer = false;
     bool m_movable = false;

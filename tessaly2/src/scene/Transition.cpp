@@ -1,6 +1,7 @@
 #include "scene/Transition.h"
 
 #include "display/DisplayWindow.h"
+#include "display/ScreenSurfaces.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
 #include "scene/SceneManager.h"
@@ -92,7 +93,7 @@ Sprite* Transition::addPicture()
     const DisplayWindow* display = DisplayWindow::instance();
     const int32_t width = display ? display->getWidth() : 640;
     const int32_t height = display ? display->getHeight() : 480;
-    Ref<Surface> image(createSurface32(width, height));
+    Ref<Surface> image = createScreenSurface32(width, height);
     if (image)
         image->setPerPixelAlpha(false);
     Ref<Sprite> picture(new Sprite(Point{0, 0}, image.get()));

@@ -388,6 +388,35 @@ TEST_F(DialogTest, HidingOrRemovingABufferedComponentRedrawsOnceWithoutIt)
     }
 }
 
+TEST_F(DialogTest, ARedrawDrawsThePictureAgainInPlaceButLeavesOneHeldElsewhereAsItWas)
+{
+    Ref<Dialog> dialog = new Dialog;
+    dialog->setBackground(makeSurface32(20, 20, 0xFF000000u).get());
+    dialog->setUseBuffer(true);
+    auto* component = new CountingSprite({0, 0}, makeSurface32(4, 4, 0xFFFFFFFFu).get());
+    dialog->addComponent(component);
+    const Ref<tessaly2::MemorySurface32> red = makeSurface32(4, 4, 0xFFFF0000u);
+    const Ref<tessaly2::MemorySurface32> green = makeSurface32(4, 4, 0xFF00FF00u);
+    Ref<tessaly2::MemorySurface32> screen = makeSurface32(20, 20);
+    Ref<Canvas> canvas = screen->createCanvas();
+    dialog->draw(*canvas);
+    tessaly2::Surface* const first = dialog->getImage();
+    ASSERT_NE(first, nullptr);
+
+    component->setImage(red.get());
+    dialog->draw(*canvas);
+    EXPECT_EQ(dialog->getImage(), first) << "no new picture for a redraw";
+    EXPECT_EQ(rgb(*first, 1, 1), 0xFF0000u);
+
+    // Someone keeps the picture as it is now: the next redraw goes elsewhere.
+    const Ref<tessaly2::Surface> kept = first;
+    component->setImage(green.get());
+    dialog->draw(*canvas);
+    EXPECT_NE(dialog->getImage(), kept.get());
+    EXPECT_EQ(rgb(*kept, 1, 1), 0xFF0000u);
+    EXPECT_EQ(rgb(*screen, 1, 1), 0x00FF00u);
+}
+
 TEST_F(DialogTest, ThePainterComesInlineOrByIdAndAnythingElseLeavesTheAskedSize)
 {
     korvane::testing::ScratchFolder folder("dialog");

@@ -19,6 +19,8 @@
 #include "TestHost.h"
 #include "core/FrameTimer.h"
 #include "display/HostedDisplayWindow.h"
+#include "graphics/Canvas.h"
+#include "graphics/MemorySurface32.h"
 #include "core/ResourceManager.h"
 #include "platform/Clock.h"
 #include "platform/Mixer.h"
@@ -33,6 +35,7 @@
 #include "rules/Question.h"
 #include "rules/QuestionManager.h"
 #include "scene/Scene.h"
+#include "scene/SceneDrawTask.h"
 #include "scene/SceneManager.h"
 #include "scene/Sprite.h"
 #include "dialogs/DialogQuestion.h"
@@ -45,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,6 +348,78 @@ TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndThe
 // of the six squares four steps away, the hub's dot shared; the first path
 // rises through the notes 1 to 4; the targets pulse once 5 x PATH_FADETIME
 // have passed, and not before.
+// The screen's pixels as the drawing task leaves them.
+std::vector<uint32_t> screenPixels()
+{
+    tessaly2::Surface& screen = *tessaly2::DisplayWindow::instance()->getCanvas()->getSurface();
+    const tessaly2::SurfaceLock lock(screen);
+    std::vector<uint32_t> pixels;
+    if (!lock)
+        return pixels;
+    for (int32_t y = 0; y < screen.getHeight(); ++y)
+        pixels.insert(pixels.end(), screen.row32(y), screen.row32(y) + screen.getWidth());
+    return pixels;
+}
+
+TEST_F(SceneGamePlayTest, TheStillLayersDrawnAsOnePictureGiveThePixelsOfEveryLayerDrawnInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
+    run(1000);
+    UIBoard& board = *UIBoard::instance();
+    tessaly2::Canvas& canvas = *tessaly2::DisplayWindow::instance()->getCanvas();
+    // The frame as the tree draws it without the backdrop: the background's
+    // copy, then every node, the board's layers each in turn.
+    const auto layerByLayer = [&] {
+        scene->tessaly2::Scene::draw(canvas);
+        scene->getRootLayer()->draw(canvas);
+        return screenPixels();
+    };
+    const auto drawn = [&] {
+        scene->getDrawTask()->update(0);
+        return screenPixels();
+    };
+    const Ref<tessaly2::Surface> otherBackground = tessaly2::copySurface32(*scene->getBackground());
+    for (int32_t x = 0; x < otherBackground->getWidth(); ++x)
+        otherBackground->row32(1)[x] ^= 0x00FFFFFFu;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        // Whether the picture is drawn anew for it.
+        bool redrawn;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, false},
+        {"the edges at half alpha", [&] { board.getEdgesSprite()->setAlpha(128); }, true},
+        {"the board moved", [&] { board.getBoardSprite()->setPosition(board.getBoardSprite()->getX() + 3, 4); }, true},
+        {"the board hidden, the empty board shown",
+         [&] {
+             board.getBoardSprite()->setVisible(false);
+             board.getEmptyBoardSprite()->setVisible(true);
+         },
+         true},
+        {"the board node moved", [&] { scene->findComponent("GAMENODE_BOARD")->setPosition(140, 10); }, true},
+        {"a highlight lit under the edges", [&] { board.getHighlight(24)->setAlpha(255); }, true},
+        {"the edges' image replaced", [&] { board.getEdgesSprite()->setImage(board.getEmptyBoardSprite()->getImage()); },
+         true},
+        {"another background", [&] { scene->setBackground(otherBackground.get()); }, true},
+    };
+    std::vector<uint32_t> before = drawn();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const int32_t picturesBefore = scene->getBackdrop().getPicturesDrawn();
+        change.make();
+        const std::vector<uint32_t> expected = layerByLayer();
+        if (change.redrawn) {
+            EXPECT_NE(expected, before) << "the change shows";
+        }
+        // The frame of the change, the one that draws the picture anew and one that reuses it.
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(drawn(), expected) << "frame " << frame;
+        EXPECT_EQ(scene->getBackdrop().getPicturesDrawn() - picturesBefore, change.redrawn ? 1 : 0);
+        before = expected;
+    }
+}
+
 TEST_F(SceneGamePlayTest, ARollOfFourShowsFiveDotsAPathWithRisingNotesThenPulsesTheTargets)
 {
     ASSERT_NO_FATAL_FAILURE(playToFirstTurn());
