@@ -11,19 +11,11 @@
 #include "dialogs/DialogHint.h"
 #include "dialogs/DialogYesNo.h"
 
-#include "HeadlessWindow.h"
-#include "NullSoundCard.h"
-#include "TemporaryDataHome.h"
-#include "TestHost.h"
+#include "HostedGameFixture.h"
 #include "core/DataFile.h"
-#include "core/FrameTimer.h"
-#include "core/ResourceManager.h"
 #include "core/Value.h"
 #include "core/Vector.h"
-#include "display/HostedDisplayWindow.h"
 #include "gui/Button.h"
-#include "platform/Clock.h"
-#include "platform/PngWriter.h"
 #include "platform/WindowMessages.h"
 #include "rules/GameFlow.h"
 #include "rules/HintManager.h"
@@ -34,64 +26,23 @@
 #include "screens/UIFlags.h"
 #include "screens/SceneGame.h"
 #include "screens/UIRoll.h"
-#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace korvane;
 using tessaly2::Ref;
-namespace fs = std::filesystem;
 namespace platform = tessaly2::platform;
 
 namespace {
 
-constexpr uint32_t kFrameMs = 16;
-
-class DialogHintPlayTest : public ::testing::Test {
+class DialogHintPlayTest : public korvane::testing::HostedGameFixture {
 protected:
-    DialogHintPlayTest() : m_previous(fs::current_path()) { fs::current_path(KORVANE_RUN_DIR); }
-    ~DialogHintPlayTest() override
-    {
-        ReleaseVantuGame();
-        fs::current_path(m_previous);
-    }
+    DialogHintPlayTest() : HostedGameFixture({{"seed", "7"}}) {}
 
-    static void frame() { tessaly2::FrameTimer::instance()->run(kFrameMs); }
-    template <typename Condition>
-    static bool runUntil(Condition condition, int32_t limitMs = 10000)
-    {
-        for (int32_t t = 0; t < limitMs; t += static_cast<int32_t>(kFrameMs)) {
-            if (condition())
-                return true;
-            frame();
-        }
-        return condition();
-    }
-    static void run(int32_t ms)
-    {
-        for (int32_t t = 0; t < ms; t += static_cast<int32_t>(kFrameMs))
-            frame();
-    }
-
-    static void send(uint32_t message, uintptr_t wParam, intptr_t lParam)
-    {
-        intptr_t result = 0;
-        ProcessVantuMsg(message, wParam, lParam, &result);
-    }
-    // A press and release where a player clicks, through the window.
-    static void click(int32_t x, int32_t y)
-    {
-        const auto at = static_cast<intptr_t>(static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
-        send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at);
-        frame();
-        send(platform::WM_LBUTTONUP, 0, at);
-        frame();
-    }
     static void type(char code)
     {
         send(platform::WM_CHAR, static_cast<unsigned char>(code), 1);
@@ -106,30 +57,11 @@ protected:
         click(sprite.getAbsoluteX() + w / 2, sprite.getAbsoluteY() + h / 2);
     }
 
-    bool screenshot(const std::string& name) const
-    {
-        int32_t width = 0;
-        int32_t height = 0;
-        const std::vector<uint32_t> pixels = window.lastFrame(width, height);
-        return !pixels.empty() && platform::writePng(std::string(KORVANE_TEST_OUTPUT_FOLDER) + "/" + name,
-                                                     pixels.data(), width, height, width * 4);
-    }
-
     // The game started by the host, its loading done and its title clicked,
     // up to the board screen; the hints are on, as on every first start.
     void openBoardScreen()
     {
-        ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
-        auto* display = tessaly2::kindCast<tessaly2::HostedDisplayWindow>(tessaly2::DisplayWindow::instance());
-        ASSERT_NE(display, nullptr);
-        display->enablePresenting();
-        const uint32_t started = platform::timeGetTime();
-        while (!tessaly2::ResourceManager::instance()->isLoadingFinished() &&
-               platform::timeGetTime() - started < 60000) {
-            frame();
-            platform::sleepMs(5);
-        }
-        ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
+        ASSERT_NO_FATAL_FAILURE(loadGame());
         click(400, 420);
         tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
         scene = tessaly2::kindCast<SceneGame>(scenes.getScene("SCENE_GAME"));
@@ -250,13 +182,7 @@ protected:
         return hints;
     }
 
-    korvane::testing::NullSoundCard soundCard;
     SceneGame* scene = nullptr;
-    korvane::testing::TemporaryDataHome dataHome;
-    korvane::testing::TestHost host{{{"seed", "7"}}};
-    korvane::testing::HeadlessWindow window{800, 600};
-    std::string text;
-    fs::path m_previous;
 };
 
 // Every hint of the game's file that names a help page offers its help

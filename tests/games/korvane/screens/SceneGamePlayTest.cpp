@@ -13,19 +13,10 @@
 
 #include "screens/SceneGame.h"
 
-#include "HeadlessWindow.h"
-#include "NullSoundCard.h"
-#include "TemporaryDataHome.h"
-#include "TestHost.h"
-#include "core/FrameTimer.h"
-#include "display/HostedDisplayWindow.h"
+#include "HostedGameFixture.h"
 #include "graphics/Canvas.h"
 #include "graphics/MemorySurface32.h"
-#include "core/ResourceManager.h"
-#include "platform/Clock.h"
 #include "platform/Mixer.h"
-#include "platform/PngWriter.h"
-#include "platform/WindowMessages.h"
 #include "rules/GameConstants.h"
 #include "rules/GameEventHub.h"
 #include "rules/GameFlow.h"
@@ -43,7 +34,6 @@
 #include "screens/UIRoll.h"
 #include "screens/UIToken.h"
 #include "screens/UIWedge.h"
-#include "tessaly2/GameExports.h"
 
 #include <gtest/gtest.h>
 
@@ -59,46 +49,8 @@ namespace platform = tessaly2::platform;
 
 namespace {
 
-constexpr uint32_t kFrameMs = 16;
-
-class SceneGamePlayTest : public ::testing::Test {
+class SceneGamePlayTest : public korvane::testing::HostedGameFixture {
 protected:
-    SceneGamePlayTest() : m_previous(fs::current_path()) { fs::current_path(KORVANE_RUN_DIR); }
-    ~SceneGamePlayTest() override
-    {
-        ReleaseVantuGame();
-        fs::current_path(m_previous);
-    }
-
-    static void frame() { tessaly2::FrameTimer::instance()->run(kFrameMs); }
-    // Frames until the condition holds; false when it did not within `limitMs`.
-    template <typename Condition>
-    static bool runUntil(Condition condition, int32_t limitMs = 10000)
-    {
-        for (int32_t t = 0; t < limitMs; t += static_cast<int32_t>(kFrameMs)) {
-            if (condition())
-                return true;
-            frame();
-        }
-        return condition();
-    }
-    static void run(int32_t ms)
-    {
-        for (int32_t t = 0; t < ms; t += static_cast<int32_t>(kFrameMs))
-            frame();
-    }
-
-    // A press and release where a player clicks, through the window.
-    static void click(int32_t x, int32_t y)
-    {
-        const auto at = static_cast<intptr_t>(static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
-        intptr_t result = 0;
-        ProcessVantuMsg(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at, &result);
-        frame();
-        ProcessVantuMsg(platform::WM_LBUTTONUP, 0, at, &result);
-        frame();
-    }
-
     // A click on the middle of a component of an open dialog, once the
     // dialog takes input.
     static void clickOn(tessaly2::Scene& scene, const char* dialog, const char* component)
@@ -134,16 +86,6 @@ protected:
             runUntil([&] { return player->getStateMachine()->getCurrentState() == PlayerState::MOVING; }, 3000));
         const tessaly2::GameNode& path = *scene->findComponent("GAMENODE_PATH");
         ASSERT_TRUE(runUntil([&] { return path.getModifiers().empty(); }, 5000));
-    }
-
-    // The last frame the game presented, into the build tree.
-    bool screenshot(const std::string& name) const
-    {
-        int32_t width = 0;
-        int32_t height = 0;
-        const std::vector<uint32_t> pixels = window.lastFrame(width, height);
-        return !pixels.empty() && platform::writePng(std::string(KORVANE_TEST_OUTPUT_FOLDER) + "/" + name,
-                                                     pixels.data(), width, height, width * 4);
     }
 
     // The game started the way the host starts it, up to the first turn's
@@ -190,21 +132,8 @@ protected:
     // screen with its setup dialog.
     void openBoardScreen()
     {
-        ASSERT_NE(CreateVantuGame(&host, &window, &text, 800, 600), nullptr);
-        // The frames run here, on the test's thread, in place of the game's
-        // own: what it does first.
-        auto* display = tessaly2::kindCast<tessaly2::HostedDisplayWindow>(tessaly2::DisplayWindow::instance());
-        ASSERT_NE(display, nullptr);
-        display->enablePresenting();
+        ASSERT_NO_FATAL_FAILURE(loadGame());
         tessaly2::SceneManager& scenes = *tessaly2::SceneManager::instance();
-        // The loader thread takes its own time: frames go on until it is done.
-        const uint32_t started = platform::timeGetTime();
-        while (!tessaly2::ResourceManager::instance()->isLoadingFinished() &&
-               platform::timeGetTime() - started < 60000) {
-            frame();
-            platform::sleepMs(5);
-        }
-        ASSERT_TRUE(tessaly2::ResourceManager::instance()->isLoadingFinished());
         // The bubbles of a first start would hold the game at every step: the
         // player has switched them off.
         KorvanePlayer* profile = QuestionManager::currentProfile();
@@ -264,15 +193,9 @@ protected:
         return started;
     }
 
-    korvane::testing::NullSoundCard soundCard; // never the machine's audio stack
     SceneGame* scene = nullptr;
     GameFlow* flow = nullptr;
     GamePlayer* player = nullptr;
-    korvane::testing::TemporaryDataHome dataHome;
-    korvane::testing::TestHost host;
-    korvane::testing::HeadlessWindow window{800, 600};
-    std::string text;
-    fs::path m_previous;
 };
 
 TEST_F(SceneGamePlayTest, APlayerRollsTheDieAndClicksASquareTheRollReachesAndTheTokenWalksThere)
