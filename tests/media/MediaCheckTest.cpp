@@ -611,7 +611,8 @@ TEST_F(CategoryDialogTest, EveryCategoryNameStandsClearOfItsSymbolAndItsButtonsE
         Ref<MemorySurface32> drawn =
             makeSurface32(font.font->textWidth(text, 0, static_cast<int32_t>(text.size()), true) + 8,
                           font.font->getLineHeight() + 8);
-        font.font->drawText(*drawn->createCanvas(), text, 0, 0);
+        const Ref<Canvas> canvas = drawn->createCanvas();
+        font.font->drawText(*canvas, text, 0, 0);
         const Rect ink = paintedBounds(*drawn);
         ASSERT_GT(ink.w, 0);
         const int offset = label->getValue("x")->toInt() - button->getValue("x")->toInt();
