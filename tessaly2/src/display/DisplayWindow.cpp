@@ -306,10 +306,15 @@ void DisplayWindow::present()
     // client area, keeping its shape.
     const DisplayRect source{0, 0, m_backBuffer->getWidth(), m_backBuffer->getHeight()};
     // Only what was written since the last frame the window took can differ from it.
-    const bool known = m_backBuffer->writtenSincePresent(m_written);
+    // Past half the frame, one pass over it all costs less than the parts.
+    bool known = m_backBuffer->writtenSincePresent(m_written);
     m_writtenAreas.clear();
-    for (const Rect& rect : m_written)
+    int64_t area = 0;
+    for (const Rect& rect : m_written) {
         m_writtenAreas.push_back({rect.x, rect.y, rect.w, rect.h});
+        area += int64_t{rect.w} * rect.h;
+    }
+    known = known && area <= int64_t{source.width} * source.height / 2;
     const DisplayResult result =
         m_directDraw->blt(*primary, source, *backBuffer, source, isFullScreen() ? DDBLT_WAIT : 0,
                           known ? m_writtenAreas.data() : nullptr, known ? static_cast<int32_t>(m_writtenAreas.size()) : -1);

@@ -379,6 +379,18 @@ Rect Canvas::turned(double, double scale, Point to, Rect from, Point centre) con
     return {static_cast<int32_t>(px) - r, static_cast<int32_t>(py) - r, 2 * r + 1, 2 * r + 1};
 }
 
+namespace {
+
+int64_t writtenArea(const std::vector<Rect>& rects)
+{
+    int64_t area = 0;
+    for (const Rect& rect : rects)
+        area += int64_t{rect.w} * rect.h;
+    return area;
+}
+
+} // namespace
+
 void Canvas::copyBase(Surface* base)
 {
     Surface* target = getSurface();
@@ -389,7 +401,9 @@ void Canvas::copyBase(Surface* base)
                           target->bytesPerPixel() == 4 && base->getWidth() == target->getWidth() &&
                           base->getHeight() == target->getHeight();
     const Surface::BaseCopy copy{base, base->getVersion(), m_origin, base->getWidth(), base->getHeight()};
-    if (servable && target->writtenSinceBase(copy, m_baseRects)) {
+    // Past half the surface, one copy of it whole costs less than the parts.
+    if (servable && target->writtenSinceBase(copy, m_baseRects) &&
+        writtenArea(m_baseRects) <= int64_t{target->getWidth()} * target->getHeight() / 2) {
         for (const Rect& rect : m_baseRects)
             copyImage(base, rect.location(), rect);
     } else {
