@@ -100,12 +100,14 @@ void blitAdditive(Surface& target, const Rect& clip, Point to, Surface& image, R
         MemorySurface16* const copy = tessaly2::prepareDisplayCopy16(image);
         if (!copy)
             return;
-        tessaly2::SurfaceLock sourceLock(*copy);
+        const Surface::WriteNote note(&target, {to.x, to.y, from.w, from.h});
+        tessaly2::SurfaceLock sourceLock(*copy, tessaly2::SurfaceLock::Reading);
         tessaly2::SurfaceLock targetLock(target);
         if (sourceLock && targetLock)
             blitAdditive16(*copy, from, target, to, alpha);
     } else if (target.bytesPerPixel() == 4 && image.bytesPerPixel() == 4) {
-        tessaly2::SurfaceLock sourceLock(image);
+        const Surface::WriteNote note(&target, {to.x, to.y, from.w, from.h});
+        tessaly2::SurfaceLock sourceLock(image, tessaly2::SurfaceLock::Reading);
         tessaly2::SurfaceLock targetLock(target);
         if (sourceLock && targetLock)
             blitAdditive32(image, from, target, to, alpha);

@@ -166,7 +166,7 @@ bool BoardBackdrop::draw(Canvas& canvas, Surface* background, UIBoard* board,
         ++m_picturesDrawn;
     }
     canvas.prepareSource(m_picture.get());
-    canvas.copyImage(m_picture.get(), {0, 0}, m_picture->bounds());
+    canvas.copyBase(m_picture.get());
     board->leaveOutStillLayers(now->withEdges ? UIBoard::StillLayers::WithEdges : UIBoard::StillLayers::Pictures);
     return true;
 }

@@ -25,13 +25,25 @@ enum : int32_t {
 };
 }
 
+// A rectangle of a frame, in its pixels.
+struct FrameArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class HostWindow {
 public:
     // May be called from any thread: the host copies the pixels before it
     // returns and shows them on its own thread, as large as its client area
     // holds them with their shape kept, centred between black bands.
-    virtual void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch,
-                              PixelFormat format) = 0;
+    // `written`, when writtenCount is 0 or more, lists every part of the
+    // frame that may differ from the frame presented before it (of the same
+    // size): the host need only look inside them. A count below 0 says
+    // nothing is known, and the whole frame is looked at.
+    virtual void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                              const FrameArea* written = nullptr, int32_t writtenCount = -1) = 0;
     virtual void setCursorShape(int32_t shape) = 0;
     // Clipboard text in the engine's 8-bit form (Latin-1).
     virtual std::string getClipboardText() = 0;

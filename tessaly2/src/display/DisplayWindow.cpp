@@ -216,6 +216,8 @@ DisplayResult DisplayWindow::createBackBuffer()
     // The window makes every presented pixel opaque, and nothing else reads
     // the back buffer's alpha byte.
     wrapped->setAlphaUnused(true);
+    // The rectangles drawn each frame go with it to the window.
+    wrapped->setRecording(true);
     setSurfaces(getPrimarySurface(), wrapped);
     return DD_OK;
 }
@@ -303,8 +305,21 @@ void DisplayWindow::present()
     // The picture goes at its own size: the host's window fits it to its
     // client area, keeping its shape.
     const DisplayRect source{0, 0, m_backBuffer->getWidth(), m_backBuffer->getHeight()};
+    // Only what was written since the last frame the window took can differ from it.
+    // Past half the frame, one pass over it all costs less than the parts.
+    bool known = m_backBuffer->writtenSincePresent(m_written);
+    m_writtenAreas.clear();
+    int64_t area = 0;
+    for (const Rect& rect : m_written) {
+        m_writtenAreas.push_back({rect.x, rect.y, rect.w, rect.h});
+        area += int64_t{rect.w} * rect.h;
+    }
+    known = known && area <= int64_t{source.width} * source.height / 2;
     const DisplayResult result =
-        m_directDraw->blt(*primary, source, *backBuffer, source, isFullScreen() ? DDBLT_WAIT : 0);
+        m_directDraw->blt(*primary, source, *backBuffer, source, isFullScreen() ? DDBLT_WAIT : 0,
+                          known ? m_writtenAreas.data() : nullptr, known ? static_cast<int32_t>(m_writtenAreas.size()) : -1);
+    if (displaySucceeded(result))
+        m_backBuffer->presented();
     if (result == DDERR_SURFACELOST && !displaySucceeded(m_directDraw->restore(*primary)))
         setInactive(true);
 }

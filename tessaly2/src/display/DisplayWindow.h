@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/Service.h"
 #include "core/Task.h"
+#include "graphics/Geometry.h"
 #include "platform/DisplayDevice.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tessaly2 {
 
@@ -176,6 +178,8 @@ private:
     Ref<Surface> m_primary;    // guarded by m_presentLock
     Ref<Surface> m_backBuffer; // guarded by m_presentLock
     Ref<Canvas> m_canvas;      // game thread
+    std::vector<Rect> m_written;           // present's, kept for their memory
+    std::vector<FrameArea> m_writtenAreas; // the same for the window
     std::string m_name = "Vantu";
     int32_t m_bytesPerPixel = 0;
     int32_t m_requestedBytesPerPixel = 0;

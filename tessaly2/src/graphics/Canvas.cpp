@@ -357,4 +357,60 @@ Surface* Canvas::getSurface() const
     return m_surface.get();
 }
 
+Rect Canvas::placed(Rect rect) const
+{
+    if (rect.w <= 0 || rect.h <= 0)
+        return m_surface ? m_surface->bounds() : Rect{};
+    return rect.translated(m_origin);
+}
+
+Rect Canvas::turned(double, double scale, Point to, Rect from, Point centre) const
+{
+    const double dx = std::max(std::abs(static_cast<double>(centre.x)), std::abs(static_cast<double>(from.w) - centre.x));
+    const double dy = std::max(std::abs(static_cast<double>(centre.y)), std::abs(static_cast<double>(from.h) - centre.y));
+    const double reach = std::abs(scale) * std::sqrt(dx * dx + dy * dy) + 3.0;
+    if (!(reach < 1.0e6) || from.w <= 0 || from.h <= 0)
+        return m_surface ? m_surface->bounds() : Rect{};
+    const int32_t r = static_cast<int32_t>(std::ceil(reach));
+    const int64_t px = int64_t{m_origin.x} + to.x + centre.x;
+    const int64_t py = int64_t{m_origin.y} + to.y + centre.y;
+    if (px < -(int64_t{1} << 30) || px > (int64_t{1} << 30) || py < -(int64_t{1} << 30) || py > (int64_t{1} << 30))
+        return m_surface ? m_surface->bounds() : Rect{};
+    return {static_cast<int32_t>(px) - r, static_cast<int32_t>(py) - r, 2 * r + 1, 2 * r + 1};
+}
+
+namespace {
+
+int64_t writtenArea(const std::vector<Rect>& rects)
+{
+    int64_t area = 0;
+    for (const Rect& rect : rects)
+        area += int64_t{rect.w} * rect.h;
+    return area;
+}
+
+} // namespace
+
+void Canvas::copyBase(Surface* base)
+{
+    Surface* target = getSurface();
+    if (!base || !target)
+        return;
+    const bool servable = target->isRecording() && m_origin.x == 0 && m_origin.y == 0 && m_clip == target->bounds() &&
+                          base->getDisplayCopy() == base && base->bytesPerPixel() == 4 &&
+                          target->bytesPerPixel() == 4 && base->getWidth() == target->getWidth() &&
+                          base->getHeight() == target->getHeight();
+    const Surface::BaseCopy copy{base, base->getVersion(), m_origin, base->getWidth(), base->getHeight()};
+    // Past half the surface, one copy of it whole costs less than the parts.
+    if (servable && target->writtenSinceBase(copy, m_baseRects) &&
+        writtenArea(m_baseRects) <= int64_t{target->getWidth()} * target->getHeight() / 2) {
+        for (const Rect& rect : m_baseRects)
+            copyImage(base, rect.location(), rect);
+    } else {
+        copyImage(base, {0, 0}, wholeOf(base));
+    }
+    if (servable && base->getVersion() == copy.version)
+        target->baseCopied(copy);
+}
+
 } // namespace tessaly2

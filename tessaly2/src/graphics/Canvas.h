@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessaly2 {
 
@@ -44,8 +45,8 @@ public:
     // overrides the hook, so that every overload of the public name stays
     // visible on the subclass.
 
-    void setPixel(Point p) { doSetPixel(p); }
-    void setPixel(int32_t x, int32_t y) { doSetPixel({x, y}); }
+    void setPixel(Point p) { const Surface::WriteNote note(getSurface(), placed(p, 1, 1)); doSetPixel(p); }
+    void setPixel(int32_t x, int32_t y) { const Surface::WriteNote note(getSurface(), placed({x, y}, 1, 1)); doSetPixel({x, y}); }
     void setPixelChannel(int32_t channel, int32_t value, Point p) { doSetPixelChannel(channel, value, p); }
     void setPixelChannel(int32_t channel, int32_t value, int32_t x, int32_t y)
     {
@@ -76,8 +77,8 @@ public:
     void drawSmoothLine(float x1, float y1, float x2, float y2) { doDrawSmoothLine({x1, y1}, {x2, y2}); }
     void drawRect(Rect rect) { doDrawRect(rect); }
     void drawRect(int32_t x, int32_t y, int32_t w, int32_t h) { doDrawRect({x, y, w, h}); }
-    void fillRect(Rect rect) { doFillRect(rect); }
-    void fillRect(int32_t x, int32_t y, int32_t w, int32_t h) { doFillRect({x, y, w, h}); }
+    void fillRect(Rect rect) { const Surface::WriteNote note(getSurface(), placed(rect)); doFillRect(rect); }
+    void fillRect(int32_t x, int32_t y, int32_t w, int32_t h) { const Surface::WriteNote note(getSurface(), placed({x, y, w, h})); doFillRect({x, y, w, h}); }
     void fillChannelRect(int32_t channel, int32_t value, Rect rect) { doFillChannelRect(channel, value, rect); }
     void fillChannelRect(int32_t channel, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h)
     {
@@ -94,60 +95,69 @@ public:
 
     // Blits put the source rectangle `from` at `to`; without one, the whole
     // source. A null source draws nothing.
-    void drawImage(Surface* source, Point to, Rect from) { doDrawImage(source, to, from); }
-    void drawImage(Surface* source, Point to) { doDrawImage(source, to, wholeOf(source)); }
-    void drawImage(Surface* source, int32_t x, int32_t y, Rect from) { doDrawImage(source, {x, y}, from); }
-    void drawImage(Surface* source, int32_t x, int32_t y) { doDrawImage(source, {x, y}, wholeOf(source)); }
+    void drawImage(Surface* source, Point to, Rect from) { const Surface::WriteNote note(getSurface(), placed(to, from)); doDrawImage(source, to, from); }
+    void drawImage(Surface* source, Point to) { const Surface::WriteNote note(getSurface(), placed(to, wholeOf(source))); doDrawImage(source, to, wholeOf(source)); }
+    void drawImage(Surface* source, int32_t x, int32_t y, Rect from) { const Surface::WriteNote note(getSurface(), placed({x, y}, from)); doDrawImage(source, {x, y}, from); }
+    void drawImage(Surface* source, int32_t x, int32_t y) { const Surface::WriteNote note(getSurface(), placed({x, y}, wholeOf(source))); doDrawImage(source, {x, y}, wholeOf(source)); }
     void drawImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
     {
+        const Surface::WriteNote note(getSurface(), placed({x, y}, {sx, sy, sw, sh}));
         doDrawImage(source, {x, y}, {sx, sy, sw, sh});
     }
     // `centre`, relative to the source rectangle, lands on to + centre and
     // the image turns about it by `angle` radians.
     void drawImageRotated(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
     {
+        const Surface::WriteNote note(getSurface(), turned(angle, scale, to, from, centre));
         doDrawImageRotated(source, angle, scale, to, from, centre);
     }
     void drawImageRotated(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx, int32_t sy,
                           int32_t sw, int32_t sh, int32_t cx, int32_t cy)
     {
+        const Surface::WriteNote note(getSurface(), turned(angle, scale, {x, y}, {sx, sy, sw, sh}, {cx, cy}));
         doDrawImageRotated(source, angle, scale, {x, y}, {sx, sy, sw, sh}, {cx, cy});
     }
     void drawImageRotatedSmooth(Surface* source, double angle, double scale, Point to, Rect from, Point centre)
     {
+        const Surface::WriteNote note(getSurface(), turned(angle, scale, to, from, centre));
         doDrawImageRotatedSmooth(source, angle, scale, to, from, centre);
     }
     void drawImageRotatedSmooth(Surface* source, double angle, double scale, int32_t x, int32_t y, int32_t sx,
                                 int32_t sy, int32_t sw, int32_t sh, int32_t cx, int32_t cy)
     {
+        const Surface::WriteNote note(getSurface(), turned(angle, scale, {x, y}, {sx, sy, sw, sh}, {cx, cy}));
         doDrawImageRotatedSmooth(source, angle, scale, {x, y}, {sx, sy, sw, sh}, {cx, cy});
     }
     // The source rectangle `from` scaled onto the target rectangle `to`.
-    void drawImageStretched(Surface* source, Rect from, Rect to) { doDrawImageStretched(source, from, to); }
+    void drawImageStretched(Surface* source, Rect from, Rect to) { const Surface::WriteNote note(getSurface(), placed(to)); doDrawImageStretched(source, from, to); }
     void drawImageStretched(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x, int32_t y,
                             int32_t w, int32_t h)
     {
+        const Surface::WriteNote note(getSurface(), placed({x, y, w, h}));
         doDrawImageStretched(source, {sx, sy, sw, sh}, {x, y, w, h});
     }
-    void drawImageStretchedSmooth(Surface* source, Rect from, Rect to) { doDrawImageStretchedSmooth(source, from, to); }
+    void drawImageStretchedSmooth(Surface* source, Rect from, Rect to) { const Surface::WriteNote note(getSurface(), placed(to)); doDrawImageStretchedSmooth(source, from, to); }
     void drawImageStretchedSmooth(Surface* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t x,
                                   int32_t y, int32_t w, int32_t h)
     {
+        const Surface::WriteNote note(getSurface(), placed({x, y, w, h}));
         doDrawImageStretchedSmooth(source, {sx, sy, sw, sh}, {x, y, w, h});
     }
     // All four channels copied unchanged, whatever the alpha.
-    void copyImage(Surface* source, Point to, Rect from) { doCopyImage(source, to, from); }
+    void copyImage(Surface* source, Point to, Rect from) { const Surface::WriteNote note(getSurface(), placed(to, from)); doCopyImage(source, to, from); }
     void copyImage(Surface* source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
     {
+        const Surface::WriteNote note(getSurface(), placed({x, y}, {sx, sy, sw, sh}));
         doCopyImage(source, {x, y}, {sx, sy, sw, sh});
     }
     // The current colour through the mask's bytes as coverage.
-    void fillMasked(ChannelMask* mask, Point to, Rect from) { doFillMasked(mask, to, from); }
-    void fillMasked(ChannelMask* mask, Point to) { doFillMasked(mask, to, wholeOf(mask)); }
-    void fillMasked(ChannelMask* mask, int32_t x, int32_t y, Rect from) { doFillMasked(mask, {x, y}, from); }
-    void fillMasked(ChannelMask* mask, int32_t x, int32_t y) { doFillMasked(mask, {x, y}, wholeOf(mask)); }
+    void fillMasked(ChannelMask* mask, Point to, Rect from) { const Surface::WriteNote note(getSurface(), placed(to, from)); doFillMasked(mask, to, from); }
+    void fillMasked(ChannelMask* mask, Point to) { const Surface::WriteNote note(getSurface(), placed(to, wholeOf(mask))); doFillMasked(mask, to, wholeOf(mask)); }
+    void fillMasked(ChannelMask* mask, int32_t x, int32_t y, Rect from) { const Surface::WriteNote note(getSurface(), placed({x, y}, from)); doFillMasked(mask, {x, y}, from); }
+    void fillMasked(ChannelMask* mask, int32_t x, int32_t y) { const Surface::WriteNote note(getSurface(), placed({x, y}, wholeOf(mask))); doFillMasked(mask, {x, y}, wholeOf(mask)); }
     void fillMasked(ChannelMask* mask, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
     {
+        const Surface::WriteNote note(getSurface(), placed({x, y}, {sx, sy, sw, sh}));
         doFillMasked(mask, {x, y}, {sx, sy, sw, sh});
     }
     // One channel of the source (copy, min, max) or the mask's bytes (set)
@@ -214,6 +224,12 @@ public:
     // Through the attached font; nothing without one.
     void drawText(const std::wstring& text, Point at) { doDrawText(text, at); }
     void drawText(const std::wstring& text, int32_t x, int32_t y) { doDrawText(text, {x, y}); }
+    // Copies `base` whole to the top left, all four channels, as the first
+    // drawing of a frame. On a recording surface (the display's back
+    // buffer) whose last such copy was of the same base, unchanged since
+    // and at the same place, only the rectangles written since are copied
+    // again: everywhere else the surface still holds the base.
+    void copyBase(Surface* base);
     // Makes a source ready to be blitted here (its display copy); code that
     // blits a surface through a canvas calls it first.
     virtual void prepareSource(Surface* source) = 0;
@@ -291,6 +307,15 @@ protected:
     void setColorValue(uint32_t value) { m_color = value; }
 
 private:
+    // What a drawing call may write, in surface coordinates, for its note
+    // (Surface::WriteNote): the rectangle placed at the origin, or the
+    // whole surface when its size is not a plain one.
+    Rect placed(Rect rect) const;
+    Rect placed(Point to, int32_t w, int32_t h) const { return placed(Rect{to.x, to.y, w, h}); }
+    Rect placed(Point to, Rect from) const { return placed(Rect{to.x, to.y, from.w, from.h}); }
+    // The square around the turning point that the turned rectangle cannot leave.
+    Rect turned(double angle, double scale, Point to, Rect from, Point centre) const;
+
     template <typename Source>
     static Rect wholeOf(const Source* source)
     {
@@ -303,6 +328,7 @@ private:
     Point m_origin;
     Ref<FontData> m_font;
     Ref<Surface> m_surface;
+    std::vector<Rect> m_baseRects; // copyBase's, kept for their memory
 };
 
 // Clips a blit of the rectangle `from` of a source of the given size to

@@ -36,7 +36,7 @@ void withBlock(Surface& source, Rect from, Surface& target, Point to, Use&& use)
     if (w <= 0 || h <= 0 || !isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     use(rows32::Block<uint32_t>{target.row32(to.y) + to.x, target.getPitch(), source.row32(sy) + sx,

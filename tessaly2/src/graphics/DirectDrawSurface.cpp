@@ -26,6 +26,7 @@ bool lockDevice(Surface& wrapper, platform::DisplaySurface* device, platform::Su
             wrapper.setPixels(nullptr);
         return false;
     }
+    wrapper.noteLocked(depth);
     ++depth;
     description.pixels = locked.pixels;
     wrapper.setPixels(locked.pixels);

@@ -13,7 +13,11 @@ public:
     ~MemorySurface32() override;
 
     int32_t pixelIndex(int32_t x, int32_t y) const override { return getPitch() / 4 * y + x; }
-    bool lock() override { return true; }
+    bool lock() override
+    {
+        noteLocked(0);
+        return true;
+    }
     bool unlock() override { return true; }
     Canvas* createCanvas() override;
     ChannelView* createChannelView(int32_t channel) override;

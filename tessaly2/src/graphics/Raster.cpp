@@ -342,7 +342,7 @@ void rotatedBlit(Surface& source, Surface& target, const RotatedBlit& blit, Writ
     if (!isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     const Size sourceSize{source.getWidth(), source.getHeight()};
@@ -521,7 +521,7 @@ void stretchedBlit(Surface& source, Surface& target, const StretchedBlit& blit, 
     if (!isPixelFormat<uint32_t>(source) || !isPixelFormat<uint32_t>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});

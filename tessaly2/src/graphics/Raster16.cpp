@@ -91,7 +91,7 @@ void rotated16(MemorySurface16& source, Surface& target, const RotatedBlit& blit
     if (!isPixelFormat<uint16_t>(source) || !isPixelFormat<uint16_t>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     const Size sourceSize{source.getWidth(), source.getHeight()};
@@ -115,7 +115,7 @@ void stretched16(MemorySurface16& source, Surface& target, const StretchedBlit& 
     if (!isPixelFormat<uint16_t>(source) || !isPixelFormat<uint16_t>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     const SampleArea area = sampleArea(blit.from, {source.getWidth(), source.getHeight()});

@@ -184,7 +184,7 @@ void eachBlockRow(Surface& source, Rect from, Surface& target, Point to, Row&& r
     if (w <= 0 || h <= 0 || !isPixelFormat<Pixel>(source) || !isPixelFormat<Pixel>(target))
         return;
     SurfaceLock targetLock(target);
-    SurfaceLock sourceLock(source);
+    SurfaceLock sourceLock(source, SurfaceLock::Reading);
     if (!targetLock || !sourceLock)
         return;
     const PixelRows<Pixel> targetRows(target.getPixels(), target.getPitch());

@@ -1,5 +1,9 @@
 #include "graphics/Surface.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 namespace tessaly2 {
 
 TESSALY2_DEFINE_CLASS_INFO(Surface, &Object::kClassInfo);
@@ -81,6 +85,159 @@ uint32_t packPixel(const Surface::PixelFormat& format, uint32_t color)
            packChannel((color >> 16) & 0xFF, format.redLoss, format.redShift, format.redMask) |
            packChannel((color >> 8) & 0xFF, format.greenLoss, format.greenShift, format.greenMask) |
            packChannel(color & 0xFF, format.blueLoss, format.blueShift, format.blueMask);
+}
+
+} // namespace tessaly2
+
+namespace tessaly2 {
+
+namespace {
+
+// Enough for a frame's moving parts; past it, rectangles are merged.
+constexpr size_t kMaxDamageRects = 48;
+
+Rect unionOf(const Rect& a, const Rect& b)
+{
+    const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
+}
+
+int64_t areaOf(const Rect& r)
+{
+    return int64_t{r.w} * r.h;
+}
+
+void addRect(std::vector<Rect>& rects, const Rect& rect)
+{
+    for (const Rect& r : rects) {
+        if (r.intersected(rect) == rect)
+            return;
+    }
+    if (rects.size() < kMaxDamageRects) {
+        rects.push_back(rect);
+        return;
+    }
+    size_t best = 0;
+    int64_t growth = INT64_MAX;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const int64_t g = areaOf(unionOf(rects[i], rect)) - areaOf(rects[i]);
+        if (g < growth) {
+            growth = g;
+            best = i;
+        }
+    }
+    rects[best] = unionOf(rects[best], rect);
+}
+
+std::atomic<uint64_t> s_versions{0};
+
+} // namespace
+
+uint64_t Surface::nextVersion()
+{
+    return s_versions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Surface::bumpVersion()
+{
+    m_version = nextVersion();
+}
+
+void Surface::setRecording(bool recording)
+{
+    m_recording = recording;
+    m_allSincePresent = true;
+    m_allSinceBase = true;
+    m_sincePresent.clear();
+    m_sinceBase.clear();
+    m_base = {};
+}
+
+void Surface::noteWrite(const Rect& rect)
+{
+    bumpVersion();
+    if (!m_recording)
+        return;
+    const Rect inside = rect.intersected(bounds());
+    if (inside.isEmpty())
+        return;
+    if (!m_allSincePresent)
+        addRect(m_sincePresent, inside);
+    if (!m_allSinceBase)
+        addRect(m_sinceBase, inside);
+}
+
+void Surface::noteWriteAll()
+{
+    bumpVersion();
+    m_allSincePresent = true;
+    m_allSinceBase = true;
+    m_sincePresent.clear();
+    m_sinceBase.clear();
+}
+
+void Surface::noteLocked(int32_t depthBefore)
+{
+    if (depthBefore == 0 && !m_noteOpen)
+        noteWriteAll();
+}
+
+bool Surface::writtenSincePresent(std::vector<Rect>& rects) const
+{
+    rects.clear();
+    if (!m_recording || m_allSincePresent)
+        return false;
+    rects = m_sincePresent;
+    return true;
+}
+
+void Surface::presented()
+{
+    m_allSincePresent = !m_recording;
+    m_sincePresent.clear();
+}
+
+bool Surface::writtenSinceBase(const BaseCopy& base, std::vector<Rect>& rects) const
+{
+    rects.clear();
+    if (!m_recording || m_allSinceBase || !(m_base == base))
+        return false;
+    rects = m_sinceBase;
+    return true;
+}
+
+void Surface::baseCopied(const BaseCopy& base)
+{
+    m_base = base;
+    m_allSinceBase = !m_recording;
+    m_sinceBase.clear();
+}
+
+bool SurfaceLock::lockForReading(Surface& surface)
+{
+    const uint64_t version = surface.getVersion();
+    const bool wasRecording = surface.isRecording();
+    const bool locked = surface.lock();
+    // Reading leaves the pixels as they were; a recording surface still
+    // counts the lock as a write (it cannot tell), which is only slower.
+    if (!wasRecording)
+        surface.restoreVersion(version);
+    return locked;
+}
+
+Surface::WriteNote::WriteNote(Surface* surface, const Rect& rect) : m_surface(surface)
+{
+    if (!m_surface)
+        return;
+    m_surface->noteWrite(rect);
+    m_outer = !m_surface->m_noteOpen;
+    m_surface->m_noteOpen = true;
+}
+
+Surface::WriteNote::~WriteNote()
+{
+    if (m_surface && m_outer)
+        m_surface->m_noteOpen = false;
 }
 
 } // namespace tessaly2

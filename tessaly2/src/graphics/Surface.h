@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tessaly2 {
 
@@ -52,7 +53,12 @@ public:
     virtual bool lock() = 0;
     virtual bool unlock() = 0;
     void* getPixels() const { return m_pixels; }
-    void setPixels(void* pixels) { m_pixels = pixels; }
+    void setPixels(void* pixels)
+    {
+        if (pixels != m_pixels)
+            bumpVersion();
+        m_pixels = pixels;
+    }
     // A new canvas for this surface (reference count 0).
     virtual Canvas* createCanvas() = 0;
     // A new view of one channel; null for 16-bit surfaces.
@@ -76,7 +82,12 @@ public:
     // Holds one reference on a copy that is another surface.
     void setDisplayCopy(Surface* copy);
     bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    void setModified(bool modified)
+    {
+        m_modified = modified;
+        if (modified)
+            bumpVersion();
+    }
     bool hasPerPixelAlpha() const { return m_perPixelAlpha; }
     void setPerPixelAlpha(bool perPixelAlpha) { m_perPixelAlpha = perPixelAlpha; }
     // Nothing reads the alpha byte of a surface marked so (the display's back
@@ -87,8 +98,61 @@ public:
     int32_t getFrameCount() const { return m_frameCount; }
     void setFrameCount(int32_t frameCount) { m_frameCount = frameCount; }
 
+    // Damage. The content version changes with every write that is noted
+    // here or that goes through a lock. A recording surface (the display's
+    // back buffer) also keeps the rectangles written since its last base
+    // copy and since its last present: a drawing call notes the rectangle
+    // it may write (a WriteNote for its span) before it locks, and a lock
+    // taken outside every note counts as a write of the whole surface, so
+    // that a writer which notes nothing is never missed.
+    uint64_t getVersion() const { return m_version; }
+    // Versions come from one count for all surfaces, so that no two
+    // surfaces, nor two at one address in turn, ever share one.
+    void bumpVersion();
+    void restoreVersion(uint64_t version) { m_version = version; }
+    void setRecording(bool recording);
+    bool isRecording() const { return m_recording; }
+    // Any part outside the surface is left out.
+    void noteWrite(const Rect& rect);
+    void noteWriteAll();
+    // Called by lock implementations: a first lock outside a note writes everything.
+    void noteLocked(int32_t depthBefore);
+    // What was written since the last present: false when it is not known
+    // (the whole surface, or no present yet); then `rects` is left empty.
+    bool writtenSincePresent(std::vector<Rect>& rects) const;
+    void presented();
+    // The base copy's bookkeeping (Canvas::copyBase).
+    struct BaseCopy {
+        const Surface* base = nullptr;
+        uint64_t version = 0;
+        Point at;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool operator==(const BaseCopy&) const = default;
+    };
+    // The last base copy and the rectangles written since; false when the
+    // whole surface may differ from it.
+    bool writtenSinceBase(const BaseCopy& base, std::vector<Rect>& rects) const;
+    void baseCopied(const BaseCopy& base);
+
+    // Marks a span in which the rectangle noted is all that a drawing call
+    // writes on `surface`; the locks inside it are covered.
+    class WriteNote {
+    public:
+        WriteNote(Surface* surface, const Rect& rect);
+        ~WriteNote();
+        WriteNote(const WriteNote&) = delete;
+        WriteNote& operator=(const WriteNote&) = delete;
+
+    private:
+        Surface* m_surface;
+        bool m_outer = false;
+    };
+
 protected:
     Surface() = default;
+
+    static uint64_t nextVersion();
 
     // Width, height and format for a new surface, with shifts derived.
     void initFormat(int32_t width, int32_t height, uint32_t bytes, uint32_t alpha, uint32_t red, uint32_t green,
@@ -105,6 +169,15 @@ private:
     bool m_alphaUnused = false;
     int32_t m_frameCount = 1;
     void* m_pixels = nullptr;
+    uint64_t m_version = nextVersion();
+    // Recording state; see setRecording.
+    bool m_recording = false;
+    bool m_noteOpen = false;
+    bool m_allSincePresent = true;
+    bool m_allSinceBase = true;
+    std::vector<Rect> m_sincePresent;
+    std::vector<Rect> m_sinceBase;
+    BaseCopy m_base;
 };
 
 // Surfaces are bounded well below what 32-bit pixel indices can address.
@@ -127,6 +200,12 @@ public:
     {
         m_usable = m_locked && surface.getPixels() != nullptr;
     }
+    // A lock for reading only: the surface's content version stays.
+    enum ForReading { Reading };
+    SurfaceLock(Surface& surface, ForReading) : m_surface(surface), m_locked(lockForReading(surface))
+    {
+        m_usable = m_locked && surface.getPixels() != nullptr;
+    }
     ~SurfaceLock()
     {
         if (m_locked)
@@ -137,6 +216,8 @@ public:
     explicit operator bool() const { return m_usable; }
 
 private:
+    static bool lockForReading(Surface& surface);
+
     Surface& m_surface;
     bool m_locked;
     bool m_usable = false;

@@ -227,7 +227,8 @@ DisplayResult MemoryDisplayDevice::setClipper(DisplaySurface& primary, HostWindo
 }
 
 DisplayResult MemoryDisplayDevice::blt(DisplaySurface& targetSurface, const DisplayRect& targetRect,
-                                       DisplaySurface& sourceSurface, const DisplayRect& sourceRect, uint32_t)
+                                       DisplaySurface& sourceSurface, const DisplayRect& sourceRect, uint32_t,
+                                       const FrameArea* written, int32_t writtenCount)
 {
     if (const DisplayResult injected = takeInjected(DisplayCall::Blt); injected != DD_OK)
         return injected;
@@ -253,7 +254,21 @@ DisplayResult MemoryDisplayDevice::blt(DisplaySurface& targetSurface, const Disp
             target.m_hasPicture = false;
             const uint8_t* first = source.bytes() + static_cast<ptrdiff_t>(sourceRect.y) * from.pitch +
                                    static_cast<ptrdiff_t>(sourceRect.x) * bytesPerPixel(from.format);
-            target.m_window->presentFrame(first, sourceRect.width, sourceRect.height, from.pitch, from.format);
+            if (written && writtenCount >= 0) {
+                target.m_written.clear();
+                for (int32_t i = 0; i < writtenCount; ++i) {
+                    const DisplayRect part = clipped({written[i].x - sourceRect.x, written[i].y - sourceRect.y,
+                                                      written[i].width, written[i].height},
+                                                     sourceRect.width, sourceRect.height);
+                    if (part.width > 0)
+                        target.m_written.push_back({part.x, part.y, part.width, part.height});
+                }
+                target.m_window->presentFrame(first, sourceRect.width, sourceRect.height, from.pitch, from.format,
+                                              target.m_written.data(),
+                                              static_cast<int32_t>(target.m_written.size()));
+            } else {
+                target.m_window->presentFrame(first, sourceRect.width, sourceRect.height, from.pitch, from.format);
+            }
             return DD_OK;
         }
         // Otherwise the primary surface is the window's client area, whatever its size now.

@@ -131,9 +131,13 @@ public:
     // Copies `source` rectangle onto `target` rectangle, stretching by
     // nearest pixel (the pixel whose centre is nearest the target pixel's).
     // Both surfaces must have the same format. Any thread; a blit and a
-    // repaint of one primary surface exclude each other.
+    // repaint of one primary surface exclude each other. `written` (when
+    // writtenCount is 0 or more) are the parts of the source, in its own
+    // coordinates, that changed since its last blit to this primary
+    // surface; a window given the picture straight looks only inside them.
     virtual DisplayResult blt(DisplaySurface& target, const DisplayRect& targetRect, DisplaySurface& source,
-                              const DisplayRect& sourceRect, uint32_t flags) = 0;
+                              const DisplayRect& sourceRect, uint32_t flags, const FrameArea* written = nullptr,
+                              int32_t writtenCount = -1) = 0;
     // Hands the primary surface's last stretched picture to its window
     // again; nothing when it has none (a picture handed over straight stays
     // with the window, which shows it again itself). Any thread.
@@ -189,7 +193,8 @@ public:
     DisplayResult createPrimarySurface(uint32_t capabilities, DeviceRef<DisplaySurface>& out) override;
     DisplayResult setClipper(DisplaySurface& primary, HostWindow* window) override;
     DisplayResult blt(DisplaySurface& target, const DisplayRect& targetRect, DisplaySurface& source,
-                      const DisplayRect& sourceRect, uint32_t flags) override;
+                      const DisplayRect& sourceRect, uint32_t flags, const FrameArea* written = nullptr,
+                      int32_t writtenCount = -1) override;
     DisplayResult repaint(DisplaySurface& primary) override;
     // Sleeps to the next 60 Hz boundary of the clock.
     DisplayResult waitForVerticalBlank() override;
@@ -268,6 +273,7 @@ private:
     SurfaceDescription m_description;
     std::vector<uint8_t> m_bytes;
     HostWindow* m_window = nullptr; // the clipper's window; not owned
+    std::vector<FrameArea> m_written; // a blit's parts written, moved to the frame's coordinates
     bool m_hasPicture = false;
     std::atomic<int32_t> m_lockDepth{0};
 };

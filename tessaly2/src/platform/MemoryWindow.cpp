@@ -9,9 +9,10 @@ MemoryWindow::MemoryWindow(int32_t width, int32_t height)
 {
 }
 
-void MemoryWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
+void MemoryWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                                 const FrameArea* written, int32_t writtenCount)
 {
-    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format);
+    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format, written, writtenCount);
     if (stored == PresentedFrame::Stored::Empty)
         return;
     m_frames.fetch_add(1);

@@ -147,8 +147,26 @@ __attribute__((target("avx2"))) bool mergeRowAvx2(uint32_t* d, const uint32_t* s
 
 } // namespace
 
+bool PresentedFrame::mergePart(const uint8_t* bytes, int32_t pitch, PixelFormat format, int32_t x, int32_t count,
+                               int32_t y, bool avx2)
+{
+    const uint8_t* source = bytes + static_cast<ptrdiff_t>(y) * pitch;
+    const uint32_t* row = nullptr;
+    if (format == PixelFormat::Rgb565) {
+        m_row.resize(static_cast<size_t>(count));
+        convertFrame(source + static_cast<ptrdiff_t>(x) * 2, count, 1, pitch, format, m_row.data());
+        row = m_row.data();
+    } else {
+        row = reinterpret_cast<const uint32_t*>(source) + x;
+    }
+    uint32_t* kept = m_pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m_width) + x;
+    uint8_t* tiles = m_tiles.data() + static_cast<size_t>(y / kTileHeight) * static_cast<size_t>(m_tileColumns) +
+                     x / kTileWidth;
+    return avx2 ? mergeRowAvx2(kept, row, count, tiles) : mergeRow(kept, row, count, tiles);
+}
+
 PresentedFrame::Stored PresentedFrame::store(const void* pixels, int32_t width, int32_t height, int32_t pitch,
-                                             PixelFormat format)
+                                             PixelFormat format, const FrameArea* written, int32_t writtenCount)
 {
     if (width <= 0 || height <= 0)
         return Stored::Empty;
@@ -167,6 +185,22 @@ PresentedFrame::Stored PresentedFrame::store(const void* pixels, int32_t width, 
     const bool avx2 = useAvx2();
     const auto* bytes = static_cast<const uint8_t*>(pixels);
     bool changed = false;
+    if (pixels && written && writtenCount >= 0) {
+        for (int32_t i = 0; i < writtenCount; ++i) {
+            const FrameArea& part = written[i];
+            const int32_t top = std::max(part.y, 0);
+            const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{part.y} + part.height, height));
+            const int32_t left = std::max(part.x, 0) / kTileWidth * kTileWidth;
+            const int32_t right = static_cast<int32_t>(std::min<int64_t>(
+                (int64_t{part.x} + part.width + kTileWidth - 1) / kTileWidth * kTileWidth, width));
+            if (part.width <= 0 || part.height <= 0 || right <= left)
+                continue;
+            for (int32_t y = top; y < bottom; ++y)
+                changed |= mergePart(bytes, pitch, format, left, right - left, y, avx2);
+        }
+        m_changed |= changed;
+        return changed ? Stored::Changed : Stored::Same;
+    }
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = nullptr;
         if (!pixels || format == PixelFormat::Rgb565) {

@@ -32,8 +32,12 @@ public:
     };
 
     // Keeps the frame in one pass that sets the alpha byte, compares with
-    // the kept frame and writes only what differs.
-    Stored store(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format);
+    // the kept frame and writes only what differs. With `written` (count 0
+    // or more) only those parts are compared, widened to whole tile
+    // columns: the caller vouches that the rest equals the kept frame. A
+    // frame of another size, or without pixels, is taken whole.
+    Stored store(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                 const FrameArea* written = nullptr, int32_t writtenCount = -1);
     // A copy of the frame; width and height are 0 before the first.
     std::vector<uint32_t> copy(int32_t& width, int32_t& height) const;
     // The frame as a client area of that size shows it (WindowFit): rows of
@@ -61,6 +65,9 @@ public:
 private:
     // Fills m_rects from the tiles and clears them; guarded by m_lock.
     void collectChanges();
+    // Merges the columns from x (a tile's start) to x + count of row y; guarded by m_lock.
+    bool mergePart(const uint8_t* bytes, int32_t pitch, PixelFormat format, int32_t x, int32_t count, int32_t y,
+                   bool avx2);
 
     mutable std::mutex m_lock;
     std::vector<uint32_t> m_pixels; // guarded by m_lock

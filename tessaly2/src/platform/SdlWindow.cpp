@@ -314,9 +314,10 @@ bool SdlWindow::runRequest(const std::shared_ptr<Request>& request)
     return true;
 }
 
-void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format)
+void SdlWindow::presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                                 const FrameArea* written, int32_t writtenCount)
 {
-    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format);
+    const PresentedFrame::Stored stored = m_frame.store(pixels, width, height, pitch, format, written, writtenCount);
     if (stored == PresentedFrame::Stored::Empty)
         return;
     m_pictureWidth.store(width);

@@ -53,7 +53,8 @@ public:
     void stopServing();
     bool isClosed() const { return m_closed.load(); }
 
-    void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format) override;
+    void presentFrame(const void* pixels, int32_t width, int32_t height, int32_t pitch, PixelFormat format,
+                      const FrameArea* written = nullptr, int32_t writtenCount = -1) override;
     void setCursorShape(int32_t shape) override;
     std::string getClipboardText() override;
     void setClipboardText(const std::string& text) override;

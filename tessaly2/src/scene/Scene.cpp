@@ -90,7 +90,7 @@ Object* Scene::create(Abstract& entry)
 void Scene::draw(Canvas& canvas)
 {
     if (Surface* background = getBackground())
-        canvas.copyImage(background, 0, 0, 0, 0, background->getWidth(), background->getHeight());
+        canvas.copyBase(background);
 }
 
 void Scene::show()

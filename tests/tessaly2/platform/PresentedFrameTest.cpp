@@ -194,5 +194,67 @@ TEST_P(PresentedFrameTest, HandsOverTheTilesThatChangedSinceTheLastDraw)
     }
 }
 
+// Frames that differ from the one before only inside the parts named,
+// which lie at odd places about the tiles and the frame's edges: the kept
+// frame equals each new one, and every tile with a change is handed over.
+TEST_P(PresentedFrameTest, LookingOnlyInsideTheWrittenPartsStillFindsEveryChange)
+{
+    for (const PixelFormat format : {PixelFormat::Argb8888, PixelFormat::Rgb565}) {
+        SCOPED_TRACE(format == PixelFormat::Rgb565 ? "16-bit" : "32-bit");
+        constexpr int32_t kWidth = 101, kHeight = 53;
+        const int32_t bytes = format == PixelFormat::Rgb565 ? 2 : 4;
+        const int32_t pitch = kWidth * bytes + 12;
+        std::vector<uint8_t> source = randomFrame(kHeight, pitch, 9);
+        PresentedFrame frame;
+        frame.store(source.data(), kWidth, kHeight, pitch, format);
+        frame.takeChanged([](const uint32_t*, int32_t, int32_t, const std::vector<FrameRect>&) {});
+        uint32_t seed = 77;
+        for (int32_t round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<FrameArea> parts;
+            std::vector<uint8_t> tileChanged(static_cast<size_t>((kWidth + 31) / 32 * ((kHeight + 15) / 16)), 0);
+            const int32_t count = static_cast<int32_t>(nextRandom(seed) % 4);
+            for (int32_t i = 0; i < count; ++i) {
+                FrameArea part{static_cast<int32_t>(nextRandom(seed) % (kWidth + 20)) - 10,
+                               static_cast<int32_t>(nextRandom(seed) % (kHeight + 10)) - 5,
+                               static_cast<int32_t>(nextRandom(seed) % 40) + 1,
+                               static_cast<int32_t>(nextRandom(seed) % 20) + 1};
+                parts.push_back(part);
+                // Changes every pixel of the part inside the frame.
+                for (int32_t y = std::max(part.y, 0); y < std::min(part.y + part.height, kHeight); ++y) {
+                    for (int32_t x = std::max(part.x, 0); x < std::min(part.x + part.width, kWidth); ++x) {
+                        uint8_t* p = source.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch) +
+                                     static_cast<size_t>(x * bytes);
+                        p[0] = static_cast<uint8_t>(p[0] ^ 0x5A);
+                        tileChanged[static_cast<size_t>(y / 16 * ((kWidth + 31) / 32) + x / 32)] = 1;
+                    }
+                }
+            }
+            const PresentedFrame::Stored stored = frame.store(source.data(), kWidth, kHeight, pitch, format,
+                                                              parts.data(), static_cast<int32_t>(parts.size()));
+            PresentedFrame whole;
+            whole.store(source.data(), kWidth, kHeight, pitch, format);
+            int32_t w = 0, h = 0;
+            ASSERT_EQ(frame.copy(w, h), whole.copy(w, h));
+            std::vector<FrameRect> handed;
+            const bool taken = frame.takeChanged(
+                [&](const uint32_t*, int32_t, int32_t, const std::vector<FrameRect>& rects) { handed = rects; });
+            const bool anyChange = std::find(tileChanged.begin(), tileChanged.end(), 1) != tileChanged.end();
+            EXPECT_EQ(stored == PresentedFrame::Stored::Changed, anyChange);
+            EXPECT_EQ(taken, anyChange);
+            for (int32_t ty = 0; ty < (kHeight + 15) / 16; ++ty) {
+                for (int32_t tx = 0; tx < (kWidth + 31) / 32; ++tx) {
+                    if (!tileChanged[static_cast<size_t>(ty * ((kWidth + 31) / 32) + tx)])
+                        continue;
+                    const bool covered = std::any_of(handed.begin(), handed.end(), [&](const FrameRect& r) {
+                        return tx * 32 >= r.x && tx * 32 < r.x + r.width && ty * 16 >= r.y && ty * 16 < r.y + r.height;
+                    });
+                    EXPECT_TRUE(covered) << "tile " << tx << ", " << ty;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BaselineAndWidest, PresentedFrameTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
